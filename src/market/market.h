@@ -1,0 +1,39 @@
+// Market data: the data list, the dpac reader and merge, the period bars, the calendar.
+#pragma once
+
+#include <cstdint>
+
+constexpr int MAXDATA = 5120;             // days or bars a series holds
+constexpr int MAX_DPAC_FILES = 32;        // words RDD.CFG may hold
+constexpr int DPAC_PATH_SIZE = 64;        // 63 characters and the terminator
+
+// ---- data list and dpac reader (dpac.cpp) -------------------------------------------------
+extern char rdd_name[64];                 // name of the data list, "RDD.CFG"
+extern char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
+extern char stock_name[13];               // 12 bytes and NUL, Shift-JIS
+extern int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol; // one load long
+extern int16_t rdd_count;                 // days that qualified in this load (may pass MAXDATA)
+extern int32_t last_date;                 // date of the last day appended
+
+int16_t read_rdd_cfg();
+void load_stock(int32_t code, int16_t period);
+void alloc_rdd_area();
+void free_rdd_area();
+void read_dpac_date();
+int16_t read_dpac_ptr(int32_t code);
+void read_dpac_data(int16_t index);
+int32_t decode_price(uint16_t code);
+
+// ---- period bars (bars.cpp) ---------------------------------------------------------------
+extern int32_t *date, *op, *hp, *lp, *cp, *vol; // the display series, MAXDATA each
+extern float *idx;                        // RCI work series
+extern int16_t bar_count;
+
+void alloc_chart_area();
+void free_chart_area();
+void make_bars(int16_t period);
+
+// ---- calendar (calendar.cpp) --------------------------------------------------------------
+int32_t day_number(int32_t date, int16_t yy);
+int16_t week_day(int32_t date);
+int16_t count_days(int32_t from, int32_t to);

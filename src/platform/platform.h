@@ -1,0 +1,98 @@
+// The platform: the 640 x 400 screen with its text plane, drawing, keys, beep, clock, random
+// numbers and the command interpreter. This header is the whole contract the game relies on;
+// which backend (window or headless) runs behind it is chosen once, by platform_open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---- backend -------------------------------------------------------------------------------
+
+// Chooses the backend for the run: the SDL2 window, or memory only. Call before graphics_start.
+void platform_open(bool headless);
+bool platform_headless();                 // true when no window is used
+
+// ---- screen --------------------------------------------------------------------------------
+
+constexpr int SCREEN_W = 640;
+constexpr int SCREEN_H = 400;
+constexpr int TEXT_ROWS = 25;
+constexpr int TEXT_COLS = 80;
+
+// Line, fill and text style arguments as the game passes them.
+constexpr int LINE_SOLID = 0;             // setlinestyle: solid
+constexpr int LINE_USER = 4;              // setlinestyle: user 16-bit pattern
+constexpr int FILL_SOLID = 1;             // setfillstyle: the only fill
+constexpr int FONT_SMALL = 2;             // settextstyle: the small stroked font
+constexpr int TEXT_HORIZ = 0;             // settextstyle: horizontal
+
+void graphics_start();                    // opens the screen, clears both planes, text size 4;
+                                          // on failure "error : %s\n" and exit code 1
+void closegraph();                        // hides the planes; the console goes to stdout again
+bool graphics_open();                     // between graphics_start and closegraph
+void cleardevice();                       // graphics plane to colour 0, position (0,0); text untouched
+void setviewport(int left, int top, int right, int bottom, int clip); // origin moves; never clips
+void setcolor(int color);                 // lines, outlines, text
+void setlinestyle(int style, uint16_t pattern, int thickness); // LINE_SOLID or LINE_USER
+void setfillstyle(int pattern, int color);// FILL_SOLID and its colour, for bar
+void bar(int x1, int y1, int x2, int y2); // filled, both edges, any corner order, no outline
+void rectangle(int left, int top, int right, int bottom); // outline in colour and line style
+void line(int x1, int y1, int x2, int y2);// Bresenham, both ends; position stays
+void moveto(int x, int y);                // current position
+void lineto(int x, int y);                // line from the position, which moves to (x, y)
+void outtextxy(int x, int y, const char *text); // stroked font, top-left corner at (x, y)
+void settextstyle(int font, int direction, int size); // FONT_SMALL, TEXT_HORIZ, size 4 or 5
+
+uint8_t screen_pixel(int x, int y);       // colour number of the graphics plane; 0 outside
+std::string text_row(int row);            // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
+bool write_screenshot(const char *path);  // composed screen, 640 x 400 paletted PNG (text = 15)
+bool write_text_dump(const char *path);   // the 25 text rows in UTF-8, trailing blanks cut
+
+// ---- text console --------------------------------------------------------------------------
+
+// Shift-JIS bytes; "\e[2J", "\e[ROW;COLH", "\n", wrap after column 80, scroll past row 25,
+// BEL beeps. On the text plane while graphics is open, on stdout in UTF-8 while closed.
+void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+void console_write(const char *bytes, size_t n);
+
+// "error : ..." already formatted by the caller: shown on the console, the window closed,
+// the message repeated on stdout if it went to the text plane, then exit(code).
+[[noreturn]] void fatal_exit(const char *message, int code = 1);
+
+std::string sjis_to_utf8(const std::string &sjis); // 0x5C as "¥"; unknown bytes as "?"
+std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" as 0x5C
+
+// ---- keyboard ------------------------------------------------------------------------------
+
+constexpr uint16_t KEY_ESC = 0x001B;
+
+uint16_t read_key();                      // waits; key number high byte, character low byte
+int read_char();                          // waits; the character code only, no echo
+void read_line(char *buf, int capacity);  // echoed, Backspace edits, Enter ends; NUL within capacity
+void request_quit();                      // window closed or signal: every read from now is ESC
+
+// Key scripts: the headless (and replay) key source. Returns false with a message in err
+// ("error : " and the token) on a bad token.
+bool load_key_script(const std::string &text, std::string *err);
+bool load_key_script_file(const char *path, std::string *err); // "-" is standard input
+bool record_keys_to(const char *path);    // --record: every key read is appended as a token
+
+// ---- beep, clock, random numbers -----------------------------------------------------------
+
+void beep();                              // ~2 kHz for 0.1 s; headless: one BEL byte on stdout
+int beep_count();                         // beeps since the start of the run
+
+void set_clock(int64_t seconds);          // --clock / CLOCK=: the clock reads this from now on
+int64_t clock_seconds();                  // whole seconds of time() unless set
+
+void seed_random(uint32_t seed);          // the game's generator: state = seed
+int random_number();                      // state = state * 22695477 + 1; bits 16..30 (0..32767)
+
+// ---- command interpreter -------------------------------------------------------------------
+
+// Runs the show-log line: "TYPE name" prints the file to the console (UTF-8 on stdout);
+// otherwise the line is "VIEWER name" and, when file_arg is that trailing name, VIEWER runs
+// through /bin/sh with the name as one separate argument, never spliced into shell text.
+// Waits for it; the status is ignored. A line over 123 characters runs nothing.
+void run_command(const char *line, const char *file_arg = nullptr);
+std::string last_command();               // what run_command was last asked to run

@@ -1,0 +1,56 @@
+// Trading: commission and money text, the trade table and orders, the order step with
+// valuation and closing, the trade log.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// ---- commission and money text (commission.cpp) -------------------------------------------
+int32_t trade_amount(int32_t price_units, int kind); // kind 1 buy (paid), 2 sell (received)
+const char *money_text(int32_t value);    // 0x5C, sign, commas; own buffer until the next call
+
+// ---- trade table and orders (orders.cpp) --------------------------------------------------
+constexpr int MAXTRADE = 100;
+
+#pragma pack(push, 1)
+struct trade_rec {
+  char buy_mark[3];
+  int32_t buy_date;
+  int32_t buy_price;
+  int32_t buy_amount;
+  char sell_mark[3];
+  int32_t sell_date;
+  int32_t sell_price;
+  int32_t sell_amount;
+  int16_t days;
+  int32_t profit;
+};
+#pragma pack(pop)
+static_assert(sizeof(trade_rec) == 36);
+static_assert(offsetof(trade_rec, buy_date) == 3 && offsetof(trade_rec, buy_amount) == 11);
+static_assert(offsetof(trade_rec, sell_mark) == 15 && offsetof(trade_rec, sell_date) == 18);
+static_assert(offsetof(trade_rec, sell_amount) == 26 && offsetof(trade_rec, days) == 30);
+static_assert(offsetof(trade_rec, profit) == 32);
+
+extern trade_rec *trade_tbl;              // MAXTRADE records, allocated by the start-up
+extern int16_t trade_count;
+extern int16_t position;                  // open units: + long, - short
+extern int32_t total_pl;                  // realised profit
+
+void buy_order();
+void sell_order();
+
+// ---- order step, valuation, closing (order_step.cpp) --------------------------------------
+extern int32_t valuation;
+extern int16_t order_side;                // 1 buy, 2 sell, 0 none
+
+void order_step();
+int ex_rights_check();
+void revalue();
+void settle_all();
+
+// ---- trade log (trade_log.cpp) ------------------------------------------------------------
+extern char log_name[32];
+
+void open_trade_log();
+void write_trade_log();
