@@ -6,3 +6,6 @@ int16_t step_count;
 uint16_t key_code;
 int16_t show_date, show_price, show_avg, show_rci, show_data, show_name;
 char view_cmd[64];
+
+// The game is not played yet: the run ends after the stock choice.
+void play_game() {}
