@@ -35,3 +35,5 @@ extern int16_t show_date, show_price, show_avg, show_rci, show_data, show_name;
 extern char view_cmd[64];
 
 void play_game();
+// start_pos for a history of count bars at candle width width, r a draw of random_number().
+int16_t window_start(int16_t count, int16_t width, int r);

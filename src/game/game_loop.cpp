@@ -1,11 +1,162 @@
 // One game: the window on the history, the keys, the passes and the end.
 #include "game/game.h"
 
+#include <cstdio>
+
+#include "chart/chart.h"
+#include "market/market.h"
+#include "platform/platform.h"
+#include "trade/trade.h"
+
 int16_t start_pos, cur_pos;
 int16_t step_count;
 uint16_t key_code;
 int16_t show_date, show_price, show_avg, show_rci, show_data, show_name;
 char view_cmd[64];
 
-// The game is not played yet: the run ends after the stock choice.
-void play_game() {}
+namespace {
+
+enum command { NONE, STEP, BUY, SELL, DATE, PRICE, AVG, RCI, DATA, NAME, END };
+
+struct key_row {
+  uint16_t code;
+  command cmd;
+};
+
+// The whole 16-bit code is compared: key number high byte, character low byte.
+const key_row KEY_TABLE[] = {
+    {0x1C0D, STEP},  // RETURN
+    {0x3420, STEP},  // SPACE
+    {0x244B, BUY},   // K
+    {0x246B, BUY},   // k
+    {0x2D42, BUY},   // B
+    {0x2D62, BUY},   // b
+    {0x6B00, BUY},   // F10
+    {0xFFFF, BUY},
+    {0x1655, SELL},  // U
+    {0x1675, SELL},  // u
+    {0x1E53, SELL},  // S
+    {0x1E73, SELL},  // s
+    {0x6A00, SELL},  // F9
+    {0xFFFE, SELL},
+    {0x6200, DATE},  // F1
+    {0x6300, PRICE}, // F2
+    {0x6400, AVG},   // F3
+    {0x6500, RCI},   // F4
+    {0x6600, DATA},  // F5
+    {0x3F00, NAME},  // HELP
+    {0x001B, END},   // ESC
+};
+
+command key_command(uint16_t code) {
+  for (const key_row &row : KEY_TABLE)
+    if (row.code == code) return row.cmd;
+  return NONE;
+}
+
+// A layer key counts up; the layer is on while its counter is odd.
+void count_up(int16_t &counter) { counter = int16_t(counter + 1); }
+bool layer_on(int16_t counter) { return (counter & 1) != 0; }
+
+// One bar forward. False when the history has run out: the notice has been shown and the game ends.
+bool step_bar() {
+  cur_pos = int16_t(cur_pos + 1);
+  if (cur_pos == bar_count) {
+    console_printf("\e[1;5H[%ld] %-12s !!!FINISHED!!! hit any key\n", (long)stock_code, stock_name);
+    read_char();
+    return false;
+  }
+  step_count = int16_t(step_count + 1);
+  if (step_count == 20) {
+    start_pos = int16_t(start_pos + 20);
+    set_scale();
+    step_count = 0;
+  }
+  return true;
+}
+
+// False when the key ends the game.
+bool do_command(uint16_t code) {
+  switch (key_command(code)) {
+    case STEP: return step_bar();
+    case BUY: order_side = 1; break;
+    case SELL: order_side = 2; break;
+    case DATE: count_up(show_date); cleardevice(); break;
+    case PRICE: count_up(show_price); cleardevice(); break;
+    case AVG: count_up(show_avg); cleardevice(); break;
+    case RCI: count_up(show_rci); cleardevice(); break;
+    case DATA: count_up(show_data); cleardevice(); break;
+    case NAME: count_up(show_name); break;
+    case END: return false;
+    case NONE: break;
+  }
+  return true;
+}
+
+void status_line() {
+  console_printf("\e[1;5H%60s", "");
+  console_printf("\e[1;5H");
+  console_printf("資金 = %-10s  ", money_text(cash));
+  console_printf("株数 = %-5ld  ", (long)(int32_t(position) * 1000));
+  console_printf("評価 = %-10s\n", money_text(valuation));
+  if (show_name != 0) console_printf("\e[1;60H[%4ld] %-12s", (long)stock_code, stock_name);
+}
+
+// One pass after the command: redraw, order step, end test, status line, layers.
+// False when the end test ends the game.
+bool draw_pass() {
+  int16_t j = int16_t(cur_pos - 1);
+  if (lp[j] < price_lo || hp[j] > price_hi || vol[j] > vol_hi) set_scale();
+  draw_price_pane();
+  draw_volume_pane();
+  order_step();
+  setviewport(0, 0, 639, 399, 0);
+  // After an order this is still the valuation of the pass before: the order step does not revalue.
+  if (valuation < max_loss || valuation > target_profit) return false;
+  status_line();
+  if (layer_on(show_avg)) draw_averages();
+  if (layer_on(show_rci)) draw_rci();
+  draw_data_line();
+  return true;
+}
+
+void end_game() {
+  settle_all();
+  write_trade_log();
+  closegraph();
+  console_printf("\e[2J");
+  if (viewer_cmd[0] != '\0')
+    snprintf(view_cmd, sizeof view_cmd, "%s %s", viewer_cmd, log_name);
+  else
+    snprintf(view_cmd, sizeof view_cmd, "TYPE %s", log_name);
+  run_command(view_cmd, log_name);
+}
+
+} // namespace
+
+int16_t window_start(int16_t count, int16_t width, int r) {
+  int16_t w1 = int16_t(880 / width);
+  int16_t span = int16_t(count - w1 - 100);
+  return int16_t(100 + (int32_t(span) * r) / 32768);
+}
+
+void play_game() {
+  graphics_start();
+  open_trade_log();
+  // The start-up has seeded already; the game takes the clock again.
+  seed_random(uint32_t(clock_seconds() & 0xFFFF));
+  start_pos = window_start(bar_count, bar_width, random_number());
+  cur_pos = int16_t(start_pos + 440 / bar_width);
+  step_count = 0;
+  key_code = 0;
+  set_scale();
+
+  // The first pass runs with key code 0, which is no command.
+  for (;;) {
+    if (!do_command(key_code)) break;
+    if (!draw_pass()) break;
+    key_code = read_key();
+    if (key_command(key_code) == END) break;
+  }
+  end_game();
+}
