@@ -22,7 +22,12 @@ void free_rdd_area();
 void read_dpac_date();
 int16_t read_dpac_ptr(int32_t code);
 void read_dpac_data(int16_t index);
-int32_t decode_price(uint16_t code);
+
+// ---- price codes (price_code.cpp) ----------------------------------------------------------
+int32_t decode_price(uint16_t code);    // yen; the top band wraps past code 7547
+constexpr int64_t MAX_PRICE_YEN = 2147000000; // code 7547, the last price that does not wrap
+// The nearest price code of a price in yen (halves up); false below 0 or above MAX_PRICE_YEN.
+bool encode_price(int64_t yen, uint16_t *code);
 
 // ---- period bars (bars.cpp) ---------------------------------------------------------------
 extern int32_t *date, *op, *hp, *lp, *cp, *vol; // the display series, MAXDATA each

@@ -1,0 +1,69 @@
+// The tests' own writer of price data: dpac files and RDD.CFG from a few lines of a test,
+// a temporary directory to put them in, and a way to run the real binaries there.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace fixture {
+
+// One day of one stock, prices in yen, volume in shares as the file stores it. Prices are
+// rounded to their nearest price code; high and low may be at most 255 codes apart.
+struct day {
+  int32_t open, high, low, close;
+  int32_t volume;
+};
+
+// A stock of a file: its code, up to 13 bytes of name (Shift-JIS; the tests are compiled to
+// Shift-JIS, so a literal "見本製鋼" is already the right bytes) and one day per date of the
+// file (fewer days are padded with zero records).
+struct stock {
+  int32_t code;
+  std::string name;
+  std::vector<day> days;
+};
+
+// The bytes of a dpac file with the given dates (yymmdd, oldest first) and stocks in code-table
+// order. extra_size is the header's size of the unused block (extra_size + 2 bytes are written).
+std::vector<uint8_t> dpac_bytes(const std::vector<int32_t> &dates, const std::vector<stock> &stocks,
+                                int16_t extra_size = 0);
+void write_dpac(const std::string &path, const std::vector<int32_t> &dates,
+                const std::vector<stock> &stocks, int16_t extra_size = 0);
+
+// Offsets inside a dpac file, for tests that patch bytes.
+size_t dpac_block_offset(int16_t day_count, int16_t code_count, int16_t extra_size, int index);
+
+// dir/RDD.CFG with one path per line, in the order given.
+void write_rdd_cfg(const std::string &dir, const std::vector<std::string> &paths);
+
+void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
+void write_text(const std::string &path, const std::string &text);
+std::string read_text(const std::string &path);
+
+// The weekdays from one date to another, both included, as yymmdd.
+std::vector<int32_t> market_days(int32_t from, int32_t to);
+
+// A stock of count trading days: a fixed-seed random walk around start_price yen with moves of
+// about 2 %, volumes of a few hundred thousand shares. The same arguments give the same days.
+stock walk_stock(int32_t code, const std::string &name, size_t count, uint32_t seed = 1,
+                 int32_t start_price = 1000);
+
+// A fresh empty directory under the system's temporary directory.
+std::string make_temp_dir(const std::string &tag);
+
+// Runs "BIN args" through /bin/sh in dir (args are shell words, quote them yourself) and
+// returns the exit code and everything it wrote on stdout; stderr passes through.
+struct run_result {
+  int exit_code;
+  std::string out;
+};
+run_result run_in(const std::string &dir, const std::string &bin, const std::string &args,
+                  const std::string &stdin_text = "");
+// The same with the game binary (environment TRAVEKON_BIN) or the dpac tool (DPAC_BIN).
+run_result run_game(const std::string &dir, const std::string &args, const std::string &stdin_text = "");
+run_result run_dpac(const std::string &dir, const std::string &args);
+
+std::string shell_quote(const std::string &word);
+
+} // namespace fixture
