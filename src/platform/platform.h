@@ -11,6 +11,7 @@
 // Chooses the backend for the run: the SDL2 window, or memory only. Call before graphics_start.
 void platform_open(bool headless);
 bool platform_headless();                 // true when no window is used
+void set_window_scale(int scale);         // window pixels per screen pixel, 1..8 (2 unless set)
 
 // ---- screen --------------------------------------------------------------------------------
 
@@ -42,6 +43,7 @@ void moveto(int x, int y);                // current position
 void lineto(int x, int y);                // line from the position, which moves to (x, y)
 void outtextxy(int x, int y, const char *text); // stroked font, top-left corner at (x, y)
 void settextstyle(int font, int direction, int size); // FONT_SMALL, TEXT_HORIZ, size 4 or 5
+int text_width(const char *text);         // pixels outtextxy advances over text at the current size
 
 uint8_t screen_pixel(int x, int y);       // colour number of the graphics plane; 0 outside
 std::string text_row(int row);            // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut

@@ -1,0 +1,93 @@
+// read_key, read_char and read_line over whichever key source runs: a key script, else the
+// backend (the window's keys; nothing but ESC when headless).
+#include <csignal>
+
+#include "key_script.h"
+#include "platform_internal.h"
+
+volatile int quit_requested;
+
+void request_quit() { quit_requested = 1; }
+
+uint16_t read_key()
+{
+    uint16_t code;
+    if (quit_requested) {
+        code = KEY_ESC;
+    } else if (key_script_active) {
+        current_backend()->show();
+        code = script_next_key();
+    } else {
+        code = current_backend()->wait_key();
+    }
+    if (quit_requested)
+        code = KEY_ESC;                            // a close or a signal while waiting
+    record_key(code);
+    return code;
+}
+
+int read_char() { return read_key() & 0xFF; }
+
+// Enter ends the line, Backspace takes back one character, ESC (and so a closed window, a
+// signal or the end of a key script) gives an empty line. Keys beyond the capacity are
+// ignored; the buffer always ends with a NUL inside it.
+void read_line(char *buf, int capacity)
+{
+    if (!buf || capacity <= 0)
+        return;
+    int n = 0;
+    bool skip_trail = false;
+    for (;;) {
+        uint16_t k = read_key();
+        uint8_t c = static_cast<uint8_t>(k & 0xFF);
+        if (k == KEY_ESC || quit_requested) {
+            n = 0;
+            break;
+        }
+        if (c == '\r')
+            break;
+        if (c == 0x08) {
+            if (n == 0)
+                continue;
+            int last = 0, i = 0;                   // start of the last character
+            while (i < n) {
+                last = i;
+                i += sjis_lead(static_cast<uint8_t>(buf[i])) && i + 1 < n ? 2 : 1;
+            }
+            console_backspace(n - last);
+            n = last;
+            continue;
+        }
+        if (skip_trail) {
+            skip_trail = false;
+            continue;
+        }
+        if (c < 0x20 || c == 0x7F)
+            continue;                              // function keys and other controls
+        int width = sjis_lead(c) ? 2 : 1;
+        if (n + width > capacity - 1) {
+            skip_trail = width == 2;
+            continue;
+        }
+        buf[n++] = static_cast<char>(c);
+        char echo = static_cast<char>(c);
+        console_write(&echo, 1);
+        if (width == 2) {
+            uint16_t t = read_key();
+            uint8_t tc = static_cast<uint8_t>(t & 0xFF);
+            if (t == KEY_ESC || quit_requested) {
+                n = 0;
+                break;
+            }
+            if (!sjis_trail(tc)) {                 // not a character after all
+                n--;
+                continue;
+            }
+            buf[n++] = static_cast<char>(tc);
+            echo = static_cast<char>(tc);
+            console_write(&echo, 1);
+        }
+    }
+    buf[n] = '\0';
+    console_write("\n", 1);
+}
