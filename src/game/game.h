@@ -20,11 +20,14 @@ extern char viewer_cmd[32];
 extern char out_dir[32];
 
 void scan_options(int argc, char **argv);
+void print_usage();                       // the usage text of the '?' word (no exit)
 void show_settings();
 
 // ---- start-up (startup.cpp) ---------------------------------------------------------------
 extern int32_t stock_code;
 
+// Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
+int16_t min_bars();
 void choose_stock();
 
 // ---- game loop (game_loop.cpp) ------------------------------------------------------------

@@ -2,6 +2,13 @@
 // and the settings screen.
 #include "game/game.h"
 
+#include "market/market.h"
+#include "platform/platform.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 const char banner[] = "TRAVEKON.EXE Ver.1.2";
 int16_t bar_width = 6;
 int16_t chart_period = 0;
@@ -18,3 +25,123 @@ int16_t short_ok = 1;
 int16_t limit_orders = 0;
 char viewer_cmd[32];
 char out_dir[32];
+
+static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Blanks, one sign, digits up to the first other character; only the low 16 bits are kept.
+static int16_t read_number(const char *s) {
+  while (is_space(*s)) s++;
+  bool negative = *s == '-';
+  if (*s == '+' || *s == '-') s++;
+  uint16_t v = 0;
+  for (; *s >= '0' && *s <= '9'; s++) v = static_cast<uint16_t>(v * 10u + static_cast<unsigned>(*s - '0'));
+  if (negative) v = static_cast<uint16_t>(0u - v);
+  return static_cast<int16_t>(v);
+}
+
+// A list "n1,n2,...": empty fields count for nothing; the list ends at the first value of 0 or
+// less. The text is cut to 31 characters (its buffer) and values past the fifth are ignored.
+static void read_list(const char *text, int16_t days[5], int16_t *count) {
+  char buf[32];
+  snprintf(buf, sizeof buf, "%s", text);
+  int16_t n = 0;
+  char *p = buf;
+  while (n < 5) {
+    while (*p == ',') p++;
+    if (*p == '\0') break;
+    char *field = p;
+    while (*p != '\0' && *p != ',') p++;
+    if (*p == ',') *p++ = '\0';
+    int16_t v = read_number(field);
+    if (v <= 0) break;
+    days[n++] = v;
+  }
+  *count = n;
+}
+
+// '#' and '$' words: the game holds 31 characters; a longer one is refused, since a cut
+// command or directory would run or write somewhere else than the player asked.
+static void copy_text(char dest[32], const char *text, const char *what) {
+  if (strlen(text) > 31) {
+    char msg[96];
+    snprintf(msg, sizeof msg, "error : %s over 31 characters\n", what);
+    fatal_exit(msg);
+  }
+  snprintf(dest, 32, "%s", text);
+}
+
+static void scan_option(const char *word) {
+  char letter = word[1];
+  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
+  const char *value = word[1] ? word + 2 : word + 1;
+  switch (letter) {
+  case 'A': read_list(value, avg_days, &avg_count); break;
+  case 'D': max_term = read_number(value); break;
+  case 'G': bar_width = read_number(value); break;
+  case 'K': short_ok = 0; break;
+  // Negated in 16 bits, as the game always did: -L-32768 stays -32768.
+  case 'L': max_loss = static_cast<int16_t>(-read_number(value)) * 10000; break;
+  case 'M': chart_period = 2; break;
+  case 'N': loss_data = read_number(value); break;
+  case 'P':
+    limit_orders = 1;
+    show_data = 1;
+    break;
+  case 'R': read_list(value, rci_days, &rci_count); break;
+  case 'S': cash = read_number(value) * 10000; break;
+  case 'T': target_profit = read_number(value) * 10000; break;
+  case 'W': chart_period = 1; break;
+  default: break; // unknown or missing letter: the word counts for nothing
+  }
+}
+
+void print_usage() {
+  console_printf("\e[2J");
+  console_printf("%s\n\n", banner);
+  console_printf("usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory\n");
+  console_printf("      ( m = n1,n2,... )\n\n");
+  console_printf("  -Gn > ローソク足幅\n");
+  console_printf("  -W  > 週足表示\n");
+  console_printf("  -Am > 株価移動平均日数\n");
+  console_printf("  -Rm > ＲＣＩ日数\n");
+  console_printf("  -Nn > 最大欠損データ数\n");
+  console_printf("  -Ln > 最大損失額（万円）\n");
+  console_printf("  -Tn > 目標利益（万円）\n");
+  console_printf("  -Sn > 最大投資資金（万円）\n");
+  console_printf("  -Dn > 投資期間（日）\n");
+  console_printf("  -K  > 空売禁止\n");
+  console_printf("  -P  > 指値注文許可\n\n");
+  console_printf(" #ed  > set viewer or editor\n");
+  console_printf(" $out > set output directory\n");
+}
+
+// From the last word to the first, so the first occurrence on the line wins.
+void scan_options(int argc, char **argv) {
+  for (int i = argc - 1; i >= 1; i--) {
+    const char *word = argv[i];
+    switch (word[0]) {
+    case '-':
+    case '/': scan_option(word); break;
+    case '#': copy_text(viewer_cmd, word + 1, "viewer or editor"); break;
+    case '$': copy_text(out_dir, word + 1, "output directory"); break;
+    case '?':
+      print_usage();
+      exit(0);
+    default: break;
+    }
+  }
+}
+
+void show_settings() {
+  console_printf("\e[2J");
+  console_printf("%s\n\n", banner);
+  console_printf("RDD          : %s\n", rdd_name);
+  console_printf("VIWER        : %s\n", viewer_cmd);
+  console_printf("OUTPUT       : %s\n\n", out_dir);
+  console_printf("loss data    : %d\n", loss_data);
+  console_printf("max loss     : %ld\n", static_cast<long>(max_loss));
+  console_printf("target       : %ld\n", static_cast<long>(target_profit));
+  console_printf("init fund    : %ld\n", static_cast<long>(cash));
+  console_printf("max term     : %d\n\n", max_term);
+  console_printf("しばらくお待ち下さい。\n");
+}

@@ -1,6 +1,103 @@
 // The display series and the daily, weekly and monthly bars.
 #include "market/market.h"
 
+#include "platform/platform.h"
+
+#include <cstdlib>
+
 int32_t *date, *op, *hp, *lp, *cp, *vol;
 float *idx;
 int16_t bar_count;
+
+static int32_t *alloc_series(const char *name) {
+  int32_t *p = static_cast<int32_t *>(area_alloc(MAXDATA, sizeof(int32_t)));
+  if (!p) {
+    char msg[64];
+    snprintf(msg, sizeof msg, "error : can't alloc [%s] area.\n", name);
+    fatal_exit(msg);
+  }
+  return p;
+}
+
+void alloc_chart_area() {
+  date = alloc_series("date");
+  op = alloc_series("op");
+  hp = alloc_series("hp");
+  lp = alloc_series("lp");
+  cp = alloc_series("cp");
+  vol = alloc_series("vol");
+  idx = static_cast<float *>(area_alloc(MAXDATA, sizeof(float)));
+  if (!idx) fatal_exit("error : can't alloc [idx] area.\n");
+}
+
+void free_chart_area() {
+  free(idx);
+  free(vol);
+  free(cp);
+  free(lp);
+  free(hp);
+  free(op);
+  free(date);
+  idx = nullptr;
+  vol = cp = lp = hp = op = date = nullptr;
+}
+
+static void daily_bars(int32_t days) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < days; i++) {
+    if (rdd_vol[i] == 0) continue; // no trading: no bar
+    date[n] = rdd_date[i];
+    op[n] = rdd_op[i];
+    hp[n] = rdd_hp[i];
+    lp[n] = rdd_lp[i];
+    cp[n] = rdd_cp[i];
+    vol[n] = rdd_vol[i];
+    n++;
+  }
+  bar_count = static_cast<int16_t>(n);
+}
+
+static int32_t group_key(int16_t period, int32_t day_date) {
+  return period == 1 ? week_day(day_date) : day_date / 100;
+}
+
+static bool same_group(int16_t period, int32_t key, int32_t day_date) {
+  // A week goes on while the weekday rises, whatever the distance in days.
+  return period == 1 ? week_day(day_date) > key : day_date / 100 == key;
+}
+
+static void grouped_bars(int16_t period, int32_t days) {
+  int32_t i = 0, n = 0;
+  while (i < days) {
+    if (rdd_vol[i] == 0) {
+      i++;
+      continue;
+    }
+    op[n] = rdd_op[i];
+    hp[n] = rdd_hp[i];
+    lp[n] = rdd_lp[i];
+    vol[n] = 0;
+    for (;;) {
+      int32_t key = group_key(period, rdd_date[i]); // taken on every day, traded or not
+      if (rdd_vol[i] != 0) {
+        date[n] = rdd_date[i];
+        if (rdd_hp[i] > hp[n]) hp[n] = rdd_hp[i];
+        if (rdd_lp[i] < lp[n]) lp[n] = rdd_lp[i];
+        cp[n] = rdd_cp[i];
+        vol[n] = static_cast<int32_t>(static_cast<int64_t>(vol[n]) + rdd_vol[i]); // wraps, never UB
+      }
+      i++;
+      if (i == days || !same_group(period, key, rdd_date[i])) break;
+    }
+    if (vol[n] > 0) n++; // a group of negative volumes is built over by the next one
+  }
+  // The last weekly bar built is not counted, as the game always did; monthly counts them all.
+  bar_count = static_cast<int16_t>(period == 1 ? n - 1 : n);
+}
+
+void make_bars(int16_t period) {
+  // The merged series hold at most MAXDATA days; load_stock refuses a longer history first.
+  int32_t days = rdd_count < 0 ? 0 : rdd_count > MAXDATA ? MAXDATA : rdd_count;
+  if (period == 0) daily_bars(days);
+  else if (period == 1 || period == 2) grouped_bars(period, days);
+}

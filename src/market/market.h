@@ -38,6 +38,12 @@ void alloc_chart_area();
 void free_chart_area();
 void make_bars(int16_t period);
 
+// ---- zero-filled areas (area.cpp) -----------------------------------------------------------
+// calloc of count x size bytes; nullptr when it fails or when count or size is 0 or less.
+void *area_alloc(int64_t count, int64_t size);
+// Tests: when >= 0, the allocation after this many more succeeds fails (0: the next one).
+extern int area_fail_countdown;
+
 // ---- calendar (calendar.cpp) --------------------------------------------------------------
 int32_t day_number(int32_t date, int16_t yy);
 int16_t week_day(int32_t date);
