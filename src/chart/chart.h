@@ -1,6 +1,7 @@
 // Chart display: the scale and price pane, the volume pane and data line, the indicators.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
@@ -11,6 +12,10 @@ void set_scale();
 int16_t price_to_y(float price);
 void draw_price_pane();
 
+// A pane row from its exact value: truncated toward zero, held to the 16-bit range (a line to
+// a point far outside the pane then runs off the screen); not-a-number gives row 0.
+int16_t truncate_row(long double y);
+
 // ---- volume pane and data line (volume_pane.cpp) ------------------------------------------
 int16_t vol_to_y(float v);
 void draw_volume_pane();
@@ -18,8 +23,18 @@ void draw_data_line();
 
 // ---- moving averages (averages.cpp) -------------------------------------------------------
 void draw_averages();
+// avg_buf (bar_count entries) gets the line of period n: the mean of the n closes ending at
+// each bar, 0 before the first full window.
+void fill_averages(float *avg_buf, int16_t n);
 
 // ---- RCI (rci.cpp) ------------------------------------------------------------------------
 void calc_rci(int16_t n);
 int16_t rci_to_y(float v);
 void draw_rci();
+
+// ---- work buffers of the indicators (work_buffer.cpp) -------------------------------------
+// avg_buf and r come from here: count entries of size bytes, zero-filled; nullptr when the
+// request is zero bytes or memory runs out. chart_calloc is std::calloc unless a test points
+// it at an allocator that fails.
+extern void *(*chart_calloc)(size_t count, size_t size);
+void *alloc_work(int32_t count, size_t size);

@@ -1,5 +1,145 @@
 // The chart's scale and the price pane: banner, layer line, frame, grids, candles.
+#include <cmath>
+#include <cstdio>
+
 #include "chart/chart.h"
+#include "game/game.h"
+#include "market/market.h"
+#include "platform/platform.h"
 
 int32_t price_hi, price_lo, vol_hi;
 int16_t price_step;
+
+namespace {
+
+// Price grid step by the price range of the bars on the chart, widest range first.
+struct step_row {
+  int32_t min_range;
+  int16_t step;
+};
+const step_row STEP_TABLE[] = {
+    {10000, 2000}, {5000, 1000}, {2000, 500}, {1000, 200}, {500, 100},
+    {200, 50},     {100, 20},    {50, 10},    {INT32_MIN, 5},
+};
+
+int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
+
+bool layer_is_on(int16_t counter) { return counter % 2 != 0; }
+
+const char *on_off(int16_t counter) { return layer_is_on(counter) ? "ON" : "OFF"; }
+
+void draw_date_grid() {
+  setcolor(7);
+  setlinestyle(LINE_USER, 0x1111, 1);
+  bool monthly = chart_period == 2;
+  int32_t ref = monthly ? date[start_pos] / 10000 : date[start_pos] / 100;
+  for (int i = start_pos + 1; i < cur_pos; i++) {
+    int x = (i - start_pos) * bar_width;
+    int32_t value = monthly ? date[i] / 10000 : date[i] / 100;
+    if (value == ref) continue;
+    if (!monthly && value % 2 != 0) continue;  // odd months leave the reference where it was
+    char text[16];
+    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+    outtextxy(x - 11, 252, text);
+    line(x, -10, x, 250);
+    ref = value;
+  }
+}
+
+float level_price(int16_t e) { return static_cast<float>(e) * static_cast<float>(price_step); }
+
+void draw_price_grid() {
+  setcolor(7);
+  setlinestyle(LINE_USER, 0x1111, 1);
+  // The level number goes through 32 bits on its way to 16, so an absurd price wraps it
+  // instead of leaving the conversion undefined.
+  double first = std::trunc(static_cast<double>(price_lo) / price_step - 1.0);
+  int16_t e0 = static_cast<int16_t>(static_cast<int32_t>(first));
+  for (int n = 0; n < 15; n++) {
+    int16_t e = static_cast<int16_t>(e0 + n);
+    int16_t y = price_to_y(level_price(e));
+    if (y < -10) break;
+    if (y >= 250) continue;
+    if (y - price_to_y(level_price(static_cast<int16_t>(e + 1))) < 10) continue;
+    int32_t label = static_cast<int32_t>(e) * price_step;
+    if (price_hi > 10000) label /= 10;
+    char text[16];
+    std::snprintf(text, sizeof text, "%5ld", static_cast<long>(label));
+    outtextxy(-42, y - 6, text);
+    line(-5, y, 605, y);
+  }
+}
+
+void draw_candles() {
+  setlinestyle(LINE_SOLID, 0, 1);
+  int body_half = (bar_width - 1) / 2;
+  for (int i = start_pos; i < cur_pos; i++) {
+    int x = (i - start_pos) * bar_width;
+    int colour = op[i] <= cp[i] ? 4 : 3;
+    setcolor(colour);
+    setfillstyle(FILL_SOLID, colour);
+    bar(x - body_half, price_to_y(static_cast<float>(op[i])), x + body_half,
+        price_to_y(static_cast<float>(cp[i])));
+    line(x, price_to_y(static_cast<float>(hp[i])), x, price_to_y(static_cast<float>(lp[i])));
+  }
+}
+
+}  // namespace
+
+void set_scale() {
+  price_hi = hp[start_pos];
+  price_lo = lp[start_pos];
+  vol_hi = vol[start_pos];
+  for (int i = start_pos + 1; i < cur_pos; i++) {
+    if (hp[i] > price_hi) price_hi = hp[i];
+    if (lp[i] < price_lo) price_lo = lp[i];
+    if (vol[i] > vol_hi) vol_hi = vol[i];
+  }
+  int32_t range = wrap32(static_cast<int64_t>(price_hi) - price_lo);
+  for (const step_row &row : STEP_TABLE) {
+    if (range >= row.min_range) {
+      price_step = row.step;
+      break;
+    }
+  }
+  price_hi = wrap32(static_cast<int64_t>(price_hi) + price_step);
+  price_lo = wrap32(static_cast<int64_t>(price_lo) - price_step);
+  cleardevice();
+}
+
+int16_t truncate_row(long double y) {
+  if (std::isnan(y)) return 0;
+  if (y <= INT16_MIN) return INT16_MIN;
+  if (y >= INT16_MAX) return INT16_MAX;
+  return static_cast<int16_t>(std::trunc(y));
+}
+
+int16_t price_to_y(float price) {
+  if (price == 0) return 0;  // a missing value sits on the top edge
+  long double x = price;
+  long double y = 240.0L - (x - price_lo) * 240.0L / (static_cast<long double>(price_hi) - price_lo);
+  return truncate_row(y);
+}
+
+void draw_price_pane() {
+  setviewport(0, 0, 639, 399, 0);
+  setcolor(10);
+  outtextxy(322, 386, banner);
+
+  char layers[96];
+  std::snprintf(layers, sizeof layers,
+                "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s",
+                on_off(show_date), on_off(show_price), on_off(show_avg), on_off(show_rci),
+                on_off(show_data));
+  setcolor(14);
+  outtextxy(30, 292, layers);
+
+  setcolor(7);
+  setlinestyle(LINE_SOLID, 0, 1);
+  rectangle(30, 20, 639, 280);
+
+  setviewport(40, 30, 629, 270, 0);
+  if (layer_is_on(show_date)) draw_date_grid();
+  if (layer_is_on(show_price)) draw_price_grid();
+  draw_candles();
+}

@@ -1,0 +1,51 @@
+// The moving-average lines over the candles and their label boxes.
+#include <cstdio>
+#include <cstdlib>
+
+#include "chart/chart.h"
+#include "game/game.h"
+#include "market/market.h"
+#include "platform/platform.h"
+
+// A period longer than the history has no full window: every entry stays 0 and the line runs
+// along the top edge like the bars before any line's first average.
+void fill_averages(float *avg_buf, int16_t n) {
+  for (int i = 0; i < bar_count; i++) avg_buf[i] = 0;
+  if (n < 1 || n > bar_count) return;
+  int32_t sum = 0;  // the 32-bit running sum; an absurd history wraps it, never overflows
+  for (int i = 0; i < n; i++) sum = static_cast<int32_t>(static_cast<int64_t>(sum) + cp[i]);
+  avg_buf[n - 1] = static_cast<float>(static_cast<double>(sum) / n);
+  for (int i = n; i < bar_count; i++) {
+    sum = static_cast<int32_t>(static_cast<int64_t>(sum) - cp[i - n] + cp[i]);
+    avg_buf[i] = static_cast<float>(static_cast<double>(sum) / n);
+  }
+}
+
+void draw_averages() {
+  float *avg_buf = static_cast<float *>(alloc_work(bar_count, sizeof(float)));
+  setviewport(0, 0, 639, 399, 0);
+  setviewport(40, 30, 629, 270, 0);
+  setlinestyle(LINE_USER, 0x5555, 1);
+  if (avg_buf == nullptr) {  // no memory for this pass: the lines are left out, the game goes on
+    setfillstyle(FILL_SOLID, 0);
+    return;
+  }
+  for (int k = 0; k < avg_count; k++) {
+    int16_t n = avg_days[k];
+    setcolor(k + 2);
+    fill_averages(avg_buf, n);
+
+    moveto(0, price_to_y(avg_buf[start_pos]));
+    for (int i = start_pos + 1; i < cur_pos; i++)
+      lineto((i - start_pos) * bar_width, price_to_y(avg_buf[i]));
+
+    setfillstyle(FILL_SOLID, 0);
+    bar(550, 200 + 20 * k, 593, 220 + 20 * k);
+    char text[64];
+    std::snprintf(text, sizeof text, "avg(%3d)", n);
+    outtextxy(550, 200 + 20 * k, text);
+    std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(avg_buf[cur_pos - 1]));
+    outtextxy(550, 210 + 20 * k, text);
+  }
+  std::free(avg_buf);
+}

@@ -1,0 +1,105 @@
+// The RCI: rank correlation of the closes' order by price with their order in time, scaled
+// to -100 .. +100, one line per period in the volume pane.
+#include <cstdio>
+#include <cstdlib>
+
+#include "chart/chart.h"
+#include "game/game.h"
+#include "market/market.h"
+#include "platform/platform.h"
+
+namespace {
+
+// r[j] = twice the price rank of bar j in its window (1 is the highest close, ties share
+// the mean of their ranks). It is kept in place as the window slides: each step compares the
+// leaving and the entering bar once with every other bar of the window, no sorting.
+void slide_ranks(int16_t *r, int16_t n) {
+  for (int i = 0; i < n; i++) {
+    int rank = 2;
+    for (int j = 0; j < n; j++) {
+      if (j == i) continue;
+      if (cp[j] == cp[i]) rank += 1;
+      else if (cp[j] > cp[i]) rank += 2;
+    }
+    r[i] = static_cast<int16_t>(rank);
+  }
+  double n3n = static_cast<double>(n) * n * n - n;
+  for (int i = n; i < bar_count; i++) {
+    int leaving = i - n;
+    r[i] = 2;
+    // S reaches 4/3 (n^3 - n); kept whole, since 32 bits would overflow from period 1173 on.
+    int64_t s = 0;
+    int d = n;
+    for (int j = i - n + 1; j < i; j++, d--) {
+      if (cp[leaving] == cp[j]) r[j] -= 1;
+      else if (cp[leaving] > cp[j]) r[j] -= 2;
+      if (cp[j] == cp[i]) {
+        r[j] += 1;
+        r[i] += 1;
+      } else if (cp[j] < cp[i]) {
+        r[j] += 2;
+      } else {
+        r[i] += 2;
+      }
+      int32_t t = r[j] - 2 * d;
+      s += static_cast<int64_t>(t) * t;
+    }
+    int32_t t = r[i] - 2;
+    s += static_cast<int64_t>(t) * t;
+    idx[i] = static_cast<float>((1.0 - 1.5f * static_cast<double>(s) / n3n) * 100.0f);
+  }
+}
+
+// The first value of period n is at bar n; bars before it have none.
+bool has_value(int i, int16_t n) { return n >= 1 && i >= n && i < bar_count; }
+
+}  // namespace
+
+void calc_rci(int16_t n) {
+  int16_t *r = static_cast<int16_t *>(alloc_work(bar_count, sizeof(int16_t)));
+  if (r == nullptr) fatal_exit("error : can't alloc [r] data area\n");
+  if (n == 1) {
+    // A window of one bar has no order to measure (n^3 - n is 0): its RCI reads 0.
+    for (int i = 1; i < bar_count; i++) idx[i] = 0;
+  } else if (n >= 2 && n < bar_count) {
+    slide_ranks(r, n);
+  }
+  // A period as long as the history or longer has no window that gets a value.
+  std::free(r);
+}
+
+int16_t rci_to_y(float v) {
+  float y = 70.0f - (v + 100.0f) * 70.0f / 200.0f;
+  return truncate_row(y);
+}
+
+void draw_rci() {
+  setviewport(0, 0, 639, 399, 0);
+  setviewport(40, 310, 629, 375, 0);
+  setlinestyle(LINE_SOLID, 0, 1);
+  for (int k = 0; k < rci_count; k++) {
+    int16_t n = rci_days[k];
+    setcolor(k + 2);
+    calc_rci(n);
+
+    // The line starts at the first bar on the chart that has a value; idx before it holds
+    // whatever an earlier line left there.
+    int first = start_pos;
+    while (first < cur_pos && !has_value(first, n)) first++;
+    if (first < cur_pos) {
+      moveto((first - start_pos) * bar_width, rci_to_y(idx[first]));
+      for (int i = first + 1; i < cur_pos; i++)
+        lineto((i - start_pos) * bar_width, rci_to_y(idx[i]));
+    }
+
+    setfillstyle(FILL_SOLID, 0);
+    bar(550, 15 + 20 * k, 593, 35 + 20 * k);
+    char text[64];
+    std::snprintf(text, sizeof text, "rci(%3d)", n);
+    outtextxy(550, 15 + 20 * k, text);
+    if (has_value(cur_pos - 1, n)) {
+      std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(idx[cur_pos - 1]));
+      outtextxy(550, 25 + 20 * k, text);
+    }
+  }
+}

@@ -1,0 +1,47 @@
+// The volume pane under the candles and the data line with the figures of the last bar.
+#include <cstdio>
+
+#include "chart/chart.h"
+#include "game/game.h"
+#include "market/market.h"
+#include "platform/platform.h"
+
+int16_t vol_to_y(float v) {
+  // Without a positive top of the scale every bar stands as a one-row bar on the bottom edge.
+  if (vol_hi <= 0) return 70;
+  long double y = 70.0L - static_cast<long double>(v) * 70.0L / vol_hi;
+  return truncate_row(y);
+}
+
+void draw_volume_pane() {
+  setviewport(0, 0, 639, 399, 0);
+  setcolor(7);
+  setlinestyle(LINE_SOLID, 0, 1);
+  rectangle(30, 305, 639, 380);
+
+  setviewport(40, 310, 629, 375, 0);
+  setfillstyle(FILL_SOLID, 15);
+  int body_half = (bar_width - 1) / 2;
+  for (int i = start_pos; i < cur_pos; i++) {
+    int x = (i - start_pos) * bar_width;
+    bar(x - body_half, 70, x + body_half, vol_to_y(static_cast<float>(vol[i])));
+  }
+}
+
+void draw_data_line() {
+  setviewport(0, 0, 639, 399, 0);
+  setfillstyle(FILL_SOLID, 0);
+  bar(10, 384, 320, 398);  // the line changes every step without a screen clear
+  setcolor(14);
+  if (show_data % 2 == 0) return;
+
+  int j = cur_pos - 1;
+  int32_t change = static_cast<int32_t>(static_cast<int64_t>(cp[j]) - cp[j - 1]);
+  char text[128];
+  std::snprintf(text, sizeof text, "%5ld %5ld %5ld  [ %ld ] %5ld (%+4ld)", static_cast<long>(op[j]),
+                static_cast<long>(hp[j]), static_cast<long>(lp[j]), static_cast<long>(cp[j]),
+                static_cast<long>(vol[j]), static_cast<long>(change));
+  settextstyle(FONT_SMALL, TEXT_HORIZ, 5);
+  outtextxy(10, 384, text);
+  settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+}
