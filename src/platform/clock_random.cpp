@@ -28,3 +28,6 @@ int random_number()
     random_state = random_state * 22695477u + 1u;   // modulo 2^32 by unsigned arithmetic
     return static_cast<int>((random_state >> 16) & 0x7FFF);
 }
+
+// Back to the real clock (tests).
+void clock_unset() { clock_fixed = false; }

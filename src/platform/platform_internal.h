@@ -41,6 +41,8 @@ void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t patte
 void console_reset();                              // cursor home, no half-read sequence
 void console_backspace(int cells);                 // read_line's echo of a deleted character
 
+void clock_unset();                                // the real clock again (tests)
+
 // ---- the backend seam ----------------------------------------------------------------------
 
 // What differs between the window and memory only. The planes, the console and the key

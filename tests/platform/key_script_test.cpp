@@ -1,0 +1,198 @@
+// Key scripts as the headless key source: tokens, repeats, quoted text, running out,
+// bad tokens, SHOT=/TEXT=, signals, and --record played back.
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform_fixture.h"
+#include "support/fixture.h"
+
+using key_script = headless_screen;
+
+static std::vector<uint16_t> keys_of(const std::string &script, int n)
+{
+    std::string err;
+    EXPECT_TRUE(load_key_script(script, &err)) << err;
+    std::vector<uint16_t> got;
+    for (int i = 0; i < n; i++)
+        got.push_back(read_key());
+    return got;
+}
+
+TEST_F(key_script, each_token_kind_gives_its_key_code)
+{
+    struct token_case { const char *token; std::vector<uint16_t> codes; };
+    const token_case cases[] = {
+        {"RETURN", {0x1C0D}}, {"SPACE", {0x3420}}, {"ESC", {0x001B}}, {"HELP", {0x3F00}},
+        {"BS", {0x0E08}},     {"F1", {0x6200}},    {"F5", {0x6600}},  {"F10", {0x6B00}},
+        {"k", {0x246B}},      {"K", {0x244B}},     {"5", {0x0535}},    {"0", {0x0A30}},
+        {",", {0x302C}},      {".", {0x312E}},     {"-", {0x0B2D}},   {"!", {0x0021}},
+        {"0x1234", {0x1234}}, {"0xabCD", {0xABCD}},
+        {"\"12\"", {0x0131, 0x0232}},
+        {"\"a b\"", {0x1D61, 0x3420, 0x2D62}},              // blanks inside quotes are keys
+        {"SPACE*3", {0x3420, 0x3420, 0x3420}},
+        {"\"ab\"*2", {0x1D61, 0x2D62, 0x1D61, 0x2D62}},
+        {"**2", {0x002A, 0x002A}},
+        {"k*0 F2", {0x6300}},
+    };
+    for (const token_case &c : cases) {
+        key_script_reset();
+        std::vector<uint16_t> want = c.codes;
+        want.push_back(KEY_ESC);                           // then the script has run out
+        EXPECT_EQ(keys_of(c.token, static_cast<int>(want.size())), want) << c.token;
+    }
+}
+
+TEST_F(key_script, comments_and_white_space_separate_nothing_else)
+{
+    EXPECT_EQ(keys_of("RETURN # SPACE F1\n\tk\r\nK  # end", 3), (std::vector<uint16_t>{0x1C0D, 0x246B, 0x244B}));
+}
+
+TEST_F(key_script, running_out_gives_esc_for_ever_and_an_empty_line)
+{
+    EXPECT_EQ(keys_of("k", 4), (std::vector<uint16_t>{0x246B, KEY_ESC, KEY_ESC, KEY_ESC}));
+    char buf[8] = "junk";
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "");
+    EXPECT_EQ(read_char(), 0x1B);
+}
+
+TEST_F(key_script, bad_tokens_stop_with_their_message_and_load_nothing)
+{
+    struct bad_case { const char *script, *message; };
+    const bad_case cases[] = {
+        {"RETURN FOO", "error : FOO"},
+        {"SPACE*x", "error : SPACE*x"},
+        {"0x12", "error : 0x12"},
+        {"0x12345", "error : 0x12345"},
+        {"f1", "error : f1"},
+        {"\"open", "error : \"open"},
+        {"SHOT=", "error : SHOT="},
+        {"k CLOCK=5", "error : CLOCK=5"},                 // the clock comes before the keys
+        {"CLOCK=12a", "error : CLOCK=12a"},
+    };
+    for (const bad_case &c : cases) {
+        key_script_reset();
+        std::string err;
+        EXPECT_FALSE(load_key_script(c.script, &err)) << c.script;
+        EXPECT_EQ(err, c.message);
+        EXPECT_EQ(read_key(), KEY_ESC) << c.script;       // nothing of it was loaded
+    }
+}
+
+TEST_F(key_script, clock_token_sets_the_clock)
+{
+    std::string err;
+    ASSERT_TRUE(load_key_script("CLOCK=820000000 RETURN", &err)) << err;
+    EXPECT_EQ(clock_seconds(), 820000000);
+}
+
+TEST_F(key_script, quoted_text_feeds_read_line_with_echo)
+{
+    std::string err;
+    ASSERT_TRUE(load_key_script("\"1234\" RETURN \"12\" BS \"3\" RETURN \"123456\" RETURN", &err)) << err;
+    console_printf("\x1b[1;5H");
+    char buf[16];
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "1234");
+    EXPECT_EQ(text_row(1), "    1234");                  // echoed where the cursor was
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "13");                              // Backspace took the 2 back
+    EXPECT_EQ(text_row(2), "13");
+    read_line(buf, 4);
+    EXPECT_STREQ(buf, "123");                             // capacity 4: three and the NUL
+    EXPECT_EQ(text_row(3), "123");
+}
+
+TEST_F(key_script, read_line_keeps_double_byte_characters_whole)
+{
+    std::string err;
+    // 建 is two bytes: Backspace takes both, and one that does not fit is left out whole
+    ASSERT_TRUE(load_key_script("\"\xE5\xBB\xBA\xE5\xBB\xBA\" BS RETURN \"a\xE5\xBB\xBA\" RETURN", &err)) << err;
+    char buf[8];
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "\x8C\x9A");
+    read_line(buf, 3);
+    EXPECT_STREQ(buf, "a");
+}
+
+TEST_F(key_script, esc_in_read_line_gives_an_empty_line)
+{
+    std::string err;
+    ASSERT_TRUE(load_key_script("\"12\" ESC \"7\" RETURN", &err)) << err;
+    char buf[8];
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "");
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "7");
+}
+
+TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for)
+{
+    std::string dir = fixture::make_temp_dir("keys");
+    std::string shot = dir + "/a.png", text = dir + "/a.txt";
+    std::string err;
+    ASSERT_TRUE(load_key_script("SHOT=" + shot + " TEXT=" + text + " k", &err)) << err;
+    console_printf("before");
+    EXPECT_FALSE(std::ifstream(text).good());
+    EXPECT_EQ(read_key(), 0x246B);
+    EXPECT_TRUE(std::ifstream(shot).good());
+    EXPECT_EQ(fixture::read_text(text).substr(0, 7), "before\n");
+}
+
+TEST_F(key_script, a_signal_turns_every_later_read_into_esc)
+{
+    std::string err;
+    ASSERT_TRUE(load_key_script("k k k", &err)) << err;
+    EXPECT_EQ(read_key(), 0x246B);
+    std::raise(SIGTERM);
+    EXPECT_EQ(read_key(), KEY_ESC);
+    EXPECT_EQ(read_key(), KEY_ESC);
+    char buf[4] = "xx";
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "");
+    quit_requested = 0;
+    std::raise(SIGINT);
+    EXPECT_EQ(read_key(), KEY_ESC);
+    quit_requested = 0;
+    request_quit();
+    EXPECT_EQ(read_key(), KEY_ESC);
+}
+
+TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock)
+{
+    std::string dir = fixture::make_temp_dir("record");
+    std::string file = dir + "/game.keys";
+    clock_unset();
+    ASSERT_TRUE(record_keys_to(file.c_str()));
+    int64_t recorded_clock = clock_seconds();
+    std::string err;
+    const char *script = "RETURN SPACE*3 k K F1 F10 HELP BS 5 0x1234 0x0000 \"#\\\"\" 0x0023 ! \"x\xE5\xBB\xBA\" RETURN";
+    ASSERT_TRUE(load_key_script(script, &err)) << err;
+    std::vector<uint16_t> played;
+    for (;;) {
+        played.push_back(read_key());
+        if (played.back() == KEY_ESC)
+            break;
+    }
+    EXPECT_EQ(clock_seconds(), recorded_clock);           // frozen for the whole run
+    record_stop();
+
+    key_script_reset();
+    clock_unset();
+    std::string text = fixture::read_text(file);
+    EXPECT_EQ(text.rfind("CLOCK=" + std::to_string(recorded_clock) + "\n", 0), 0u) << text;
+    ASSERT_TRUE(load_key_script_file(file.c_str(), &err)) << err;
+    EXPECT_EQ(clock_seconds(), recorded_clock);
+    for (uint16_t k : played)
+        EXPECT_EQ(read_key(), k);
+    EXPECT_EQ(read_key(), KEY_ESC);
+}
+
+TEST_F(key_script, a_missing_file_is_an_error)
+{
+    std::string err;
+    EXPECT_FALSE(load_key_script_file("/nonexistent/keys", &err));
+    EXPECT_EQ(err, "error : can't open /nonexistent/keys");
+}
