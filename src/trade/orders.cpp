@@ -1,7 +1,227 @@
 // The trade table and the buy and sell orders with their fills.
 #include "trade/trade.h"
 
+#include <cstring>
+
+#include "game/game.h"
+#include "market/market.h"
+#include "platform/platform.h"
+
 trade_rec *trade_tbl;
 int16_t trade_count;
 int16_t position;
 int32_t total_pl;
+
+namespace {
+
+const char MARK_OPEN[3] = "建";
+const char MARK_CLOSE[3] = "落";
+static_assert(sizeof "建" == 3 && sizeof "落" == 3, "a mark is one double-byte character");
+
+const char *const NO_FUNDS = "資金不足です。  何かキーを押して下さい。";
+const char *const NO_SHORT = "空売りは出来ません。 何かキーを押して下さい";
+// The table has room for MAXTRADE units; one more opening is refused like one without funds.
+const char *const TABLE_FULL = "取引表が一杯です。  何かキーを押して下さい。";
+
+const char LIMIT_SEPARATORS[] = ",. /-";
+
+void notice(const char *text) {
+  console_printf("\e[1;5H%s", text);
+  read_char();
+}
+
+// A unit's value must be held in 32 bits on both sides of the book, else it cannot be booked.
+bool unit_value_held(int32_t price, int kind) {
+  int64_t value = int64_t(price) * 1000;
+  int64_t amount = trade_amount_wide(price, kind);
+  return value <= INT32_MAX && amount >= INT32_MIN && amount <= INT32_MAX;
+}
+
+// The decimal number at the start of a token, wrapping in 32 bits like the DOS long it was.
+int32_t leading_number(const char *token, size_t length) {
+  uint32_t n = 0;
+  for (size_t i = 0; i < length && token[i] >= '0' && token[i] <= '9'; i++)
+    n = n * 10u + uint32_t(token[i] - '0');
+  return int32_t(n);
+}
+
+// The limit line: price and unit count, split at any run of ",. /-".
+void parse_limit_line(const char *line, int32_t *price, int16_t *count) {
+  const char *tokens[2] = {nullptr, nullptr};
+  size_t lengths[2] = {0, 0};
+  int found = 0;
+  const char *p = line;
+  while (*p != '\0' && found < 2) {
+    p += strspn(p, LIMIT_SEPARATORS);
+    if (*p == '\0') break;
+    size_t n = strcspn(p, LIMIT_SEPARATORS);
+    tokens[found] = p;
+    lengths[found] = n;
+    found++;
+    p += n;
+  }
+  *price = tokens[0] ? leading_number(tokens[0], lengths[0]) : 0;
+  int16_t units = tokens[1] ? int16_t(leading_number(tokens[1], lengths[1])) : 0;
+  units = int16_t(units % 1000);
+  *count = units == 0 ? int16_t(1) : units;
+}
+
+// The fill of an order on bar cur_pos: the price (0 when not filled) and the number of units.
+void decide_fill(int kind, int32_t *fill_price, int16_t *count) {
+  int32_t o = op[cur_pos], l = lp[cur_pos], h = hp[cur_pos];
+  *count = 1;
+  if (limit_orders != 1) {
+    *fill_price = o;
+    return;
+  }
+  console_printf("\e[1;5H%s", kind == 1 ? "買注文 = " : "売注文 = ");
+  char line[32];
+  read_line(line, sizeof line);
+  int32_t p;
+  parse_limit_line(line, &p, count);
+
+  bool filled;
+  int32_t price = p;
+  if (kind == 1) {
+    if (p == 0 || p > o) {
+      filled = true;
+      price = o;
+    } else if (l < p) {
+      filled = true;
+    } else if (l == p) {
+      filled = (2 * random_number()) / 32768 == 1;
+    } else {
+      filled = false;
+    }
+  } else {
+    if (p < o) {
+      filled = true;
+      price = o;
+    } else if (h > p) {
+      filled = true;
+    } else if (h == p) {
+      filled = (2 * random_number()) / 32768 == 1;
+    } else {
+      filled = false;
+    }
+  }
+  *fill_price = filled ? price : 0;
+  if (kind == 1)
+    console_printf(filled ? "\e[1;5H%ld 円で買い注文が約定しました。" : "\e[1;5H%ld 円の買い注文は約定しませんでした。",
+                   (long)price);
+  else
+    console_printf(filled ? "\e[1;5H%ld 円で売り注文が約定しました。" : "\e[1;5H%ld 円の売り注文は約定しませんでした。",
+                   (long)price);
+  read_char();
+}
+
+// The oldest open unit of a direction: the first record in use whose other side is empty.
+int16_t oldest_open(bool long_unit) {
+  for (int16_t k = 0; k < trade_count; k++) {
+    const trade_rec &r = trade_tbl[k];
+    if (long_unit ? r.sell_date == 0 : r.buy_date == 0) return k;
+  }
+  return -1;
+}
+
+void set_mark(char *mark, const char *text) { memcpy(mark, text, 3); }
+
+// Closing a unit: fees and levy stay out of cash, which gets the opening value back.
+void book_close(trade_rec &r, int32_t opening_price) {
+  r.profit = clamp32(int64_t(r.sell_amount) - r.buy_amount);
+  cash = clamp32(int64_t(cash) + int64_t(opening_price) * 1000);
+  total_pl = clamp32(int64_t(total_pl) + r.profit);
+}
+
+// Opening needs a free record and cash left strictly above 0.
+bool may_open(int32_t price, int kind) {
+  if (trade_count >= MAXTRADE) {
+    notice(TABLE_FULL);
+    return false;
+  }
+  if (!unit_value_held(price, kind) || int64_t(cash) - int64_t(price) * 1000 <= 0) {
+    notice(NO_FUNDS);
+    return false;
+  }
+  return true;
+}
+
+void buy_unit(int32_t price) {
+  int32_t day = date[cur_pos];
+  int16_t k = position < 0 ? oldest_open(false) : int16_t(-1);
+  if (k >= 0) {
+    if (!unit_value_held(price, 1)) {
+      notice(NO_FUNDS);
+      return;
+    }
+    trade_rec &r = trade_tbl[k];
+    set_mark(r.buy_mark, MARK_CLOSE);
+    r.buy_date = day;
+    r.buy_price = price;
+    r.buy_amount = trade_amount(price, 1);
+    r.days = count_days(r.sell_date, r.buy_date);
+    book_close(r, r.sell_price);
+    position = int16_t(position + 1);
+    return;
+  }
+  if (!may_open(price, 1)) return;
+  trade_rec &r = trade_tbl[trade_count];
+  set_mark(r.buy_mark, MARK_OPEN);
+  r.buy_date = day;
+  r.buy_price = price;
+  r.buy_amount = trade_amount(price, 1);
+  cash = int32_t(int64_t(cash) - int64_t(price) * 1000);
+  position = int16_t(position + 1);
+  trade_count = int16_t(trade_count + 1);
+}
+
+void sell_unit(int32_t price) {
+  int32_t day = date[cur_pos];
+  int16_t k = position > 0 ? oldest_open(true) : int16_t(-1);
+  if (k >= 0) {
+    if (!unit_value_held(price, 2)) {
+      notice(NO_FUNDS);
+      return;
+    }
+    trade_rec &r = trade_tbl[k];
+    set_mark(r.sell_mark, MARK_CLOSE);
+    r.sell_date = day;
+    r.sell_price = price;
+    r.sell_amount = trade_amount(price, 2);
+    r.days = count_days(r.buy_date, r.sell_date);
+    book_close(r, r.buy_price);
+    position = int16_t(position - 1);
+    return;
+  }
+  if (short_ok != 1) {
+    notice(short_ok == 0 ? NO_SHORT : NO_FUNDS);
+    return;
+  }
+  if (!may_open(price, 2)) return;
+  trade_rec &r = trade_tbl[trade_count];
+  set_mark(r.sell_mark, MARK_OPEN);
+  r.sell_date = day;
+  r.sell_price = price;
+  r.sell_amount = trade_amount(price, 2);
+  cash = int32_t(int64_t(cash) - int64_t(price) * 1000);
+  position = int16_t(position - 1);
+  trade_count = int16_t(trade_count + 1);
+}
+
+void run_order(int kind) {
+  int32_t price;
+  int16_t count;
+  decide_fill(kind, &price, &count);
+  if (price <= 0) return;
+  for (int16_t u = 0; u < count; u++) {
+    if (kind == 1)
+      buy_unit(price);
+    else
+      sell_unit(price);
+  }
+}
+
+} // namespace
+
+void buy_order() { run_order(1); }
+void sell_order() { run_order(2); }

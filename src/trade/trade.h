@@ -8,6 +8,10 @@
 // ---- commission and money text (commission.cpp) -------------------------------------------
 int32_t trade_amount(int32_t price_units, int kind); // kind 1 buy (paid), 2 sell (received)
 const char *money_text(int32_t value);    // 0x5C, sign, commas; own buffer until the next call
+// trade_amount without the 32-bit limit, for whole positions; trade_amount is this, held
+// at the int32 bounds when it does not fit.
+int64_t trade_amount_wide(int64_t price_units, int kind);
+int32_t clamp32(int64_t value);           // an amount held at the int32 bounds
 
 // ---- trade table and orders (orders.cpp) --------------------------------------------------
 constexpr int MAXTRADE = 100;
