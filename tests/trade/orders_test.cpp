@@ -73,8 +73,8 @@ struct fill_case {
   bool draws;       // the generator is drawn (equality row only)
 };
 
-// Bar 1: open 550, high 580, low 500. After seed 47 the draw is 16276 (no fill), after 48
-// it is 16622 (fill), after 1 it is 346.
+// Bar 1: open 550, high 580, low 500. The first draw after seed 37139 is 16383 (no fill),
+// after 30137 it is 16384 (fill), after 1 it is 346.
 const fill_case FILL_CASES[] = {
     {1, "600", 1, 550, 550, false},  // above the open: at the open
     {1, "551", 1, 550, 550, false},
@@ -82,9 +82,9 @@ const fill_case FILL_CASES[] = {
     {1, "520", 1, 520, 520, false},  // between: at the limit
     {1, "501", 1, 501, 501, false},
     {1, "500", 1, 0, 500, true},     // at the low: the draw decides
-    {1, "500", 47, 0, 500, true},
-    {1, "500", 48, 500, 500, true},
-    {1, "499", 48, 0, 499, false},   // below the low
+    {1, "500", 37139, 0, 500, true},
+    {1, "500", 30137, 500, 500, true},
+    {1, "499", 30137, 0, 499, false},   // below the low
     {1, "", 1, 550, 550, false},     // no price: at the open
     {1, "0", 1, 550, 550, false},
     {2, "", 1, 550, 550, false},     // no price: at the open
@@ -94,9 +94,9 @@ const fill_case FILL_CASES[] = {
     {2, "550", 1, 550, 550, false},  // at the open, below the high: at the limit
     {2, "570", 1, 570, 570, false},
     {2, "579", 1, 579, 579, false},
-    {2, "580", 47, 0, 580, true},    // at the high: the draw decides
-    {2, "580", 48, 580, 580, true},
-    {2, "581", 48, 0, 581, false},   // above the high
+    {2, "580", 37139, 0, 580, true},    // at the high: the draw decides
+    {2, "580", 30137, 580, 580, true},
+    {2, "581", 30137, 0, 581, false},   // above the high
 };
 
 TEST_F(orders, limit_fills_table) {
