@@ -1,0 +1,249 @@
+// Whole games of the real program, unattended: --headless --clock=N --keys=FILE in a directory of
+// the tests' own price data. The trade log, the text dumps, the screenshots and the exit code.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/png_read.h"
+#include "game/game.h"
+#include "market/market.h"
+#include "platform/platform.h"
+#include "support/fixture.h"
+#include "trade/trade.h"
+
+namespace {
+
+std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
+
+std::string read_bytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string first_line(const std::string &path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  return line;
+}
+
+std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char *fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+  return buf;
+}
+
+// The bars the program plays, as --print-bars gives them.
+struct played_stock {
+  int32_t code = 0;
+  std::vector<int32_t> date, open, high, low, close, volume;
+};
+
+played_stock print_bars(const std::string &dir, const std::string &options) {
+  played_stock s;
+  fixture::run_result r = fixture::run_game(dir, "--print-bars " + options);
+  EXPECT_EQ(r.exit_code, 0);
+  std::istringstream in(r.out);
+  std::string line;
+  std::getline(in, line);
+  s.code = std::atoi(line.c_str());
+  std::getline(in, line);
+  while (std::getline(in, line)) {
+    long d, o, h, l, c, v;
+    if (sscanf(line.c_str(), "%ld,%ld,%ld,%ld,%ld,%ld", &d, &o, &h, &l, &c, &v) != 6) break;
+    s.date.push_back(int32_t(d)), s.open.push_back(int32_t(o)), s.high.push_back(int32_t(h));
+    s.low.push_back(int32_t(l)), s.close.push_back(int32_t(c)), s.volume.push_back(int32_t(v));
+  }
+  return s;
+}
+
+const char *const STOCK_NAMES[] = {"見本製鋼", "試験鉄鋼", "架空金属", "仮想鋼業", "模擬製鉄", "例示特殊鋼"};
+
+// Six stocks of 400 market days around 1000 yen: every code is long enough for a daily game.
+class Games : public ::testing::Test {
+protected:
+  std::string dir;
+  void SetUp() override {
+    dir = fixture::make_temp_dir("games");
+    std::vector<int32_t> days = fixture::market_days(950102, 961231);
+    days.resize(400);
+    std::vector<fixture::stock> stocks;
+    for (int i = 0; i < 6; i++)
+      stocks.push_back(fixture::walk_stock(5401 + i, STOCK_NAMES[i], days.size(), uint32_t(11 + i)));
+    fixture::write_dpac(dir + "/d95.dpac", days, stocks);
+    fixture::write_rdd_cfg(dir, {"d95.dpac"});
+  }
+  std::string path(const std::string &name) const { return dir + "/" + name; }
+};
+
+// One unit of the trade table as the rules book it, for the expected log.
+struct unit {
+  char buy_mark[3] = {}, sell_mark[3] = {};
+  int32_t buy_date = 0, buy_price = 0, sell_date = 0, sell_price = 0;
+};
+
+const char MARK_OPEN[] = "\x8C\x9A", MARK_CLOSE[] = "\x97\x8E", MARK_END[] = "\x95\x5D";
+
+// A game of market orders played on paper from the bars: buys, sells, shorts, a short left open.
+TEST_F(Games, AWholeGameWritesTheLogTheRulesGive) {
+  const int64_t clock = 31337;
+  played_stock s = print_bars(dir, "--clock=31337");
+  ASSERT_GE(s.date.size(), 300u);
+  ASSERT_GE(s.code, 5401);
+  ASSERT_LE(s.code, 5406);
+  const std::string keys = "SPACE*3 k SPACE*5 u SPACE s SPACE*2 k SPACE u u TEXT=end.txt SHOT=end.png ESC";
+  fixture::write_text(path("game.keys"), keys);
+  fixture::run_result r = fixture::run_game(dir, "--headless --clock=31337 --keys=game.keys");
+  EXPECT_EQ(r.exit_code, 0);
+
+  // the second seeding takes the same clock
+  seed_random(uint32_t(clock & 0xFFFF));
+  int16_t start = window_start(int16_t(s.date.size()), 6, random_number());
+  int cur = start + 73;
+  std::vector<unit> units;
+  std::deque<size_t> longs, shorts;
+  int32_t money = 5000000;
+  int32_t shown_cash = 0, shown_shares = 0, total = 0;
+  std::istringstream words(keys);
+  for (std::string w; words >> w;) {
+    if (w.rfind("SPACE", 0) == 0) {
+      cur += w.size() > 5 ? std::atoi(w.c_str() + 6) : 1;
+    } else if (w == "k" && !shorts.empty()) {
+      unit &u = units[shorts.front()];
+      shorts.pop_front();
+      memcpy(u.buy_mark, MARK_CLOSE, 3), u.buy_date = s.date[cur], u.buy_price = s.open[cur];
+      money += u.sell_price * 1000;
+    } else if (w == "k") {
+      unit u;
+      memcpy(u.buy_mark, MARK_OPEN, 3), u.buy_date = s.date[cur], u.buy_price = s.open[cur];
+      money -= u.buy_price * 1000;
+      longs.push_back(units.size());
+      units.push_back(u);
+    } else if (w == "u" && !longs.empty()) {
+      unit &u = units[longs.front()];
+      longs.pop_front();
+      memcpy(u.sell_mark, MARK_CLOSE, 3), u.sell_date = s.date[cur], u.sell_price = s.open[cur];
+      money += u.buy_price * 1000;
+    } else if (w == "u" || w == "s") {
+      unit u;
+      memcpy(u.sell_mark, MARK_OPEN, 3), u.sell_date = s.date[cur], u.sell_price = s.open[cur];
+      money -= u.sell_price * 1000;
+      shorts.push_back(units.size());
+      units.push_back(u);
+    }
+    shown_cash = money;
+    shown_shares = int32_t(longs.size() - shorts.size()) * 1000;
+  }
+  ASSERT_EQ(units.size(), 4u);
+  // the profit shown at the end is that of the last pass without an order: the two closed units
+  std::string rows;
+  int32_t shown_value = 0;
+  for (size_t i = 0; i < units.size(); i++) {
+    unit &u = units[i];
+    if (u.sell_date == 0) memcpy(u.sell_mark, MARK_END, 3), u.sell_date = s.date[cur - 1], u.sell_price = s.close[cur - 1];
+    if (u.buy_date == 0) memcpy(u.buy_mark, MARK_END, 3), u.buy_date = s.date[cur - 1], u.buy_price = s.close[cur - 1];
+    int32_t bought = trade_amount(u.buy_price, 1), sold = trade_amount(u.sell_price, 2);
+    int32_t from = std::memcmp(u.buy_mark, MARK_OPEN, 3) == 0 ? u.buy_date : u.sell_date;
+    int32_t to = from == u.buy_date ? u.sell_date : u.buy_date;
+    total += sold - bought;
+    if (i < 2) shown_value += sold - bought;
+    rows += format("%2s %6ld %6ld %8ld | %2s %6ld %6ld %8ld | %8ld %4d\n", u.buy_mark, (long)u.buy_date,
+                   (long)u.buy_price, (long)bought, u.sell_mark, (long)u.sell_date, (long)u.sell_price,
+                   (long)sold, (long)(sold - bought), int(count_days(from, to)));
+  }
+  char name[13] = {};
+  snprintf(name, sizeof name, "%s", STOCK_NAMES[s.code - 5401]);
+  std::string expected = format("\n[%ld] %-12s\n\n", (long)s.code, name);
+  expected += "   買日付   株価   約定値 |    売日付   株価   約定値 |     損益 日数\n";
+  expected += "==========================+===========================+==============\n";
+  expected += rows;
+  expected += format("\n合計損益 = %12s\n", money_text(total));
+  EXPECT_EQ(read_bytes(path(std::to_string(s.code))), expected);
+  // TYPE shows the log on the terminal at the end
+  EXPECT_NE(r.out.find(sjis_to_utf8(expected)), std::string::npos) << r.out;
+
+  // the status line of the last pass: the cash and shares after both shorts, the valuation of
+  // the pass before the orders
+  std::string status = utf8(u8"    資金 = ") + sjis_to_utf8(format("%-10s  ", money_text(shown_cash)));
+  status += utf8(u8"株数 = ") + format("%-5ld  ", (long)shown_shares);
+  status += utf8(u8"評価 = ") + sjis_to_utf8(money_text(shown_value));
+  EXPECT_EQ(first_line(path("end.txt")), status);
+  screen_shot shot;
+  ASSERT_TRUE(read_shot(path("end.png"), &shot));
+  EXPECT_EQ(shot.width, 640);
+  EXPECT_EQ(shot.height, 400);
+}
+
+// The keys of a game written by --record play the same game again, clock included.
+TEST_F(Games, AGameReplayedFromItsRecordIsTheSame) {
+  fixture::write_text(path("a.keys"), "SPACE*25 k F3 SPACE*4 u HELP F4 SPACE*3 s F5 SPACE SHOT=one.png ESC");
+  fixture::run_result first = fixture::run_game(dir, "--headless --clock=777 --keys=a.keys --record=rec.keys");
+  ASSERT_EQ(first.exit_code, 0);
+  std::string record = read_bytes(path("rec.keys"));
+  ASSERT_EQ(record.rfind("CLOCK=777", 0), 0u) << record;
+  played_stock s = print_bars(dir, "--clock=777");
+  std::string log_path = path(std::to_string(s.code));
+  std::string log = read_bytes(log_path);
+  ASSERT_NE(log.find("\n合計損益 = "), std::string::npos);
+  ASSERT_EQ(std::rename(log_path.c_str(), path("first.log").c_str()), 0);
+
+  // the screenshot is taken when the last recorded key is asked for, as in the first game
+  while (!record.empty() && isspace((unsigned char)record.back())) record.pop_back();
+  size_t last = record.find_last_of(" \t\n");
+  ASSERT_NE(last, std::string::npos);
+  record.insert(last + 1, "SHOT=two.png ");
+  fixture::write_text(path("again.keys"), record);
+  fixture::run_result again = fixture::run_game(dir, "--headless --keys=again.keys");
+  EXPECT_EQ(again.exit_code, 0);
+  EXPECT_EQ(read_bytes(log_path), log);
+  std::string one = read_bytes(path("one.png")), two = read_bytes(path("two.png"));
+  EXPECT_FALSE(one.empty());
+  EXPECT_EQ(one, two);
+}
+
+// The viewer gets the log's name as one word, whatever characters the output directory has.
+TEST_F(Games, TheViewerGetsTheLogNameAsOneArgument) {
+  played_stock s = print_bars(dir, "--clock=99");
+  for (const char *out : {"my logs", "a;touch pwned;"}) {
+    SCOPED_TRACE(out);
+    ASSERT_EQ(fixture::run_in(dir, "mkdir", fixture::shell_quote(out)).exit_code, 0);
+    fixture::write_text(path("k.keys"), "SPACE k SPACE ESC");
+    std::string args = "--headless --clock=99 --keys=k.keys '#ls' " + fixture::shell_quote(std::string("$") + out + "/");
+    fixture::run_result r = fixture::run_game(dir, args);
+    EXPECT_EQ(r.exit_code, 0);
+    std::string name = std::string(out) + "/" + std::to_string(s.code);
+    EXPECT_NE(r.out.find(name + "\n"), std::string::npos) << r.out;
+    EXPECT_NE(read_bytes(path(name)).find("\n合計損益 = "), std::string::npos);
+  }
+  EXPECT_NE(access(path("pwned").c_str(), F_OK), 0) << "the name reached the shell as text";
+}
+
+// Games on the same stock collect in one log, an empty line between them.
+TEST_F(Games, ASecondGameAppendsToTheLog) {
+  fixture::write_text(path("k.keys"), "SPACE*2 ESC");
+  for (int i = 0; i < 2; i++)
+    EXPECT_EQ(fixture::run_game(dir, "--headless --clock=5 --keys=k.keys").exit_code, 0);
+  played_stock s = print_bars(dir, "--clock=5");
+  std::string log = read_bytes(path(std::to_string(s.code)));
+  std::string block = format("\n[%ld] ", (long)s.code);
+  size_t second = log.find(block, 1);
+  ASSERT_NE(second, std::string::npos) << log;
+  EXPECT_EQ(log.substr(0, second), log.substr(second));
+  EXPECT_EQ(log.substr(second - 1, 2), "\n\n");
+}
+
+} // namespace
