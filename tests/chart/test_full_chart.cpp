@@ -1,5 +1,5 @@
 // A whole chart with every layer on, drawn in the game's order; the picture is kept as
-// chart_all_layers.png in the test's directory for a look.
+// chart_all_layers.png in the test's build directory for a look.
 #include "chart/chart_test.h"
 #include "support/fixture.h"
 
@@ -28,7 +28,7 @@ TEST_F(full_chart, every_layer_shows_in_its_place) {
   draw_rci();
   draw_data_line();
 
-  EXPECT_TRUE(write_screenshot("chart_all_layers.png"));
+  EXPECT_TRUE(write_screenshot(CHART_SHOT_DIR "/chart_all_layers.png"));
   EXPECT_GT(count_colour(40, 30, 629, 270, 4) + count_colour(40, 30, 629, 270, 3), 500)
       << "candles";
   EXPECT_GT(count_colour(40, 30, 629, 270, 7), 300) << "grids";
