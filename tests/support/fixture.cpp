@@ -185,8 +185,15 @@ run_result run_game(const std::string &dir, const std::string &args, const std::
   return run_in(dir, env_or("TRAVEKON_BIN", "travekon"), args, stdin_text);
 }
 
+// The tool sits beside the game in the build directory, should only TRAVEKON_BIN be set.
 run_result run_dpac(const std::string &dir, const std::string &args) {
-  return run_in(dir, env_or("DPAC_BIN", "dpac"), args);
+  std::string bin = env_or("DPAC_BIN", "");
+  if (bin.empty()) {
+    std::string game = env_or("TRAVEKON_BIN", "");
+    size_t slash = game.rfind('/');
+    bin = slash == std::string::npos ? "dpac" : game.substr(0, slash + 1) + "dpac";
+  }
+  return run_in(dir, bin, args);
 }
 
 } // namespace fixture

@@ -1,0 +1,290 @@
+// The dpac reader on fixture files: the merge of several files, names, limits, odd headers.
+#include "market/market.h"
+#include "support/fixture.h"
+#include "support/real_calendar.h"
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using fixture::day;
+using fixture::stock;
+
+// Every calendar day from first, count of them.
+std::vector<int32_t> calendar_days(int32_t first, int count) {
+  std::vector<int32_t> out;
+  for (int i = 0; i < count; i++) out.push_back(fixture::real_date_after(first, i));
+  return out;
+}
+
+// A stock whose every day closes at price, so a bar shows which file it came from.
+stock flat(int32_t code, const std::string &name, size_t count, int32_t price, int32_t volume = 20000) {
+  stock s{code, name, {}};
+  for (size_t i = 0; i < count; i++) s.days.push_back(day{price, price, price, price, volume});
+  return s;
+}
+
+class Reader : public ::testing::Test {
+protected:
+  std::string dir, home;
+  void SetUp() override {
+    char buf[4096];
+    home = getcwd(buf, sizeof buf);
+    dir = fixture::make_temp_dir("reader");
+    ASSERT_EQ(chdir(dir.c_str()), 0);
+    snprintf(rdd_name, sizeof rdd_name, "RDD.CFG");
+    alloc_chart_area();
+  }
+  void TearDown() override {
+    free_chart_area();
+    ASSERT_EQ(chdir(home.c_str()), 0);
+    std::string cmd = "rm -rf " + fixture::shell_quote(dir);
+    ASSERT_EQ(system(cmd.c_str()), 0);
+  }
+  static void write(const std::string &name, const std::vector<int32_t> &dates, const std::vector<stock> &stocks,
+                    int16_t extra = 0) {
+    fixture::write_dpac(name, dates, stocks, extra);
+  }
+  void list(const std::vector<std::string> &paths) { fixture::write_rdd_cfg(dir, paths); }
+};
+
+} // namespace
+
+TEST_F(Reader, MergeKeepsOnlyDaysLaterThanTheLastKept) {
+  std::vector<int32_t> march = calendar_days(950301, 31), spring = calendar_days(950315, 47); // to 30 April
+  write("march.dpac", march, {flat(5401, "A", march.size(), 100)});
+  write("spring.dpac", spring, {flat(5401, "A", spring.size(), 200)});
+
+  list({"march.dpac", "spring.dpac"});
+  load_stock(5401, 0);
+  ASSERT_EQ(bar_count, 61);
+  EXPECT_EQ(date[0], 950301);
+  EXPECT_EQ(date[60], 950430);
+  EXPECT_EQ(cp[30], 100); // 31 March from the first file
+  EXPECT_EQ(cp[31], 200);
+
+  list({"spring.dpac", "march.dpac"});
+  load_stock(5401, 0);
+  ASSERT_EQ(bar_count, 47);
+  EXPECT_EQ(date[0], 950315);
+  for (int i = 0; i < 47; i++) EXPECT_EQ(cp[i], 200) << i;
+}
+
+TEST_F(Reader, FileWithoutTheStockAddsNothingAndKeepsTheName) {
+  std::vector<int32_t> d = calendar_days(950301, 5);
+  write("other.dpac", d, {flat(5402, "OTHER", 5, 300), flat(15401, "HIGHPART", 5, 300)});
+  list({"other.dpac"});
+  snprintf(stock_name, sizeof stock_name, "kept");
+  load_stock(5401, 0);
+  EXPECT_EQ(bar_count, 0);
+  EXPECT_STREQ(stock_name, "kept");
+  load_stock(15401, 0); // high part 1, low part 5401
+  EXPECT_EQ(bar_count, 5);
+  EXPECT_STREQ(stock_name, "HIGHPART    "); // the fixture pads names with blanks
+}
+
+TEST_F(Reader, NameIsTwelveBytesAndTheLastFileDecides) {
+  std::vector<int32_t> a = calendar_days(950301, 3), b = calendar_days(950304, 3);
+  write("a.dpac", a, {flat(5403, "ABCDEFGHIJKLM", 3, 100)});
+  write("b.dpac", b, {flat(5403, "見本製鋼", 3, 100)});
+  write("c.dpac", b, {flat(5404, "NOT IT", 3, 100)});
+  list({"a.dpac"});
+  load_stock(5403, 0);
+  EXPECT_STREQ(stock_name, "ABCDEFGHIJKL");
+  list({"a.dpac", "b.dpac", "c.dpac"});
+  load_stock(5403, 0);
+  // the fixture pads names with blanks; the 13th byte is cut
+  EXPECT_EQ(std::string(stock_name), std::string("\x8C\xA9\x96\x7B\x90\xBB\x8D\x7C    "));
+}
+
+TEST_F(Reader, OffsetsCountInCodesAndVolumeIsInTenThousands) {
+  std::vector<int32_t> d = calendar_days(950301, 3);
+  std::vector<uint8_t> bytes = fixture::dpac_bytes(d, {flat(5401, "A", 3, 100)});
+  size_t rec = fixture::dpac_block_offset(3, 1, 0, 0) + 13;
+  const uint8_t days[3][9] = {
+      {2, 255, 0xE7, 0x03, 1, 0x0F, 0x27, 0, 0},          // low code 999, volume 9999: no trading
+      {2, 255, 0xE7, 0x03, 1, 0xA8, 0x61, 0, 0},          // volume 25000
+      {0, 0, 0xFF, 0xFF, 2, 0xF0, 0xD8, 0xFF, 0xFF},      // low code 65535: offsets wrap; volume -10000
+  };
+  memcpy(bytes.data() + rec, days, sizeof days);
+  fixture::write_file("odd.dpac", bytes);
+  list({"odd.dpac"});
+  load_stock(5401, 0);
+  ASSERT_EQ(bar_count, 2);
+  EXPECT_EQ(op[0], 1010);  // code 1001
+  EXPECT_EQ(hp[0], 3540);  // code 1254
+  EXPECT_EQ(lp[0], 999);
+  EXPECT_EQ(cp[0], 1000);
+  EXPECT_EQ(vol[0], 2);
+  EXPECT_EQ(cp[1], decode_price(1)); // 65535 + 2 wraps to code 1
+  EXPECT_EQ(lp[1], decode_price(65535));
+  EXPECT_EQ(vol[1], -1);
+}
+
+TEST_F(Reader, ThirtyTwoWordsLoad) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 32; i++) {
+    std::vector<int32_t> d = calendar_days(fixture::real_date_after(950101, 3 * i), 3);
+    std::string name = "f" + std::to_string(i) + ".dpac";
+    write(name, d, {flat(5401, "A", 3, 100 + i)});
+    paths.push_back(name);
+  }
+  list(paths);
+  EXPECT_EQ(read_rdd_cfg(), 32);
+  EXPECT_STREQ(dpac_file[31], "f31.dpac");
+  load_stock(5401, 0);
+  EXPECT_EQ(bar_count, 96);
+  EXPECT_EQ(cp[95], 131);
+}
+
+TEST_F(Reader, WordsAreSeparatedByAnyWhiteSpace) {
+  fixture::write_text("RDD.CFG", "a.dpac\tb.dpac\r\n  c.dpac\n\n\fd.dpac  e.dpac");
+  ASSERT_EQ(read_rdd_cfg(), 5);
+  EXPECT_STREQ(dpac_file[0], "a.dpac");
+  EXPECT_STREQ(dpac_file[2], "c.dpac");
+  EXPECT_STREQ(dpac_file[4], "e.dpac");
+  fixture::write_text("RDD.CFG", std::string(63, 'x') + "\n");
+  ASSERT_EQ(read_rdd_cfg(), 1);
+  EXPECT_EQ(strlen(dpac_file[0]), 63u);
+  fixture::write_text("RDD.CFG", "");
+  EXPECT_EQ(read_rdd_cfg(), 0);
+  load_stock(5401, 0);
+  EXPECT_EQ(bar_count, 0);
+}
+
+TEST_F(Reader, DataListIsFoundAlongPath) {
+  std::string elsewhere = dir + "/lists";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+  std::vector<int32_t> d = calendar_days(950301, 4);
+  write("p.dpac", d, {flat(5401, "A", 4, 100)});
+  fixture::write_rdd_cfg(elsewhere, {"p.dpac"}); // its paths are still opened from here
+  std::string saved = getenv("PATH") ? getenv("PATH") : "";
+  setenv("PATH", ("/nonexistent::" + elsewhere + ":/usr/bin").c_str(), 1);
+  load_stock(5401, 0);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(bar_count, 4);
+}
+
+TEST_F(Reader, ExactlyMaxdataDaysLoad) {
+  std::vector<int32_t> first = calendar_days(800101, 2560), second = calendar_days(fixture::real_date_after(800101, 2560), 2560);
+  write("one.dpac", first, {flat(5401, "A", 2560, 100)});
+  write("two.dpac", second, {flat(5401, "A", 2560, 200)});
+  list({"one.dpac", "two.dpac"});
+  load_stock(5401, 0);
+  EXPECT_EQ(bar_count, 5120);
+  EXPECT_EQ(cp[5119], 200);
+}
+
+TEST_F(Reader, YearByteZeroEndsTheDateTable) {
+  write("z.dpac", {950301, 950302, 950303, 950306, 700315, 950308, 950309}, {flat(5401, "A", 7, 100)});
+  write("first.dpac", {700105, 950301}, {flat(5402, "B", 2, 100)});
+  list({"z.dpac"});
+  load_stock(5401, 0);
+  ASSERT_EQ(bar_count, 4); // day 4 (700315) is older than day 3; days 5 and 6 have date 0
+  EXPECT_EQ(date[3], 950306);
+  list({"first.dpac"});
+  load_stock(5402, 0);
+  ASSERT_EQ(bar_count, 1);
+  EXPECT_EQ(date[0], 700105);
+}
+
+TEST_F(Reader, StockBlockOffset) {
+  EXPECT_EQ(fixture::dpac_block_offset(100, 5, 10, 2), 2159u);
+  std::vector<int32_t> d = calendar_days(950101, 100);
+  std::vector<stock> stocks;
+  for (int k = 0; k < 5; k++) stocks.push_back(flat(5401 + k, "S" + std::to_string(k), 100, 100 * (k + 1)));
+  std::vector<uint8_t> bytes = fixture::dpac_bytes(d, stocks, 10);
+  EXPECT_EQ(bytes[2159], 'S');
+  EXPECT_EQ(bytes[2160], '2');
+  fixture::write_file("block.dpac", bytes);
+  list({"block.dpac"});
+  load_stock(5403, 0);
+  EXPECT_STREQ(stock_name, "S2          ");
+  ASSERT_EQ(bar_count, 100);
+  EXPECT_EQ(cp[0], 300);
+  EXPECT_EQ(cp[99], 300);
+}
+
+TEST_F(Reader, ShortFileReadsAsZeros) {
+  std::vector<int32_t> d = calendar_days(950301, 10);
+  std::vector<uint8_t> bytes = fixture::dpac_bytes(d, {flat(5401, "A", 10, 100)});
+  bytes.resize(fixture::dpac_block_offset(10, 1, 0, 0) + 13 + 9 * 6 + 4); // six whole days and a part
+  fixture::write_file("short.dpac", bytes);
+  list({"short.dpac"});
+  load_stock(5401, 0);
+  EXPECT_EQ(bar_count, 6);
+
+  bytes.resize(6 + 3 * 4 + 1); // four dates and a byte: the rest reads as zeros, no code table
+  fixture::write_file("short.dpac", bytes);
+  load_stock(5401, 0);
+  EXPECT_EQ(bar_count, 0);
+}
+
+// Header words the file does not match: reading goes on with zeros where the file has nothing.
+TEST_F(Reader, OddHeaderWordsDoNoHarm) {
+  std::vector<int32_t> d = calendar_days(950301, 5);
+  std::vector<uint8_t> good = fixture::dpac_bytes(d, {flat(5401, "A", 5, 100)});
+  struct row {
+    int offset;
+    int16_t value;
+    int16_t bars;
+  };
+  const row rows[] = {
+      {0, 32767, 0},  // more codes than the file holds: the stock's block lies past the end
+      {2, 32767, 0},  // more days: the code table moves past the end, the stock is not found
+      {4, -32768, 0}, // the block would start before the file
+      {4, 32767, 0},  // or far past its end
+      {4, -2, -1},    // blocks shifted into the tables: nonsense, but read safely
+      {4, -8, -1},
+  };
+  for (const row &r : rows) {
+    std::vector<uint8_t> b = good;
+    b[r.offset] = static_cast<uint8_t>(r.value & 0xFF);
+    b[r.offset + 1] = static_cast<uint8_t>((r.value >> 8) & 0xFF);
+    fixture::write_file("odd.dpac", b);
+    list({"odd.dpac"});
+    load_stock(5401, 0);
+    EXPECT_GE(bar_count, 0) << r.offset << " " << r.value;
+    EXPECT_LE(bar_count, 5) << r.offset << " " << r.value;
+    if (r.bars >= 0) {
+      EXPECT_EQ(bar_count, r.bars) << r.offset << " " << r.value;
+    }
+  }
+}
+
+// Failed allocations end the run with the area's name; the message goes where the console
+// writes, here standard output, so the child points it at stderr for the check.
+TEST_F(Reader, AllocationFailuresNameTheArea) {
+  std::vector<int32_t> d = calendar_days(950301, 5);
+  write("a.dpac", d, {flat(5401, "A", 5, 100)});
+  list({"a.dpac"});
+  const char *const load_msgs[] = {
+      "error : can't alloc \\[rdd_date\\] area\\.", "error : can't alloc \\[rdd_op\\] area\\.",
+      "error : can't alloc \\[rdd_hp\\] area\\.",   "error : can't alloc \\[rdd_lp\\] area\\.",
+      "error : can't alloc \\[rdd_cp\\] area\\.",   "error : can't alloc \\[rdd_vol\\] area\\.",
+      "error : can't alloc DATA area",              "error : can't alloc buf in read_dpac_date\\(\\)",
+      "error : can't alloc buf in read_dpac_ptr\\(\\)", "error : can't alloc buf in read_dpac_data\\(\\)",
+  };
+  for (int k = 0; k < 10; k++)
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          area_fail_countdown = k;
+          load_stock(5401, 0);
+        },
+        ::testing::ExitedWithCode(1), load_msgs[k]);
+  const char *const chart_msgs[] = {"date", "op", "hp", "lp", "cp", "vol", "idx"};
+  for (int k = 0; k < 7; k++)
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          area_fail_countdown = k;
+          alloc_chart_area();
+        },
+        ::testing::ExitedWithCode(1), std::string("error : can't alloc \\[") + chart_msgs[k] + "\\] area\\.");
+}

@@ -1,0 +1,175 @@
+// The dpac tool through its binary: CSV -> dpac -> dump, every refusal, and the sample data.
+#include "support/fixture.h"
+
+#include "platform/platform.h"
+
+#include <algorithm>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0;
+}
+
+class DpacTool : public ::testing::Test {
+protected:
+  std::string dir;
+  void SetUp() override { dir = fixture::make_temp_dir("dpac"); }
+  void TearDown() override { system(("rm -rf " + fixture::shell_quote(dir)).c_str()); }
+  void csv(const std::string &name, const std::string &text) { fixture::write_text(dir + "/" + name, text); }
+  fixture::run_result dpac(const std::string &args) { return fixture::run_dpac(dir, args + " 2>&1"); }
+};
+
+} // namespace
+
+// Columns in any order and case, other columns ignored; prices come back rounded to their code;
+// a stock without a row on a date of the other has no row in its dump.
+TEST_F(DpacTool, CsvToDpacToDumpRoundTrip) {
+  csv("a.csv",
+      "Date,Volume,close,OPEN,Adj Close,High,Low\r\n"
+      "1996-03-29,1200000,1234,1200,99,1239.4,1195\r\n"
+      "1996-04-01,0,1004.9,1005,99,1010,1000\r\n"
+      "1996-04-02,35000,999.5,999,99,1000,998.6\r\n");
+  csv("b.csv", "date,open,high,low,close,volume\n2000-01-04,5000,5100,4900,5050,10000\n1996-04-01,3,4,2,3,7\n");
+  fixture::run_result r = dpac("build out.dpac 5403=a.csv 5404=b.csv --name 5403=見本製鋼");
+  ASSERT_EQ(r.exit_code, 0) << r.out;
+  r = dpac("dump out.dpac");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("2 codes, 4 days, extra 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dates 1996-03-29 .. 2000-01-04"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("5403 見本製鋼\n5404 \n"), std::string::npos) << r.out;
+  r = dpac("dump out.dpac 5403");
+  EXPECT_EQ(r.out,
+            "Date,Open,High,Low,Close,Volume\n"
+            "1996-03-29,1200,1240,1200,1230,1200000\n" // 1195 is halfway: up
+            "1996-04-01,1010,1010,1000,1000,0\n"
+            "1996-04-02,999,1000,999,1000,35000\n");
+  r = dpac("dump out.dpac 5404");
+  EXPECT_EQ(r.out,
+            "Date,Open,High,Low,Close,Volume\n"
+            "1996-04-01,3,4,2,3,7\n"
+            "2000-01-04,5000,5100,4900,5050,10000\n");
+  // and the game reads what the tool wrote
+  fixture::write_rdd_cfg(dir, {"out.dpac"});
+  r = dpac("dump out.dpac 5405");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "dpac: out.dpac: no stock 5405\n");
+}
+
+TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
+  const char *const header = "Date,Open,High,Low,Close,Volume\n";
+  struct row {
+    const char *line;
+    const char *message;
+  };
+  const row rows[] = {
+      {"1970-12-31,10,10,10,10,1", "in.csv:2: year outside 1971..2225: 1970-12-31"},
+      {"2226-01-01,10,10,10,10,1", "in.csv:2: year outside 1971..2225: 2226-01-01"},
+      {"1999-02-29,10,10,10,10,1", "in.csv:2: no such date: 1999-02-29"},
+      {"1999-13-01,10,10,10,10,1", "in.csv:2: no such date: 1999-13-01"},
+      {"99-01-01,10,10,10,10,1", "in.csv:2: date not in the form YYYY-MM-DD: \"99-01-01\""},
+      {"1999-01-04,100,400,100,300,1", "in.csv:2: high and low more than 255 price codes apart"},
+      {"1999-01-04,100,120,110,115,1", "in.csv:2: open, high or close below the low"},
+      {"1999-01-04,10,10,10,10,4294967296", "in.csv:2: a volume below 0 or beyond 32 bits"},
+      {"1999-01-04,10,10,10,10,2147483648", "in.csv:2: a volume below 0 or beyond 32 bits"},
+      {"1999-01-04,10,10,10,10,-5", "in.csv:2: malformed row: the volume is not a whole number"},
+      {"1999-01-04,10,10,10,10,1.5", "in.csv:2: malformed row: the volume is not a whole number"},
+      {"1999-01-04,10,x,10,10,1", "in.csv:2: malformed row: a price is not a number"},
+      {"1999-01-04,10,,10,10,1", "in.csv:2: malformed row: a price is not a number"},
+      {"1999-01-04,3000000000,3000000000,3000000000,3000000000,1",
+       "in.csv:2: a price below 0 or above 2147000000 yen"},
+      {"1999-01-04,10,10,10", "in.csv:2: malformed row: too few fields"},
+  };
+  for (const row &r : rows) {
+    csv("in.csv", std::string(header) + r.line + "\n");
+    fixture::run_result res = dpac("build out.dpac 5401=in.csv");
+    EXPECT_EQ(res.exit_code, 1) << r.line;
+    EXPECT_EQ(res.out, std::string("dpac: ") + r.message + "\n") << r.line;
+    EXPECT_FALSE(exists(dir + "/out.dpac")) << r.line;
+  }
+}
+
+TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
+  csv("ok.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n");
+  csv("nohigh.csv", "Date,Open,Low,Close,Volume\n1999-01-04,10,10,10,1\n");
+  csv("twice.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n1999-01-04,10,10,10,10,1\n");
+  struct row {
+    const char *args;
+    const char *message;
+  };
+  const row rows[] = {
+      {"build out.dpac 5401=nohigh.csv", "dpac: nohigh.csv:1: no high column in the header"},
+      {"build out.dpac 5401=twice.csv", "dpac: twice.csv:3: date 1999-01-04 twice"},
+      {"build out.dpac 5401=none.csv", "dpac: none.csv: can't open"},
+      {"build out.dpac 5401=ok.csv 5401=ok.csv", "dpac: build: code 5401 twice"},
+      {"build out.dpac 5401=ok.csv --name 5401=とても長い名前の会社", "dpac: build: name of 5401 over 12 bytes in Shift-JIS: とても長い名前の会社"},
+      {"build out.dpac 5401=ok.csv --name 5402=見本", "dpac: build: a name for code 5402 without a CSV file"},
+      {"build out.dpac 5401=ok.csv --name 5401=\xF0\x9F\x98\x80", "dpac: build: name of 5401 has characters Shift-JIS cannot hold"},
+      {"build out.dpac x=ok.csv", "dpac: build: not CODE=FILE.csv (CODE 1..2559999): x=ok.csv"},
+      {"build out.dpac", "dpac: build: usage: dpac build OUT.dpac CODE=FILE.csv ... [--name CODE=NAME ...]"},
+  };
+  for (const row &r : rows) {
+    fixture::run_result res = dpac(r.args);
+    EXPECT_EQ(res.exit_code, 1) << r.args;
+    EXPECT_EQ(res.out, std::string(r.message) + "\n") << r.args;
+    EXPECT_FALSE(exists(dir + "/out.dpac")) << r.args;
+  }
+  fixture::run_result res = dpac("build out.dpac 5401=ok.csv --name 5401=六文字の名前");
+  EXPECT_EQ(res.exit_code, 0) << res.out; // 12 bytes fit
+}
+
+TEST_F(DpacTool, DumpOfFilesTheGameCannotRead) {
+  fixture::write_file(dir + "/bad.dpac", {1, 0, 0, 0, 0, 0});
+  fixture::run_result r = dpac("dump bad.dpac");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "dpac: bad.dpac: not a dpac file the game can read (1 codes, 0 days)\n");
+  fixture::write_file(dir + "/short.dpac", {1, 0});
+  r = dpac("dump short.dpac");
+  EXPECT_EQ(r.out, "dpac: short.dpac: not a dpac file the game can read (1 codes, -1 days)\n");
+  // a file shorter than its header says: what is missing reads as zeros
+  fixture::write_dpac(dir + "/cut.dpac", {960101, 960102}, {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
+  std::vector<uint8_t> b = fixture::dpac_bytes({960101, 960102}, {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
+  b.resize(b.size() - 9);
+  fixture::write_file(dir + "/cut.dpac", b);
+  r = dpac("dump cut.dpac 5401");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "Date,Open,High,Low,Close,Volume\n1996-01-01,5,5,5,5,1\n");
+}
+
+// The sample: the same bytes every time, a list in date order, and for each played stock a
+// history that gives a daily, a weekly and a monthly game at the default width.
+TEST_F(DpacTool, SampleData) {
+  ASSERT_EQ(dpac("sample s1").exit_code, 0);
+  ASSERT_EQ(dpac("sample s2").exit_code, 0);
+  EXPECT_EQ(system(("cmp -s " + fixture::shell_quote(dir + "/s1/2000.dpac") + " " +
+                    fixture::shell_quote(dir + "/s2/2000.dpac"))
+                       .c_str()),
+            0);
+  std::string list = fixture::read_text(dir + "/s1/RDD.CFG");
+  std::string expected;
+  for (int y = 1980; y <= 2000; y++) expected += std::to_string(y) + ".dpac\n";
+  EXPECT_EQ(list, expected);
+  fixture::run_result r = dpac("dump s1/1990.dpac");
+  EXPECT_NE(r.out.find("5403 見本製鋼\n"), std::string::npos);
+  // Each played stock in turn: the clock whose first draw is that code (the game's generator).
+  for (int32_t code = 5401; code <= 5406; code++) {
+    int clock = 0;
+    for (;; clock++) {
+      seed_random(static_cast<uint32_t>(clock));
+      if (5401 + random_number() * 6 / 32768 == code) break;
+    }
+    for (const char *period : {"", "-W", "-M"}) {
+      fixture::run_result g = fixture::run_game(dir + "/s1", "--headless --print-bars --clock=" +
+                                                                 std::to_string(clock) + " " + period);
+      ASSERT_EQ(g.exit_code, 0) << period << " " << clock << g.out;
+      EXPECT_EQ(g.out.substr(0, 5), std::to_string(code) + ",") << period;
+      size_t lines = static_cast<size_t>(std::count(g.out.begin(), g.out.end(), '\n'));
+      EXPECT_GE(lines, 2u + 247u) << code << " " << period;
+      EXPECT_LE(lines, 2u + 5120u) << code << " " << period;
+    }
+  }
+}

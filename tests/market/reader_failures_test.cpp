@@ -1,0 +1,145 @@
+// Every way the price data can stop a run, through the real binary: the exact line on standard
+// output and exit code 1.
+#include "support/fixture.h"
+#include "support/real_calendar.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using fixture::day;
+using fixture::stock;
+
+std::vector<int32_t> calendar_days(int32_t first, int count) {
+  std::vector<int32_t> out;
+  for (int i = 0; i < count; i++) out.push_back(fixture::real_date_after(first, i));
+  return out;
+}
+
+stock flat(int32_t code, size_t count) {
+  stock s{code, "X", {}};
+  for (size_t i = 0; i < count; i++) s.days.push_back(day{100, 100, 100, 100, 20000});
+  return s;
+}
+
+// Every code 5401..5406 with count days from first.
+void six_stocks(const std::string &path, int32_t first, int count) {
+  std::vector<stock> stocks;
+  for (int32_t c = 5401; c <= 5406; c++) stocks.push_back(flat(c, static_cast<size_t>(count)));
+  fixture::write_dpac(path, calendar_days(first, count), stocks);
+}
+
+void patch16(std::vector<uint8_t> &b, size_t at, int16_t v) {
+  b[at] = static_cast<uint8_t>(v & 0xFF);
+  b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+class Failures : public ::testing::Test {
+protected:
+  std::string dir;
+  void SetUp() override { dir = fixture::make_temp_dir("fail"); }
+  void TearDown() override { system(("rm -rf " + fixture::shell_quote(dir)).c_str()); }
+  std::string at(const std::string &name) const { return dir + "/" + name; }
+  void expect_failure(const std::string &args, const std::string &message) {
+    fixture::run_result r = fixture::run_game(dir, "--headless --print-bars --clock=1 " + args);
+    EXPECT_EQ(r.exit_code, 1) << args;
+    EXPECT_EQ(r.out, message) << args;
+  }
+};
+
+} // namespace
+
+TEST_F(Failures, NoDataList) { expect_failure("", "error : can't open RDD.CFG\n"); }
+
+TEST_F(Failures, ThirtyThirdWord) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < 33; i++) paths.push_back("f" + std::to_string(i) + ".dpac"); // none exists
+  fixture::write_rdd_cfg(dir, paths);
+  expect_failure("", "error : too many dpac data\n");
+}
+
+TEST_F(Failures, WordLongerThan63Characters) {
+  std::string word(64, 'w');
+  fixture::write_rdd_cfg(dir, {word});
+  expect_failure("", "error : dpac_file[] name over 63 characters (" + word + ")\n");
+}
+
+TEST_F(Failures, ListedFileMissing) {
+  six_stocks(at("a.dpac"), 950101, 300);
+  fixture::write_rdd_cfg(dir, {"a.dpac", "missing.dpac"});
+  expect_failure("", "error : can't open dpac_file[] (missing.dpac)\n");
+}
+
+TEST_F(Failures, DayCountZeroNegativeOrUnreadable) {
+  std::vector<uint8_t> good = fixture::dpac_bytes(calendar_days(950101, 3), {flat(5401, 3)});
+  fixture::write_rdd_cfg(dir, {"bad.dpac"});
+  for (int16_t days : {0, -1, -32768}) {
+    std::vector<uint8_t> b = good;
+    patch16(b, 2, days);
+    fixture::write_file(at("bad.dpac"), b);
+    expect_failure("", "error : can't alloc DATA area\n");
+  }
+  fixture::write_file(at("bad.dpac"), {1, 0, 3}); // the file ends inside the day count
+  expect_failure("", "error : can't alloc DATA area\n");
+  fixture::write_file(at("bad.dpac"), {});
+  expect_failure("", "error : can't alloc DATA area\n");
+}
+
+TEST_F(Failures, CodeCountZeroOrNegative) {
+  std::vector<uint8_t> good = fixture::dpac_bytes(calendar_days(950101, 3), {flat(5401, 3)});
+  fixture::write_rdd_cfg(dir, {"bad.dpac"});
+  for (int16_t codes : {0, -7}) {
+    std::vector<uint8_t> b = good;
+    patch16(b, 0, codes);
+    fixture::write_file(at("bad.dpac"), b);
+    expect_failure("", "error : can't alloc buf in read_dpac_ptr()\n");
+  }
+}
+
+// 5121 days end the run, and only after every file was read (a missing file after them
+// speaks first).
+TEST_F(Failures, MoreThanMaxdataDays) {
+  six_stocks(at("one.dpac"), 800101, 2560);
+  six_stocks(at("two.dpac"), fixture::real_date_after(800101, 2560), 2561);
+  const std::string too_many = "error : too many dpac data.\n        it should be less than MAXDATA (=5120)\n";
+  fixture::write_rdd_cfg(dir, {"one.dpac", "two.dpac"});
+  expect_failure("", too_many);
+  fixture::write_rdd_cfg(dir, {"one.dpac", "two.dpac", "missing.dpac"});
+  expect_failure("", "error : can't open dpac_file[] (missing.dpac)\n");
+}
+
+// Far more days than a 16-bit count holds still give the message: the count does not wrap.
+TEST_F(Failures, DayCountDoesNotWrap) {
+  std::vector<std::string> paths;
+  int32_t first = 710101;
+  for (int i = 0; i < 32; i++) {
+    std::string name = "y" + std::to_string(i) + ".dpac";
+    fixture::write_dpac(at(name), calendar_days(first, 1100), {flat(5401, 1100)});
+    first = fixture::real_date_after(first, 1100);
+    paths.push_back(name);
+  }
+  fixture::write_rdd_cfg(dir, paths);
+  expect_failure("", "error : too many dpac data.\n        it should be less than MAXDATA (=5120)\n");
+}
+
+TEST_F(Failures, NoStockHasBarsEnoughForTheChart) {
+  six_stocks(at("a.dpac"), 950101, 246);
+  fixture::write_rdd_cfg(dir, {"a.dpac"});
+  expect_failure("", "error : no stock has enough bars for this chart (247 needed)\n");
+  expect_failure("-G1", "error : no stock has enough bars for this chart (981 needed)\n");
+  expect_failure("-M", "error : no stock has enough bars for this chart (247 needed)\n");
+  fixture::run_result r = fixture::run_game(dir, "--headless --print-bars --clock=1 -G7");
+  EXPECT_EQ(r.exit_code, 0); // 100 + 880 / 7 + 1 = 226 bars are enough
+  fixture::write_rdd_cfg(dir, {});
+  expect_failure("", "error : no stock has enough bars for this chart (247 needed)\n");
+}
+
+TEST_F(Failures, CandleWidthBelowOne) {
+  const char *const rows[][2] = {
+      {"-G0", "error : candle width must be 1 or more (-G0)\n"},
+      {"-G-5", "error : candle width must be 1 or more (-G-5)\n"},
+      {"-G 8", "error : candle width must be 1 or more (-G0)\n"},
+      {"-G32768", "error : candle width must be 1 or more (-G-32768)\n"},
+  };
+  for (const auto &row : rows) expect_failure(row[0], row[1]);
+}
