@@ -61,7 +61,9 @@ struct window : backend {
         ren = nullptr;
         win = nullptr;
         keys.clear();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_PumpEvents();                          // the window goes away now
+        // SDL's video stays up until the program ends: closing it would unload the X
+        // libraries, and a reopened screen would connect again for nothing.
     }
 
     // Whole multiples of the screen while the window is large enough; letter-boxed either way.
