@@ -1,0 +1,200 @@
+// The option scan: a table of command lines and the settings they give; the texts of the
+// usage and settings screens pinned in Shift-JIS on the text plane.
+#include "game/game.h"
+#include "market/market.h"
+#include "platform/platform.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+void reset_settings() {
+  bar_width = 6;
+  chart_period = 0;
+  const int16_t avg0[5] = {25, 75}, rci0[5] = {9, 20};
+  memcpy(avg_days, avg0, sizeof avg0);
+  memcpy(rci_days, rci0, sizeof rci0);
+  avg_count = 2;
+  rci_count = 2;
+  loss_data = 50;
+  max_loss = -500000;
+  target_profit = 1000000;
+  cash = 5000000;
+  max_term = 120;
+  short_ok = 1;
+  limit_orders = 0;
+  show_data = 0;
+  viewer_cmd[0] = '\0';
+  out_dir[0] = '\0';
+}
+
+void scan(const std::vector<std::string> &words) {
+  std::vector<std::string> all = {"TR"};
+  all.insert(all.end(), words.begin(), words.end());
+  std::vector<char *> argv;
+  for (std::string &w : all) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  scan_options(static_cast<int>(all.size()), argv.data());
+}
+
+// What a row expects; a field left at its initial value is not given.
+struct settings {
+  int16_t bar_width = 6, chart_period = 0;
+  std::vector<int16_t> avg = {25, 75}, rci = {9, 20};
+  int16_t loss_data = 50;
+  int32_t max_loss = -500000, target_profit = 1000000, cash = 5000000;
+  int16_t max_term = 120, short_ok = 1, limit_orders = 0, show_data = 0;
+  std::string viewer, out;
+};
+
+struct row {
+  std::vector<std::string> words;
+  settings want;
+};
+
+settings with(void (*change)(settings &)) {
+  settings s;
+  change(s);
+  return s;
+}
+
+} // namespace
+
+TEST(ScanOptions, CommandLines) {
+  const row rows[] = {
+      {{}, settings{}},
+      {{"-L30", "-S300", "-T50"}, with([](settings &s) { s.max_loss = -300000, s.cash = 3000000, s.target_profit = 500000; })},
+      {{"-g8", "/w"}, with([](settings &s) { s.bar_width = 8, s.chart_period = 1; })},
+      {{"-G4", "-G8"}, with([](settings &s) { s.bar_width = 4; })},
+      {{"-W", "-M"}, with([](settings &s) { s.chart_period = 1; })},
+      {{"-M", "-W"}, with([](settings &s) { s.chart_period = 2; })},
+      {{"-Mabc"}, with([](settings &s) { s.chart_period = 2; })},
+      {{"-A5,20,60"}, with([](settings &s) { s.avg = {5, 20, 60}; })},
+      {{"-A10,0,30"}, with([](settings &s) { s.avg = {10}; })},
+      {{"-A,,13"}, with([](settings &s) { s.avg = {13}; })},
+      {{"-A"}, with([](settings &s) { s.avg = {}; })}, // count 0: the start-up restores 25, 75
+      {{"-A0"}, with([](settings &s) { s.avg = {}; })},
+      {{"-Ax"}, with([](settings &s) { s.avg = {}; })},
+      {{"-A-5,10"}, with([](settings &s) { s.avg = {}; })},
+      {{"-A3x,4"}, with([](settings &s) { s.avg = {3, 4}; })},       // digits up to another character
+      {{"-A 7,+9,,"}, with([](settings &s) { s.avg = {7, 9}; })},    // blanks and a sign before digits
+      {{"-A1,2,3,4,5,6,7"}, with([](settings &s) { s.avg = {1, 2, 3, 4, 5}; })}, // five slots
+      {{"-A" + std::string(31, ',') + "5"}, with([](settings &s) { s.avg = {}; })}, // cut to 31 characters
+      {{"-A" + std::string(30, ',') + "5"}, with([](settings &s) { s.avg = {5}; })},
+      {{"-A1,2", "-A3"}, with([](settings &s) { s.avg = {1, 2}; })}, // the first list wins whole
+      {{"-r3,4", "-R5"}, with([](settings &s) { s.rci = {3, 4}; })},
+      {{"-P"}, with([](settings &s) { s.limit_orders = 1, s.show_data = 1; })},
+      {{"-Kxyz"}, with([](settings &s) { s.short_ok = 0; })},
+      {{"-N-7", "-D+12"}, with([](settings &s) { s.loss_data = -7, s.max_term = 12; })},
+      {{"-D12abc"}, with([](settings &s) { s.max_term = 12; })},
+      {{"-Dabc"}, with([](settings &s) { s.max_term = 0; })},
+      {{"-G", "8"}, with([](settings &s) { s.bar_width = 0; })},
+      {{"-S40000"}, with([](settings &s) { s.cash = -255360000; })},
+      {{"-S65536"}, with([](settings &s) { s.cash = 0; })},
+      {{"-S-1"}, with([](settings &s) { s.cash = -10000; })},
+      {{"-T99999"}, with([](settings &s) { s.target_profit = -310730000; })},
+      {{"-L40000"}, with([](settings &s) { s.max_loss = 255360000; })},
+      {{"-L-32768"}, with([](settings &s) { s.max_loss = -327680000; })}, // negated in 16 bits
+      {{"-L-5"}, with([](settings &s) { s.max_loss = 50000; })},
+      {{"#"}, settings{}},
+      {{"$"}, settings{}},
+      {{"#less", "$logs/"}, with([](settings &s) { s.viewer = "less", s.out = "logs/"; })},
+      {{"#vi", "#less"}, with([](settings &s) { s.viewer = "vi"; })},
+      {{"#" + std::string(31, 'v')}, with([](settings &s) { s.viewer = std::string(31, 'v'); })},
+      {{"-?", "/?", "-", "/", "x-G5", "--G5", "-X9", "-Z", "--headless", "--clock=5"}, settings{}},
+  };
+  for (const row &r : rows) {
+    std::string line;
+    for (const std::string &w : r.words) line += w + " ";
+    SCOPED_TRACE("command line: " + line);
+    reset_settings();
+    scan(r.words);
+    EXPECT_EQ(bar_width, r.want.bar_width);
+    EXPECT_EQ(chart_period, r.want.chart_period);
+    ASSERT_EQ(avg_count, static_cast<int16_t>(r.want.avg.size()));
+    for (int i = 0; i < avg_count; i++) EXPECT_EQ(avg_days[i], r.want.avg[i]) << "avg " << i;
+    ASSERT_EQ(rci_count, static_cast<int16_t>(r.want.rci.size()));
+    for (int i = 0; i < rci_count; i++) EXPECT_EQ(rci_days[i], r.want.rci[i]) << "rci " << i;
+    EXPECT_EQ(loss_data, r.want.loss_data);
+    EXPECT_EQ(max_loss, r.want.max_loss);
+    EXPECT_EQ(target_profit, r.want.target_profit);
+    EXPECT_EQ(cash, r.want.cash);
+    EXPECT_EQ(max_term, r.want.max_term);
+    EXPECT_EQ(short_ok, r.want.short_ok);
+    EXPECT_EQ(limit_orders, r.want.limit_orders);
+    EXPECT_EQ(show_data, r.want.show_data);
+    EXPECT_EQ(std::string(viewer_cmd), r.want.viewer);
+    EXPECT_EQ(std::string(out_dir), r.want.out);
+  }
+}
+
+TEST(ScanOptions, QuestionMarkEndsWithUsageWherever) {
+  for (const std::vector<std::string> &words :
+       std::vector<std::vector<std::string>>{{"?"}, {"-G4", "?x", "-W"}, {"#" + std::string(40, 'v'), "?"}}) {
+    EXPECT_EXIT(
+        {
+          reset_settings();
+          dup2(2, 1);
+          scan(words);
+          exit(5);
+        },
+        ::testing::ExitedWithCode(0), "usage : TR");
+  }
+}
+
+// A viewer command or output directory the game cannot hold whole is refused, not cut.
+TEST(ScanOptions, OverlongViewerOrDirectoryIsRefused) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        scan({"#" + std::string(32, 'v')});
+      },
+      ::testing::ExitedWithCode(1), "error : viewer or editor over 31 characters");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        scan({"$" + std::string(32, 'd')});
+      },
+      ::testing::ExitedWithCode(1), "error : output directory over 31 characters");
+}
+
+// The screens' texts are Shift-JIS inside the game: read back from the text plane.
+TEST(Screens, TextsAreShiftJis) {
+  platform_open(true);
+  graphics_start();
+  reset_settings();
+  snprintf(rdd_name, sizeof rdd_name, "RDD.CFG");
+  show_settings();
+  EXPECT_EQ(text_row(1), "TRAVEKON.EXE Ver.1.2");
+  EXPECT_EQ(text_row(4), "VIWER        :");
+  EXPECT_EQ(text_row(8), "max loss     : -500000");
+  EXPECT_EQ(text_row(13), "\x82\xb5\x82\xce\x82\xe7\x82\xad\x82\xa8\x91\xd2\x82\xbf\x89\xba\x82\xb3\x82\xa2\x81\x42");
+  print_usage();
+  const char *const rows[] = {
+      "TRAVEKON.EXE Ver.1.2",
+      "",
+      "usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory",
+      "      ( m = n1,n2,... )",
+      "",
+      "  -Gn > \x83\x8d\x81\x5b\x83\x5c\x83\x4e\x91\xab\x95\x9d",
+      "  -W  > \x8f\x54\x91\xab\x95\x5c\x8e\xa6",
+      "  -Am > \x8a\x94\x89\xbf\x88\xda\x93\xae\x95\xbd\x8b\xcf\x93\xfa\x90\x94",
+      "  -Rm > \x82\x71\x82\x62\x82\x68\x93\xfa\x90\x94",
+      "  -Nn > \x8d\xc5\x91\xe5\x8c\x87\x91\xb9\x83\x66\x81\x5b\x83\x5e\x90\x94",
+      "  -Ln > \x8d\xc5\x91\xe5\x91\xb9\x8e\xb8\x8a\x7a\x81\x69\x96\x9c\x89\x7e\x81\x6a",
+      "  -Tn > \x96\xda\x95\x57\x97\x98\x89\x76\x81\x69\x96\x9c\x89\x7e\x81\x6a",
+      "  -Sn > \x8d\xc5\x91\xe5\x93\x8a\x8e\x91\x8e\x91\x8b\xe0\x81\x69\x96\x9c\x89\x7e\x81\x6a",
+      "  -Dn > \x93\x8a\x8e\x91\x8a\xfa\x8a\xd4\x81\x69\x93\xfa\x81\x6a",
+      "  -K  > \x8b\xf3\x94\x84\x8b\xd6\x8e\x7e",
+      "  -P  > \x8e\x77\x92\x6c\x92\x8d\x95\xb6\x8b\x96\x89\xc2",
+      "",
+      " #ed  > set viewer or editor",
+      " $out > set output directory",
+  };
+  for (int i = 0; i < 19; i++) EXPECT_EQ(text_row(i + 1), rows[i]) << "row " << i + 1;
+  closegraph();
+}

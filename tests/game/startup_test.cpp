@@ -1,0 +1,196 @@
+// The start-up through the real binary: the screens as a terminal shows them (UTF-8), the
+// program's own words, the stock choice for a given clock, and --print-bars.
+#include "platform/platform.h"
+#include "support/fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string SETTINGS_HEAD = "\x1b[2JTRAVEKON.EXE Ver.1.2\n\n";
+const std::string WAIT = "しばらくお待ち下さい。\n";
+const std::string NO_LIST = "error : can't open RDD.CFG\n";
+
+std::string settings_screen(const std::string &viewer, const std::string &out, const std::string &numbers) {
+  return SETTINGS_HEAD + "RDD          : RDD.CFG\nVIWER        : " + viewer + "\nOUTPUT       : " + out + "\n\n" +
+         numbers + "\n" + WAIT;
+}
+
+const std::string DEFAULT_NUMBERS = "loss data    : 50\nmax loss     : -500000\ntarget       : 1000000\n"
+                                    "init fund    : 5000000\nmax term     : 120\n";
+
+const std::string USAGE = "\x1b[2JTRAVEKON.EXE Ver.1.2\n\n"
+                          "usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory\n"
+                          "      ( m = n1,n2,... )\n\n"
+                          "  -Gn > ローソク足幅\n"
+                          "  -W  > 週足表示\n"
+                          "  -Am > 株価移動平均日数\n"
+                          "  -Rm > ＲＣＩ日数\n"
+                          "  -Nn > 最大欠損データ数\n"
+                          "  -Ln > 最大損失額（万円）\n"
+                          "  -Tn > 目標利益（万円）\n"
+                          "  -Sn > 最大投資資金（万円）\n"
+                          "  -Dn > 投資期間（日）\n"
+                          "  -K  > 空売禁止\n"
+                          "  -P  > 指値注文許可\n\n"
+                          " #ed  > set viewer or editor\n"
+                          " $out > set output directory\n";
+
+class Startup : public ::testing::Test {
+protected:
+  std::string dir;
+  void SetUp() override { dir = fixture::make_temp_dir("startup"); }
+  void TearDown() override { system(("rm -rf " + fixture::shell_quote(dir)).c_str()); }
+  fixture::run_result game(const std::string &args, const std::string &input = "") {
+    return fixture::run_game(dir, args, input);
+  }
+  // Stocks 5401..5406 over count market days, each with its own walk; short_code gets 150 only.
+  void six_stocks(size_t count, int32_t short_code = 0) {
+    std::vector<int32_t> days = fixture::market_days(950102, 991230);
+    days.resize(count);
+    std::vector<fixture::stock> stocks;
+    for (int32_t c = 5401; c <= 5406; c++) {
+      fixture::stock s = fixture::walk_stock(c, "S" + std::to_string(c), c == short_code ? 150 : count,
+                                             static_cast<uint32_t>(c), 300 + 100 * (c - 5401));
+      stocks.push_back(s);
+    }
+    fixture::write_dpac(dir + "/a.dpac", days, stocks);
+    fixture::write_rdd_cfg(dir, {"a.dpac"});
+  }
+};
+
+// The codes the game's generator draws after seeding with the clock's low 16 bits.
+std::vector<int32_t> draws(int64_t clock, int n) {
+  seed_random(static_cast<uint32_t>(clock & 0xFFFF));
+  std::vector<int32_t> out;
+  for (int i = 0; i < n; i++) out.push_back(5401 + random_number() * 6 / 32768);
+  return out;
+}
+
+} // namespace
+
+TEST_F(Startup, SettingsScreenWithNoArguments) {
+  fixture::run_result r = game("--headless");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, settings_screen("", "", DEFAULT_NUMBERS) + NO_LIST);
+}
+
+TEST_F(Startup, SettingsScreenShowsTheOptions) {
+  struct row {
+    const char *args;
+    const char *viewer, *out, *numbers;
+  };
+  const row rows[] = {
+      {"-L30 -S300 -T50", "", "",
+       "loss data    : 50\nmax loss     : -300000\ntarget       : 500000\ninit fund    : 3000000\nmax term     : 120\n"},
+      {"-n7 /d30 '#less' '$logs/' -S40000", "less", "logs/",
+       "loss data    : 7\nmax loss     : -500000\ntarget       : 1000000\ninit fund    : -255360000\nmax term     : 30\n"},
+      {"-? /? -x", "", "", DEFAULT_NUMBERS.c_str()},
+  };
+  for (const row &r : rows) {
+    fixture::run_result res = game(std::string("--headless ") + r.args);
+    EXPECT_EQ(res.exit_code, 1) << r.args;
+    EXPECT_EQ(res.out, settings_screen(r.viewer, r.out, r.numbers) + NO_LIST) << r.args;
+  }
+}
+
+TEST_F(Startup, UsageText) {
+  for (const char *args : {"'?'", "-G4 '?x' -W", "'#vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv' '?'"}) {
+    fixture::run_result r = game(args);
+    EXPECT_EQ(r.exit_code, 0) << args;
+    EXPECT_EQ(r.out, USAGE) << args;
+  }
+}
+
+TEST_F(Startup, HelpAndVersion) {
+  fixture::run_result r = game("--help");
+  EXPECT_EQ(r.exit_code, 0);
+  ASSERT_EQ(r.out.substr(0, USAGE.size()), USAGE);
+  for (const char *word : {"--headless", "--keys=FILE", "--record=FILE", "--clock=N", "--print-bars", "--version",
+                           "RETURN or SPACE", "ESC"})
+    EXPECT_NE(r.out.find(word, USAGE.size()), std::string::npos) << word;
+  r = game("--version -G0");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "TRAVEKON.EXE Ver.1.2\n");
+}
+
+TEST_F(Startup, ProgramWordsAreCheckedBeforeTheGame) {
+  fixture::write_text(dir + "/bad.keys", "SPACE BOGUS RETURN\n");
+  struct row {
+    const char *args;
+    const char *out;
+  };
+  const row rows[] = {
+      {"--headless --keys=bad.keys", "error : BOGUS\n"},
+      {"--headless --keys=none.keys", "error : can't open none.keys\n"},
+      {"--headless --record=nodir/x.keys", "error : can't open nodir/x.keys\n"},
+      {"--headless --clock=abc", "error : unknown or incomplete word --clock=abc\n"},
+      {"--headless --keys=", "error : unknown or incomplete word --keys=\n"},
+      {"--headles", "error : unknown or incomplete word --headles\n"},
+  };
+  for (const row &r : rows) {
+    fixture::run_result res = game(r.args);
+    EXPECT_EQ(res.exit_code, 1) << r.args;
+    EXPECT_EQ(res.out, r.out) << r.args;
+  }
+}
+
+// The stock for clock N is the generator's first draw after seeding with N's low 16 bits.
+TEST_F(Startup, StockChoiceFollowsTheClock) {
+  six_stocks(300);
+  for (int64_t clock : {0LL, 1LL, 7LL, 1000LL, 40000LL, 65535LL, 65537LL, 1700000000LL}) {
+    fixture::run_result r = game("--headless --print-bars --clock=" + std::to_string(clock));
+    ASSERT_EQ(r.exit_code, 0) << clock;
+    EXPECT_EQ(r.out.substr(0, 5), std::to_string(draws(clock, 1)[0]) + ",") << clock;
+  }
+}
+
+// A stock too short for the chart is drawn past: the code played is the first drawn with enough.
+TEST_F(Startup, ShortStockIsDrawnAgain) {
+  int64_t clock = 0;
+  while (draws(clock, 1)[0] != 5401) clock++;
+  six_stocks(300, 5401);
+  std::vector<int32_t> d = draws(clock, 50);
+  int32_t expected = 0;
+  for (int32_t c : d)
+    if (c != 5401) {
+      expected = c;
+      break;
+    }
+  fixture::run_result r = game("--headless --print-bars --clock=" + std::to_string(clock));
+  ASSERT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.substr(0, 5), std::to_string(expected) + ",");
+}
+
+TEST_F(Startup, PrintBarsIsTheWholeHistoryAsCsv) {
+  std::vector<int32_t> days = fixture::market_days(950102, 991230);
+  days.resize(260);
+  std::vector<fixture::stock> stocks;
+  for (int32_t c = 5401; c <= 5406; c++) {
+    fixture::stock s{c, c == 5403 ? "\x8c\xa9\x96\x7b\x90\xbb\x8d\x7c" : "X", {}}; // Shift-JIS in the file
+    for (size_t i = 0; i < days.size(); i++) {
+      int32_t p = 100 + static_cast<int32_t>(i);
+      s.days.push_back({p, p + 2, p - 1, p + 1, 10000 * (static_cast<int32_t>(i) + 1)});
+    }
+    stocks.push_back(s);
+  }
+  fixture::write_dpac(dir + "/a.dpac", days, stocks);
+  fixture::write_rdd_cfg(dir, {"a.dpac"});
+  int64_t clock = 0;
+  while (draws(clock, 1)[0] != 5403) clock++;
+  fixture::run_result r = game("--headless --print-bars --clock=" + std::to_string(clock));
+  ASSERT_EQ(r.exit_code, 0);
+  std::string want = "5403,見本製鋼\ndate,open,high,low,close,volume\n";
+  for (size_t i = 0; i < days.size(); i++) {
+    int32_t p = 100 + static_cast<int32_t>(i);
+    want += std::to_string(days[i]) + "," + std::to_string(p) + "," + std::to_string(p + 2) + "," +
+            std::to_string(p - 1) + "," + std::to_string(p + 1) + "," + std::to_string(i + 1) + "\n";
+  }
+  EXPECT_EQ(r.out, want);
+
+  // weekly and monthly: 260 market days are 52 weeks (51 counted) and 12 months
+  r = game("--headless --print-bars -W -G20 --clock=" + std::to_string(clock));
+  ASSERT_EQ(r.exit_code, 1); // 51 bars are short of 100 + 880 / 20 + 1
+  r = game("--headless --print-bars -M --clock=" + std::to_string(clock));
+  EXPECT_EQ(r.exit_code, 1);
+}
