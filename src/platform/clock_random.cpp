@@ -1,7 +1,7 @@
 // The clock (real seconds unless a clock was given) and the game's random generator.
 #include <ctime>
 
-#include "platform/platform.h"
+#include "platform_internal.h"
 
 static bool clock_fixed;
 static int64_t clock_value;
@@ -12,11 +12,30 @@ void set_clock(int64_t seconds)
     clock_value = seconds;
 }
 
+static bool clock_read;
+static int64_t first_reading;
+
 int64_t clock_seconds()
 {
     if (clock_fixed)
         return clock_value;
-    return static_cast<int64_t>(std::time(nullptr));
+    int64_t now = static_cast<int64_t>(std::time(nullptr));
+    if (!clock_read) {
+        clock_read = true;
+        first_reading = now;
+    }
+    return now;
+}
+
+// --record: the clock from its first reading on, so that a replay sees what this run saw.
+int64_t freeze_clock()
+{
+    if (!clock_fixed) {
+        if (!clock_read)
+            clock_seconds();
+        set_clock(first_reading);
+    }
+    return clock_value;
 }
 
 static uint32_t random_state;
@@ -30,4 +49,8 @@ int random_number()
 }
 
 // Back to the real clock (tests).
-void clock_unset() { clock_fixed = false; }
+void clock_unset()
+{
+    clock_fixed = false;
+    clock_read = false;
+}

@@ -250,8 +250,7 @@ bool record_keys_to(const char *path)
     record_file = std::fopen(path, "w");
     if (!record_file)
         return false;
-    int64_t now = clock_seconds();
-    set_clock(now);                                // a replay must see the same clock throughout
+    int64_t now = freeze_clock();                  // a replay must see the same clock throughout
     std::fprintf(record_file, "CLOCK=%lld\n", static_cast<long long>(now));
     std::fflush(record_file);
     return true;

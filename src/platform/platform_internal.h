@@ -42,6 +42,7 @@ void console_reset();                              // cursor home, no half-read 
 void console_backspace(int cells);                 // read_line's echo of a deleted character
 
 void clock_unset();                                // the real clock again (tests)
+int64_t freeze_clock();                            // the clock stays at its first reading
 
 // ---- the backend seam ----------------------------------------------------------------------
 

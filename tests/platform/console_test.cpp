@@ -1,7 +1,12 @@
 // The text console: escapes, double-byte characters, wrap, scroll, BEL; UTF-8 when closed.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 
 #include "platform_fixture.h"
+#include "support/fixture.h"
 
 using console = headless_screen;
 
@@ -130,4 +135,34 @@ TEST_F(console, graphics_start_clears_both_planes_and_homes_the_cursor)
     EXPECT_EQ(count_lit(0, 0, 5, 5), 0);
     console_printf("N");
     EXPECT_EQ(text_row(1), "N");
+}
+
+// Runs fatal_exit in a child whose stdout is a file; gives the exit code and that output.
+static int fatal_in_child(bool graphics, std::string *out)
+{
+    std::string dir = fixture::make_temp_dir("fatal");
+    std::string path = dir + "/out";
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        FILE *f = std::freopen(path.c_str(), "w", stdout);
+        if (!f)
+            _exit(99);
+        if (!graphics)
+            closegraph();
+        fatal_exit("error : can't alloc [date] area.\n", 3);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    *out = fixture::read_text(path);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(console, fatal_exit_shows_the_message_and_ends_with_its_code)
+{
+    std::string out;
+    EXPECT_EQ(fatal_in_child(true, &out), 3);
+    EXPECT_EQ(out, "error : can't alloc [date] area.\n");     // repeated after the screen closed
+    EXPECT_EQ(fatal_in_child(false, &out), 3);
+    EXPECT_EQ(out, "error : can't alloc [date] area.\n");     // only once on the terminal
 }

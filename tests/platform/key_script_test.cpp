@@ -165,8 +165,10 @@ TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock)
     std::string dir = fixture::make_temp_dir("record");
     std::string file = dir + "/game.keys";
     clock_unset();
+    int64_t first_reading = clock_seconds();              // the game seeds before it records
     ASSERT_TRUE(record_keys_to(file.c_str()));
     int64_t recorded_clock = clock_seconds();
+    EXPECT_EQ(recorded_clock, first_reading);
     std::string err;
     const char *script = "RETURN SPACE*3 k K F1 F10 HELP BS 5 0x1234 0x0000 \"#\\\"\" 0x0023 ! \"x\xE5\xBB\xBA\" RETURN";
     ASSERT_TRUE(load_key_script(script, &err)) << err;

@@ -3,7 +3,8 @@
 //
 //   platform_probe [--headless] KEYS_OUT SHOT.png   draw, shoot, read keys into KEYS_OUT
 //   platform_probe --check-xwd WINDOW.xwd            does a capture of the window show the
-//                                                    picture (any integer scale)? exit 0 if so
+//                                                    picture (whole scale, letter-boxed)? exit 0 if so
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -80,9 +81,8 @@ static int check_xwd(const char *path)
     uint32_t header = be32(b, 0), format = be32(b, 8), width = be32(b, 16), height = be32(b, 20);
     uint32_t byte_order = be32(b, 28), bpp = be32(b, 44), line = be32(b, 48);
     uint32_t rmask = be32(b, 56), gmask = be32(b, 60), bmask = be32(b, 64), ncolors = be32(b, 76);
-    if (format != 2 || (bpp != 32 && bpp != 24) || width % SCREEN_W || height % SCREEN_H ||
-        width / SCREEN_W != height / SCREEN_H) {
-        std::printf("capture %ux%u format %u bpp %u: not the screen at a whole scale\n", width, height, format, bpp);
+    if (format != 2 || (bpp != 32 && bpp != 24) || width < SCREEN_W || height < SCREEN_H) {
+        std::printf("capture %ux%u format %u bpp %u: not a picture of the screen\n", width, height, format, bpp);
         return 1;
     }
     size_t data = header + 12 * size_t(ncolors);
@@ -90,7 +90,9 @@ static int check_xwd(const char *path)
         std::printf("capture cut short\n");
         return 1;
     }
-    int scale = static_cast<int>(width / SCREEN_W);
+    // the largest whole scale that fits, centred, black around it
+    int scale = static_cast<int>(std::min(width / SCREEN_W, height / SCREEN_H));
+    uint32_t ox = (width - uint32_t(SCREEN_W * scale)) / 2, oy = (height - uint32_t(SCREEN_H * scale)) / 2;
     platform_open(true);
     graphics_start();
     draw_picture();
@@ -105,7 +107,8 @@ static int check_xwd(const char *path)
                 uint32_t byte = uint8_t(b[at + i]);
                 p |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (bpp / 8 - 1 - i));
             }
-            const palette_rgb &want = PALETTE[screen[y / scale][x / scale]];
+            bool inside = x >= ox && y >= oy && x < ox + uint32_t(SCREEN_W * scale) && y < oy + uint32_t(SCREEN_H * scale);
+            const palette_rgb &want = PALETTE[inside ? screen[(y - oy) / scale][(x - ox) / scale] : 0];
             if (channel(p, rmask) != want.r || channel(p, gmask) != want.g || channel(p, bmask) != want.b) {
                 if (wrong++ == 0)
                     std::printf("first difference at window pixel %u,%u\n", x, y);
@@ -115,7 +118,7 @@ static int check_xwd(const char *path)
         std::printf("%ld window pixels differ from the headless screen\n", wrong);
         return 1;
     }
-    std::printf("window matches the headless screen at scale %d\n", scale);
+    std::printf("window %ux%u matches the headless screen at scale %d\n", width, height, scale);
     return 0;
 }
 

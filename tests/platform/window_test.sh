@@ -56,23 +56,32 @@ while [ -z "$WID" ]; do
     i=$((i + 1))
     [ $i -gt 150 ] && fail "no window titled TRAVEKON.EXE Ver.1.2"
     kill -0 "$PROBE_PID" 2>/dev/null || fail "probe ended before its window showed"
-    WID=$(xdotool search --onlyvisible --name '^TRAVEKON\.EXE Ver\.1\.2$' 2>/dev/null | head -n1)
+    WID=$(timeout 10 xdotool search --onlyvisible --name '^TRAVEKON\.EXE Ver\.1\.2$' 2>/dev/null | head -n1)
     [ -z "$WID" ] && sleep 0.1
 done
 
-# 4. the window shows exactly the headless picture (presented while it waits for a key)
-i=0
-until xwd -silent -id "$WID" > "$WORK/window.xwd" 2>/dev/null && "$PROBE" --check-xwd "$WORK/window.xwd" > "$WORK/check.out"; do
-    i=$((i + 1))
-    [ $i -gt 100 ] && fail "window picture: $(cat "$WORK/check.out")"
-    sleep 0.1
-done
-cat "$WORK/check.out"
+# 4. the window shows exactly the headless picture (presented while it waits for a key),
+#    at scale 2, and letter-boxed at scale 2 when made larger, at scale 1 when made smaller
+check_window() {
+    i=0
+    until timeout 10 xwd -silent -id "$WID" > "$WORK/window.xwd" 2>/dev/null && "$PROBE" --check-xwd "$WORK/window.xwd" > "$WORK/check.out" &&
+        grep -q "window $1 matches" "$WORK/check.out"; do
+        i=$((i + 1))
+        [ $i -gt 100 ] && fail "window picture at $1: $(cat "$WORK/check.out")"
+        sleep 0.1
+    done
+    cat "$WORK/check.out"
+}
+check_window 1280x800
 cmp -s "$WORK/headless.png" "$WORK/window.png" || fail "window and headless screenshots differ"
+timeout 10 xdotool windowsize "$WID" 1400 900
+check_window 1400x900
+timeout 10 xdotool windowsize "$WID" 1000 600
+check_window 1000x600
 
 # 5. real key presses
-xdotool windowfocus --sync "$WID" 2>/dev/null || xdotool windowfocus "$WID"
-xdotool key --delay 60 Return space k K F1 F5 F9 F10 F12 End Escape
+timeout 10 xdotool windowfocus --sync "$WID" 2>/dev/null || timeout 10 xdotool windowfocus "$WID"
+timeout 20 xdotool key --delay 60 Return space k K F1 F5 F9 F10 F12 End Escape
 i=0
 while kill -0 "$PROBE_PID" 2>/dev/null; do
     i=$((i + 1))
@@ -87,4 +96,20 @@ want="0x1C0D 0x3420 0x246B 0x244B 0x6200 0x6600 0x6A00 0x6B00 0x3F00 0x3F00 0x00
 got=$(tr '\n' ' ' < "$WORK/window.keys" | sed 's/ $//')
 [ "$got" = "$want" ] || fail "key codes: got '$got', want '$want'"
 echo "key codes: $got"
+
+# 6. a signal while the window waits: every read is ESC, and the program ends normally
+"$PROBE" "$WORK/signal.keys" "$WORK/signal.png" > "$WORK/probe.out" 2>&1 &
+PROBE_PID=$!
+i=0
+until [ -n "$(xdotool search --onlyvisible --name '^TRAVEKON\.EXE Ver\.1\.2$' 2>/dev/null)" ] && [ -s "$WORK/signal.png" ]; do
+    i=$((i + 1))
+    [ $i -gt 150 ] && fail "no window for the signal run"
+    sleep 0.1
+done
+kill -TERM "$PROBE_PID"
+wait "$PROBE_PID"
+rc=$?
+PROBE_PID=
+[ $rc -eq 0 ] || fail "after SIGTERM the probe's exit code is $rc"
+[ "$(cat "$WORK/signal.keys")" = "0x001B" ] || fail "after SIGTERM: $(cat "$WORK/signal.keys")"
 echo "PASS"
