@@ -26,6 +26,8 @@ void outtextxy(int x, int y, const char *text)
         if (c < 0x20 || c > 0x7E)
             c = '?';                               // the font holds ASCII only
         const hershey_glyph &g = HERSHEY_GLYPHS[c - 0x20];
+        if (ox + units_to_px(pen * size) >= SCREEN_W)
+            break;                                 // the rest is right of the screen
         bool down = false;
         int px = 0, py = 0;
         for (int i = 0; i < g.count; i++) {
@@ -49,12 +51,13 @@ void outtextxy(int x, int y, const char *text)
 // Width in pixels that outtextxy gives the text at the current size.
 int text_width(const char *text)
 {
-    int pen = 0;
+    int64_t pen = 0;
     for (const char *p = text; p && *p; p++) {
         unsigned c = static_cast<unsigned char>(*p);
         if (c < 0x20 || c > 0x7E)
             c = '?';
         pen += HERSHEY_GLYPHS[c - 0x20].right - HERSHEY_GLYPHS[c - 0x20].left;
     }
-    return units_to_px(pen * text_size_now);
+    int64_t px = (pen * text_size_now + 6) / 12;
+    return px > INT32_MAX ? INT32_MAX : static_cast<int>(px);
 }

@@ -91,3 +91,12 @@ TEST_F(stroked_font, bytes_outside_ascii_draw_as_a_question_mark)
     EXPECT_EQ(std::memcmp(kanji, gfx_plane, sizeof kanji), 0);
     outtextxy(10, 10, nullptr);                           // nothing, and no crash
 }
+
+TEST_F(stroked_font, a_very_long_text_is_cut_at_the_screen_edge)
+{
+    std::string big(1000000, 'W');
+    setcolor(15);
+    outtextxy(-30000, 10, big.c_str());
+    EXPECT_GT(count_lit(0, 0, SCREEN_W - 1, 40), 100);
+    EXPECT_EQ(text_width(big.c_str()), 8 * 1000000);       // W is 24 units: 8 pixels at size 4
+}
