@@ -34,7 +34,9 @@ bool graphics_open();                     // between graphics_start and closegra
 void cleardevice();                       // graphics plane to colour 0, position (0,0); text untouched
 void setviewport(int left, int top, int right, int bottom, int clip); // origin moves; never clips
 void setcolor(int color);                 // lines, outlines, text
-void setlinestyle(int style, uint16_t pattern, int thickness); // LINE_SOLID or LINE_USER
+void setlinestyle(int style, uint16_t pattern, int thickness); // LINE_SOLID or LINE_USER; bit 0 of
+                                          // the pattern is each line's first pixel, then bit 1 ...;
+                                          // thickness is always 1
 void setfillstyle(int pattern, int color);// FILL_SOLID and its colour, for bar
 void bar(int x1, int y1, int x2, int y2); // filled, both edges, any corner order, no outline
 void rectangle(int left, int top, int right, int bottom); // outline in colour and line style
@@ -70,14 +72,16 @@ constexpr uint16_t KEY_ESC = 0x001B;
 
 uint16_t read_key();                      // waits; key number high byte, character low byte
 int read_char();                          // waits; the character code only, no echo
-void read_line(char *buf, int capacity);  // echoed, Backspace edits, Enter ends; NUL within capacity
+void read_line(char *buf, int capacity);  // echoed, Backspace edits, Enter ends; NUL within capacity;
+                                          // keys past the capacity are dropped; ESC: empty line
 void request_quit();                      // window closed or signal: every read from now is ESC
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err
 // ("error : " and the token) on a bad token.
 bool load_key_script(const std::string &text, std::string *err);
 bool load_key_script_file(const char *path, std::string *err); // "-" is standard input
-bool record_keys_to(const char *path);    // --record: every key read is appended as a token
+bool record_keys_to(const char *path);    // --record: writes CLOCK=N (the clock stays at N from now
+                                          // on) and then every key read, one token a line
 
 // ---- beep, clock, random numbers -----------------------------------------------------------
 
