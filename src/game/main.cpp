@@ -80,6 +80,10 @@ void print_help() {
   console_printf("       u, U, s, S or F9 sell            F1 dates  F2 prices  F3 averages\n");
   console_printf("       F4 RCI  F5 data line             HELP (F12 or End)  the stock's name\n");
   console_printf("       ESC  end the game\n");
+  console_printf("\n");
+  console_printf("window keys : RETURN or Enter 0x1C0D, SPACE 0x3420, ESC 0x001B, BS 0x0E08,\n");
+  console_printf("              F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00; letters,\n");
+  console_printf("              digits and - , . / carry their key number and character\n");
 }
 
 // The chosen stock's bars as CSV; the name in UTF-8 with its trailing blanks cut.

@@ -107,7 +107,7 @@ TEST_F(Startup, HelpAndVersion) {
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_EQ(r.out.substr(0, USAGE.size()), USAGE);
   for (const char *word : {"--headless", "--keys=FILE", "--record=FILE", "--clock=N", "--print-bars", "--version",
-                           "RETURN or SPACE", "ESC"})
+                           "RETURN or SPACE", "ESC", "0x1C0D", "0x3F00"})
     EXPECT_NE(r.out.find(word, USAGE.size()), std::string::npos) << word;
   r = game("--version -G0");
   EXPECT_EQ(r.exit_code, 0);

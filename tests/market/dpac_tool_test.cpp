@@ -96,6 +96,7 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
 TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
   csv("ok.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n");
   csv("nohigh.csv", "Date,Open,Low,Close,Volume\n1999-01-04,10,10,10,1\n");
+  csv("empty.csv", "Date,Open,High,Low,Close,Volume\n");
   csv("twice.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n1999-01-04,10,10,10,10,1\n");
   struct row {
     const char *args;
@@ -105,6 +106,7 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
       {"build out.dpac 5401=nohigh.csv", "dpac: nohigh.csv:1: no high column in the header"},
       {"build out.dpac 5401=twice.csv", "dpac: twice.csv:3: date 1999-01-04 twice"},
       {"build out.dpac 5401=none.csv", "dpac: none.csv: can't open"},
+      {"build out.dpac 5401=empty.csv", "dpac: build: no rows in the CSV files"},
       {"build out.dpac 5401=ok.csv 5401=ok.csv", "dpac: build: code 5401 twice"},
       {"build out.dpac 5401=ok.csv --name 5401=とても長い名前の会社", "dpac: build: name of 5401 over 12 bytes in Shift-JIS: とても長い名前の会社"},
       {"build out.dpac 5401=ok.csv --name 5402=見本", "dpac: build: a name for code 5402 without a CSV file"},

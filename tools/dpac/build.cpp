@@ -210,6 +210,7 @@ int dpac_build(int argc, char **argv) {
     read_csv(s);
     for (auto &kv : s.days) all_dates.insert(kv.first);
   }
+  if (all_dates.empty()) stop("build", "no rows in the CSV files"); // the game cannot read a file of no days
   if (all_dates.size() > 32767) stop("build", "more than 32767 dates");
   dpac_image image;
   image.dates.assign(all_dates.begin(), all_dates.end());
