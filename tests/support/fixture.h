@@ -15,9 +15,10 @@ struct day {
   int32_t volume;
 };
 
-// A stock of a file: its code, up to 13 bytes of name (Shift-JIS; the tests are compiled to
-// Shift-JIS, so a literal "見本製鋼" is already the right bytes) and one day per date of the
-// file (fewer days are padded with zero records).
+// A stock of a file: its code, up to 13 bytes of name (Shift-JIS; tests are compiled to
+// Shift-JIS, so a literal "見本製鋼" is already the right bytes, unless the test is compiled
+// to UTF-8 to compare terminal output: then give the name in \x escapes) and one day per date
+// of the file (fewer days are padded with zero records, blanks pad the name).
 struct stock {
   int32_t code;
   std::string name;
