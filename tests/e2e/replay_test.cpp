@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/test_env.h"
 #include "support/fixture.h"
 
 namespace {

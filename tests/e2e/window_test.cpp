@@ -17,6 +17,7 @@
 
 #include "e2e/png_read.h"
 #include "platform/platform.h"
+#include "e2e/test_env.h"
 #include "support/fixture.h"
 
 namespace {

@@ -203,12 +203,12 @@ TEST_F(GameLoop, KeyTableComparesWholeCodes) {
     EXPECT_EQ(trade_count, c.open_side ? 1 : 0);
     if (c.open_side == 1) {
       EXPECT_STREQ(trade_tbl[0].buy_mark, MARK_OPEN);
-      EXPECT_EQ(trade_tbl[0].buy_date, date[NEXT]);
-      EXPECT_EQ(trade_tbl[0].buy_price, op[NEXT]);
+      EXPECT_EQ(int32_t(trade_tbl[0].buy_date), date[NEXT]);
+      EXPECT_EQ(int32_t(trade_tbl[0].buy_price), op[NEXT]);
     }
     if (c.open_side == 2) {
       EXPECT_STREQ(trade_tbl[0].sell_mark, MARK_OPEN);
-      EXPECT_EQ(trade_tbl[0].sell_price, op[NEXT]);
+      EXPECT_EQ(int32_t(trade_tbl[0].sell_price), op[NEXT]);
     }
     for (int16_t *counter : {&show_date, &show_price, &show_avg, &show_rci, &show_data, &show_name})
       EXPECT_EQ(*counter, counter == c.counter ? 1 : 0);
@@ -262,8 +262,8 @@ TEST_F(GameLoop, SteppingOntoTheLastBarShowsTheNoticeAndEnds) {
   // the unit bought on the first step is closed at the last bar of the data
   ASSERT_EQ(trade_count, 1);
   EXPECT_STREQ(trade_tbl[0].sell_mark, MARK_END);
-  EXPECT_EQ(trade_tbl[0].sell_date, date[BARS - 1]);
-  EXPECT_EQ(trade_tbl[0].sell_price, cp[BARS - 1]);
+  EXPECT_EQ(int32_t(trade_tbl[0].sell_date), date[BARS - 1]);
+  EXPECT_EQ(int32_t(trade_tbl[0].sell_price), cp[BARS - 1]);
   EXPECT_EQ(last_command(), "TYPE " + std::string(out_dir) + "5401");
 }
 
@@ -271,9 +271,9 @@ TEST_F(GameLoop, ABuyFollowedByEscIsStillBooked) {
   play("k ESC");
   ASSERT_EQ(trade_count, 1);
   EXPECT_STREQ(trade_tbl[0].buy_mark, MARK_OPEN);
-  EXPECT_EQ(trade_tbl[0].buy_price, op[NEXT]);
+  EXPECT_EQ(int32_t(trade_tbl[0].buy_price), op[NEXT]);
   EXPECT_STREQ(trade_tbl[0].sell_mark, MARK_END);
-  EXPECT_EQ(trade_tbl[0].sell_price, cp[NEXT - 1]);
+  EXPECT_EQ(int32_t(trade_tbl[0].sell_price), cp[NEXT - 1]);
   EXPECT_EQ(position, 0);
   std::string log = log_text();
   EXPECT_NE(log.find(MARK_OPEN), std::string::npos);
