@@ -248,11 +248,12 @@ TEST_F(GameLoop, TheMovedWindowIsRedrawnOnAClearScreen) {
 
 TEST_F(GameLoop, SteppingOntoTheLastBarShowsTheNoticeAndEnds) {
   play("k SPACE*73 SHOT=" + path("before.png") + " SPACE TEXT=" + path("fin.txt") + " SHOT=" +
-       path("fin.png") + " x SPACE ESC");
+       path("fin.png") + " x TEXT=" + path("after.txt") + " SPACE ESC");
   EXPECT_EQ(cur_pos, BARS);
   EXPECT_EQ(start_pos, FIRST + 60);
   EXPECT_EQ(row1("fin.txt").rfind(utf8(u8"    [5401] 見本製鋼     !!!FINISHED!!! hit any key"), 0), 0u)
       << row1("fin.txt");
+  EXPECT_EQ(row1("after.txt"), "(no dump)") << "the key after the notice ended the game";
   // that step is not drawn: below the text row the picture is the one before the step
   screen_shot before, fin;
   ASSERT_TRUE(read_shot(path("before.png"), &before));
