@@ -125,6 +125,11 @@ void end_game() {
   write_trade_log();
   closegraph();
   console_printf("\e[2J");
+  // No log was written (the notice at the start said so): there is nothing to show.
+  if (log_name[0] == '\0') {
+    view_cmd[0] = '\0';
+    return;
+  }
   if (viewer_cmd[0] != '\0')
     snprintf(view_cmd, sizeof view_cmd, "%s %s", viewer_cmd, log_name);
   else

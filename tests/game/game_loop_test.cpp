@@ -366,4 +366,15 @@ TEST_F(GameLoop, ShowsTheLogWithTheViewerOrType) {
   EXPECT_EQ(std::string(view_cmd), "TYPE " + std::string(out_dir) + "5401");
 }
 
+// Without a log (an output directory that does not exist) nothing is shown at the end.
+TEST_F(GameLoop, NoLogNoShowLogCommand) {
+  snprintf(out_dir, sizeof out_dir, "%s/none/", dir.c_str());
+  snprintf(viewer_cmd, sizeof viewer_cmd, "%s", "true");
+  snprintf(view_cmd, sizeof view_cmd, "%s", "left over");
+  play("x k SPACE ESC");
+  EXPECT_EQ(cur_pos, NEXT + 1) << "the notice took one key, the game went on";
+  EXPECT_STREQ(view_cmd, "");
+  EXPECT_NE(last_command(), "true ");
+}
+
 } // namespace
