@@ -22,7 +22,7 @@ void fill_averages(float *avg_buf, int16_t n) {
 }
 
 void draw_averages() {
-  float *avg_buf = static_cast<float *>(alloc_work(bar_count, sizeof(float)));
+  float *avg_buf = static_cast<float *>(area_alloc(bar_count, sizeof(float)));
   setviewport(0, 0, 639, 399, 0);
   setviewport(40, 30, 629, 270, 0);
   setlinestyle(LINE_USER, 0x5555, 1);

@@ -1,7 +1,6 @@
 // Chart display: the scale and price pane, the volume pane and data line, the indicators.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
@@ -31,10 +30,3 @@ void fill_averages(float *avg_buf, int16_t n);
 void calc_rci(int16_t n);
 int16_t rci_to_y(float v);
 void draw_rci();
-
-// ---- work buffers of the indicators (work_buffer.cpp) -------------------------------------
-// avg_buf and r come from here: count entries of size bytes, zero-filled; nullptr when the
-// request is zero bytes or memory runs out. chart_calloc is std::calloc unless a test points
-// it at an allocator that fails.
-extern void *(*chart_calloc)(size_t count, size_t size);
-void *alloc_work(int32_t count, size_t size);

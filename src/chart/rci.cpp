@@ -56,7 +56,7 @@ bool has_value(int i, int16_t n) { return n >= 1 && i >= n && i < bar_count; }
 }  // namespace
 
 void calc_rci(int16_t n) {
-  int16_t *r = static_cast<int16_t *>(alloc_work(bar_count, sizeof(int16_t)));
+  int16_t *r = static_cast<int16_t *>(area_alloc(bar_count, sizeof(int16_t)));
   if (r == nullptr) fatal_exit("error : can't alloc [r] data area\n");
   if (n == 1) {
     // A window of one bar has no order to measure (n^3 - n is 0): its RCI reads 0.

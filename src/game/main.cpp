@@ -24,11 +24,6 @@ struct run_words {
   bool version = false;
 };
 
-[[noreturn]] void refuse(const char *fmt, const char *word) {
-  std::string msg = std::string(fmt) + word + "\n";
-  fatal_exit(msg.c_str());
-}
-
 const char *value_of(const char *word, const char *name) {
   size_t n = strlen(name);
   return strncmp(word, name, n) == 0 ? word + n : nullptr;
@@ -59,7 +54,7 @@ run_words scan_run_words(int argc, char **argv) {
     else if ((v = value_of(word, "--keys=")) && *v) w.keys = v;
     else if ((v = value_of(word, "--record=")) && *v) w.record = v;
     else if ((v = value_of(word, "--clock=")) && read_clock(v, &w.clock)) w.clock_given = true;
-    else refuse("error : unknown or incomplete word ", word);
+    else fatal_printf("error : unknown or incomplete word %s\n", word);
   }
   return w;
 }
@@ -121,18 +116,14 @@ int main(int argc, char **argv) {
       fatal_exit(err.c_str());
     }
   }
-  if (words.record && !record_keys_to(words.record)) refuse("error : can't open ", words.record);
+  if (words.record && !record_keys_to(words.record)) fatal_printf("error : can't open %s\n", words.record);
 
   trade_tbl = static_cast<trade_rec *>(calloc(MAXTRADE, sizeof(trade_rec)));
   if (!trade_tbl) fatal_exit("error : can't alloc [trade_tbl] area.\n");
   snprintf(rdd_name, sizeof rdd_name, "%s", "RDD.CFG");
   scan_options(argc, argv);
   // The chart divides by the candle width and places its window with it.
-  if (bar_width <= 0) {
-    char msg[80];
-    snprintf(msg, sizeof msg, "error : candle width must be 1 or more (-G%d)\n", bar_width);
-    fatal_exit(msg);
-  }
+  if (bar_width <= 0) fatal_printf("error : candle width must be 1 or more (-G%d)\n", bar_width);
   // An empty list on the command line means the default.
   if (avg_count == 0) {
     avg_days[0] = 25;

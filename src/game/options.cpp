@@ -62,11 +62,7 @@ static void read_list(const char *text, int16_t days[5], int16_t *count) {
 // '#' and '$' words: the game holds 31 characters; a longer one is refused, since a cut
 // command or directory would run or write somewhere else than the player asked.
 static void copy_text(char dest[32], const char *text, const char *what) {
-  if (strlen(text) > 31) {
-    char msg[96];
-    snprintf(msg, sizeof msg, "error : %s over 31 characters\n", what);
-    fatal_exit(msg);
-  }
+  if (strlen(text) > 31) fatal_printf("error : %s over 31 characters\n", what);
   snprintf(dest, 32, "%s", text);
 }
 

@@ -25,10 +25,7 @@ void choose_stock() {
       short_code[stock_code - 5401] = true;
       short_codes++;
     }
-    if (short_codes == 6) {
-      char msg[96];
-      snprintf(msg, sizeof msg, "error : no stock has enough bars for this chart (%d needed)\n", min_bars());
-      fatal_exit(msg);
-    }
+    if (short_codes == 6)
+      fatal_printf("error : no stock has enough bars for this chart (%d needed)\n", min_bars());
   }
 }

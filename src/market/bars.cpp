@@ -9,16 +9,6 @@ int32_t *date, *op, *hp, *lp, *cp, *vol;
 float *idx;
 int16_t bar_count;
 
-static int32_t *alloc_series(const char *name) {
-  int32_t *p = static_cast<int32_t *>(area_alloc(MAXDATA, sizeof(int32_t)));
-  if (!p) {
-    char msg[64];
-    snprintf(msg, sizeof msg, "error : can't alloc [%s] area.\n", name);
-    fatal_exit(msg);
-  }
-  return p;
-}
-
 void alloc_chart_area() {
   date = alloc_series("date");
   op = alloc_series("op");

@@ -26,13 +26,6 @@ static FILE *dpac_fp;
 static int16_t code_count, day_count, extra_size;
 static day_data *data_area;
 
-[[noreturn]] static void fail(const char *fmt, const char *arg) {
-  std::string msg(strlen(fmt) + strlen(arg) + 1, '\0');
-  snprintf(msg.data(), msg.size(), fmt, arg);
-  msg.resize(strlen(msg.c_str()));
-  fatal_exit(msg.c_str());
-}
-
 // Reads n bytes at offset into buf, which is zero-filled first: whatever lies past the end of
 // the file (or before its start) reads as zeros.
 static void read_at(int64_t offset, void *buf, size_t n) {
@@ -79,7 +72,7 @@ static bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == 
 int16_t read_rdd_cfg() {
   std::string found = find_rdd_cfg();
   FILE *f = found.empty() ? nullptr : fopen(found.c_str(), "r");
-  if (!f) fail("error : can't open %s\n", rdd_name);
+  if (!f) fatal_printf("error : can't open %s\n", rdd_name);
   int16_t n = 0;
   std::string word;
   for (;;) {
@@ -95,7 +88,7 @@ int16_t read_rdd_cfg() {
       }
       if (word.size() >= DPAC_PATH_SIZE) {
         fclose(f);
-        fail("error : dpac_file[] name over 63 characters (%s)\n", word.c_str());
+        fatal_printf("error : dpac_file[] name over 63 characters (%s)\n", word.c_str());
       }
       memcpy(dpac_file[n], word.c_str(), word.size() + 1);
       n++;
@@ -107,19 +100,13 @@ int16_t read_rdd_cfg() {
   return n;
 }
 
-static int32_t *alloc_rdd_series(const char *name) {
-  int32_t *p = static_cast<int32_t *>(area_alloc(MAXDATA, sizeof(int32_t)));
-  if (!p) fail("error : can't alloc [%s] area.\n", name);
-  return p;
-}
-
 void alloc_rdd_area() {
-  rdd_date = alloc_rdd_series("rdd_date");
-  rdd_op = alloc_rdd_series("rdd_op");
-  rdd_hp = alloc_rdd_series("rdd_hp");
-  rdd_lp = alloc_rdd_series("rdd_lp");
-  rdd_cp = alloc_rdd_series("rdd_cp");
-  rdd_vol = alloc_rdd_series("rdd_vol");
+  rdd_date = alloc_series("rdd_date");
+  rdd_op = alloc_series("rdd_op");
+  rdd_hp = alloc_series("rdd_hp");
+  rdd_lp = alloc_series("rdd_lp");
+  rdd_cp = alloc_series("rdd_cp");
+  rdd_vol = alloc_series("rdd_vol");
 }
 
 void free_rdd_area() {
@@ -210,7 +197,7 @@ void load_stock(int32_t code, int16_t period) {
   int16_t n = read_rdd_cfg();
   for (int16_t f = 0; f < n; f++) {
     dpac_fp = fopen(dpac_file[f], "rb");
-    if (!dpac_fp) fail("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
+    if (!dpac_fp) fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
     code_count = read_word(0);
     day_count = read_word(2);
     extra_size = read_word(4);

@@ -41,6 +41,8 @@ void make_bars(int16_t period);
 // ---- zero-filled areas (area.cpp) -----------------------------------------------------------
 // calloc of count x size bytes; nullptr when it fails or when count or size is 0 or less.
 void *area_alloc(int64_t count, int64_t size);
+// MAXDATA zero-filled entries, or "error : can't alloc [name] area.\n" and exit code 1.
+int32_t *alloc_series(const char *name);
 // Tests: when >= 0, the allocation after this many more succeeds fails (0: the next one).
 extern int area_fail_countdown;
 

@@ -252,3 +252,17 @@ void fatal_exit(const char *message, int code)
     std::fflush(stdout);
     std::exit(code);
 }
+
+void fatal_printf(const char *fmt, ...)
+{
+    va_list ap;
+    va_start(ap, fmt);
+    va_list again;
+    va_copy(again, ap);
+    int n = std::vsnprintf(nullptr, 0, fmt, ap);
+    va_end(ap);
+    std::string msg(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
+    std::vsnprintf(msg.data(), msg.size(), fmt, again);
+    va_end(again);
+    fatal_exit(msg.c_str());
+}

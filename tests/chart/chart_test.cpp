@@ -94,13 +94,13 @@ void chart_fixture::SetUp() {
   rci_days[0] = 9;
   rci_days[1] = 20;
   rci_count = 2;
-  chart_calloc = std::calloc;
+  area_fail_countdown = -1;
   platform_open(true);
   graphics_start();
 }
 
 void chart_fixture::TearDown() {
-  chart_calloc = std::calloc;
+  area_fail_countdown = -1;
   closegraph();
 }
 

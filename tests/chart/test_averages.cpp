@@ -20,7 +20,6 @@ class averages : public chart_fixture {
   }
 };
 
-void *no_memory_left(size_t, size_t) { return nullptr; }
 
 void fill_screen(int colour) {
   setviewport(0, 0, 639, 399, 0);
@@ -147,7 +146,7 @@ TEST_F(averages, leave_the_price_pane_dotted_with_a_black_fill_even_without_memo
   for (bool no_memory : {false, true}) {
     SCOPED_TRACE(no_memory ? "no memory" : "memory");
     rising_history();
-    chart_calloc = no_memory ? no_memory_left : std::calloc;
+    area_fail_countdown = no_memory ? 0 : -1;
     fill_screen(8);
     draw_averages();
     if (no_memory) {

@@ -111,8 +111,6 @@ TEST_F(rci, period_one_reads_zero_and_a_period_as_long_as_the_history_reads_noth
   }
 }
 
-void *no_memory_left(size_t, size_t) { return nullptr; }
-
 using rci_death_test = rci;
 
 TEST_F(rci_death_test, no_memory_for_the_ranks_ends_the_program) {
@@ -120,7 +118,7 @@ TEST_F(rci_death_test, no_memory_for_the_ranks_ends_the_program) {
   EXPECT_EXIT(
       {
         dup2(2, 1);  // the message is repeated on standard output
-        chart_calloc = no_memory_left;
+        area_fail_countdown = 0;
         calc_rci(9);
       },
       testing::ExitedWithCode(1), "error : can't alloc \\[r\\] data area");
