@@ -150,24 +150,29 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   x_command(display, "xdotool windowfocus --sync " + id);
   usleep(300000);
   x_command(display, std::string("xdotool key --delay 250 ") + XKEYS);
-  usleep(1000000);
-  x_command(display, "import -window " + id + " -depth 8 " + fixture::shell_quote(dir + "/window.ppm"));
+  // the window shows the last key's picture once the game has read all five keys
   capture cap;
-  ASSERT_TRUE(read_ppm(dir + "/window.ppm", &cap));
-
-  // the picture at its integer scale, letter-boxed in the middle of the window
-  int scale = std::min(cap.width / SCREEN_W, cap.height / SCREEN_H);
-  ASSERT_GE(scale, 1) << cap.width << "x" << cap.height;
-  int left = (cap.width - SCREEN_W * scale) / 2, top = (cap.height - SCREEN_H * scale) / 2;
-  auto window_pixel = [&](int px, int py) { return cap.at(left + px * scale + scale / 2, top + py * scale + scale / 2); };
-  int differ = 0, text_cells = 0, lit = 0;
-  for (int y = 0; y < SCREEN_H; y++)
-    for (int px = 0; px < SCREEN_W; px++) {
-      uint8_t c = shot.at(px, y);
-      differ += window_pixel(px, y) != palette_rgb(c);
-      if (y < 16 && c == 15) text_cells++;
-      if (y >= 16 && c != 0) lit++;
-    }
+  int scale = 0, left = 0, top = 0, differ = -1, text_cells = 0, lit = 0;
+  auto window_pixel = [&](int px, int py) {
+    return cap.at(left + px * scale + scale / 2, top + py * scale + scale / 2);
+  };
+  for (int attempt = 0; attempt < 40 && differ != 0; attempt++) {
+    usleep(250000);
+    x_command(display, "import -window " + id + " -depth 8 " + fixture::shell_quote(dir + "/window.ppm"));
+    ASSERT_TRUE(read_ppm(dir + "/window.ppm", &cap));
+    // the picture at its integer scale, letter-boxed in the middle of the window
+    scale = std::min(cap.width / SCREEN_W, cap.height / SCREEN_H);
+    ASSERT_GE(scale, 1) << cap.width << "x" << cap.height;
+    left = (cap.width - SCREEN_W * scale) / 2, top = (cap.height - SCREEN_H * scale) / 2;
+    differ = 0, text_cells = 0, lit = 0;
+    for (int y = 0; y < SCREEN_H; y++)
+      for (int px = 0; px < SCREEN_W; px++) {
+        uint8_t c = shot.at(px, y);
+        differ += window_pixel(px, y) != palette_rgb(c);
+        if (y < 16 && c == 15) text_cells++;
+        if (y >= 16 && c != 0) lit++;
+      }
+  }
   EXPECT_EQ(differ, 0) << "window and headless screenshot differ in " << differ << " pixels";
   EXPECT_GT(text_cells, 200) << "the status line's characters in row 1";
   EXPECT_GT(lit, 2000) << "frames, candles and volume bars";
