@@ -16,7 +16,6 @@
 #include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
-#include "e2e/test_env.h"
 #include "support/fixture.h"
 #include "trade/trade.h"
 

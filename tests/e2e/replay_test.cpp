@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "e2e/test_env.h"
 #include "support/fixture.h"
 
 namespace {

@@ -17,7 +17,6 @@
 
 #include "e2e/png_read.h"
 #include "platform/platform.h"
-#include "e2e/test_env.h"
 #include "support/fixture.h"
 
 namespace {
