@@ -220,4 +220,33 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   EXPECT_EQ(read_bytes(dir + "/" + log), expected);
 }
 
+// Ctrl-C on the terminal makes every read ESC: the game ends through its normal end, with the
+// open unit closed and the log complete.
+TEST(Window, CtrlCEndsTheGameThroughItsNormalEnd) {
+  std::string dir = fixture::make_temp_dir("window-int");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  child x, game;
+  std::string display;
+  ASSERT_TRUE(start_xvfb(&x, &display)) << "Xvfb did not start (scripts/install-deps installs it)";
+  start_game(&game, dir, display);
+  std::string id = x_command(display, "timeout 20 xdotool search --sync --onlyvisible --name TRAVEKON");
+  id = id.substr(0, id.find('\n'));
+  ASSERT_FALSE(id.empty()) << "no game window";
+  x_command(display, "xdotool windowfocus --sync " + id);
+  usleep(300000);
+  x_command(display, "xdotool key --delay 100 k space");
+  // the record is flushed key by key: once it holds both, the game waits for the next key
+  for (int i = 0; i < 100 && read_bytes(dir + "/window.keys").find("SPACE") == std::string::npos; i++)
+    usleep(100000);
+  ASSERT_NE(read_bytes(dir + "/window.keys").find("k\nSPACE"), std::string::npos);
+  kill(game.pid, SIGINT);
+  EXPECT_EQ(game.wait_exit(15), 0);
+  std::string log;
+  for (const char *code : {"5401", "5402", "5403", "5404", "5405", "5406"})
+    if (access((dir + "/" + code).c_str(), F_OK) == 0) log = read_bytes(dir + "/" + code);
+  EXPECT_NE(log.find("\x8C\x9A"), std::string::npos) << "the unit bought (建)";
+  EXPECT_NE(log.find("\x95\x5D"), std::string::npos) << "closed at the end (評)";
+  EXPECT_NE(log.find("\n合計損益 = "), std::string::npos) << log;
+}
+
 } // namespace
