@@ -60,7 +60,9 @@ static void read_list(const char *text, int16_t days[5], int16_t *count) {
 }
 
 // '#' and '$' words: the game holds 31 characters; a longer one is refused, since a cut
-// command or directory would run or write somewhere else than the player asked.
+// command or directory would run or write somewhere else than the player asked. Only the word
+// that holds is measured, once the scan is over: a '?' anywhere still shows the usage, and a
+// long word overwritten by one further left does no harm.
 static void copy_text(char dest[32], const char *text, const char *what) {
   if (strlen(text) > 31) fatal_printf("error : %s over 31 characters\n", what);
   snprintf(dest, 32, "%s", text);
@@ -113,19 +115,22 @@ void print_usage() {
 
 // From the last word to the first, so the first occurrence on the line wins.
 void scan_options(int argc, char **argv) {
+  const char *viewer_word = nullptr, *out_word = nullptr;
   for (int i = argc - 1; i >= 1; i--) {
     const char *word = argv[i];
     switch (word[0]) {
     case '-':
     case '/': scan_option(word); break;
-    case '#': copy_text(viewer_cmd, word + 1, "viewer or editor"); break;
-    case '$': copy_text(out_dir, word + 1, "output directory"); break;
+    case '#': viewer_word = word + 1; break;
+    case '$': out_word = word + 1; break;
     case '?':
       print_usage();
       exit(0);
     default: break;
     }
   }
+  if (viewer_word) copy_text(viewer_cmd, viewer_word, "viewer or editor");
+  if (out_word) copy_text(out_dir, out_word, "output directory");
 }
 
 void show_settings() {

@@ -105,6 +105,9 @@ TEST(ScanOptions, CommandLines) {
       {{"#less", "$logs/"}, with([](settings &s) { s.viewer = "less", s.out = "logs/"; })},
       {{"#vi", "#less"}, with([](settings &s) { s.viewer = "vi"; })},
       {{"#" + std::string(31, 'v')}, with([](settings &s) { s.viewer = std::string(31, 'v'); })},
+      // only the word that holds is measured: a longer one further right is overwritten
+      {{"#vi", "#" + std::string(40, 'v'), "$logs/", "$" + std::string(40, 'd')},
+       with([](settings &s) { s.viewer = "vi", s.out = "logs/"; })},
       {{"-?", "/?", "-", "/", "x-G5", "--G5", "-X9", "-Z", "--headless", "--clock=5"}, settings{}},
   };
   for (const row &r : rows) {
@@ -134,7 +137,8 @@ TEST(ScanOptions, CommandLines) {
 
 TEST(ScanOptions, QuestionMarkEndsWithUsageWherever) {
   for (const std::vector<std::string> &words :
-       std::vector<std::vector<std::string>>{{"?"}, {"-G4", "?x", "-W"}, {"#" + std::string(40, 'v'), "?"}}) {
+       std::vector<std::vector<std::string>>{{"?"}, {"-G4", "?x", "-W"}, {"#" + std::string(40, 'v'), "?"},
+                                                {"?", "#" + std::string(40, 'v'), "$" + std::string(40, 'd')}}) {
     EXPECT_EXIT(
         {
           reset_settings();
@@ -158,6 +162,12 @@ TEST(ScanOptions, OverlongViewerOrDirectoryIsRefused) {
       {
         dup2(2, 1);
         scan({"$" + std::string(32, 'd')});
+      },
+      ::testing::ExitedWithCode(1), "error : output directory over 31 characters");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        scan({"$" + std::string(32, 'd'), "$logs/"});
       },
       ::testing::ExitedWithCode(1), "error : output directory over 31 characters");
 }

@@ -95,7 +95,8 @@ TEST_F(Startup, SettingsScreenShowsTheOptions) {
 }
 
 TEST_F(Startup, UsageText) {
-  for (const char *args : {"'?'", "-G4 '?x' -W", "'#vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv' '?'"}) {
+  for (const char *args : {"'?'", "-G4 '?x' -W", "'#vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv' '?'",
+                           "'?' '$dddddddddddddddddddddddddddddddddddddddd'"}) {
     fixture::run_result r = game(args);
     EXPECT_EQ(r.exit_code, 0) << args;
     EXPECT_EQ(r.out, USAGE) << args;
