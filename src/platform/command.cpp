@@ -49,10 +49,13 @@ static void run_sh(const char *script, const char *arg)
     }
 }
 
+static bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// "TYPE" as the first word, in any case, with or without a name after it.
 static bool starts_type(const std::string &s)
 {
-    return s.size() > 5 && (s[0] == 'T' || s[0] == 't') && (s[1] == 'Y' || s[1] == 'y') &&
-           (s[2] == 'P' || s[2] == 'p') && (s[3] == 'E' || s[3] == 'e') && s[4] == ' ';
+    return s.size() >= 4 && (s[0] == 'T' || s[0] == 't') && (s[1] == 'Y' || s[1] == 'y') &&
+           (s[2] == 'P' || s[2] == 'p') && (s[3] == 'E' || s[3] == 'e') && (s.size() == 4 || blank(s[4]));
 }
 
 void run_command(const char *line, const char *file_arg)
@@ -65,7 +68,18 @@ void run_command(const char *line, const char *file_arg)
         return;
     std::string name = file_arg ? file_arg : "";
     if (starts_type(s)) {
-        type_file(file_arg && s.substr(5) == name ? name : s.substr(5));
+        // the log's own name is taken whole; a typed line loses its blanks before the name
+        if (file_arg && !name.empty() && s.size() > 5 && s.substr(5) == name) {
+            type_file(name);
+            return;
+        }
+        size_t at = 4;
+        while (at < s.size() && blank(s[at]))
+            at++;
+        if (at == s.size())
+            console_printf("Required parameter missing\n");
+        else
+            type_file(s.substr(at));
         return;
     }
     if (file_arg && s.size() > name.size() && s.compare(s.size() - name.size(), name.size(), name) == 0 &&

@@ -35,6 +35,36 @@ TEST_F(show_log, type_of_a_missing_file_says_so)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "File not found - " + dir + "/none\n");
 }
 
+TEST_F(show_log, type_without_a_name_is_still_the_built_in)
+{
+    // TYPE is never handed to the shell, whatever follows it
+    struct bare_case { const char *line, *file_arg; };
+    const bare_case cases[] = {{"TYPE ", ""}, {"TYPE", nullptr}, {"type   ", nullptr}, {"TYPE\t", nullptr}};
+    for (const bare_case &c : cases) {
+        testing::internal::CaptureStderr();
+        testing::internal::CaptureStdout();
+        run_command(c.line, c.file_arg);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.line;
+        EXPECT_EQ(out, "Required parameter missing\n") << c.line;
+    }
+}
+
+TEST_F(show_log, type_skips_the_blanks_before_the_name)
+{
+    std::string log = dir + "/5402";
+    fixture::write_text(log, "ok\n");
+    testing::internal::CaptureStdout();
+    run_command(("TYPE   " + log).c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ok\n");
+    // a name given as file_arg is taken whole, even one that starts with a blank
+    std::string odd = dir + "/ 5403";
+    fixture::write_text(dir + "/ 5403", "odd\n");
+    testing::internal::CaptureStdout();
+    run_command(("TYPE " + odd).c_str(), odd.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "odd\n");
+}
+
 TEST_F(show_log, viewer_gets_the_name_as_one_unchanged_argument)
 {
     const char *names[] = {"my log;touch hacked", "a'b\"c $(touch hacked) `x` *", "-n", "5401"};
