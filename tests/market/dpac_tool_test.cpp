@@ -4,8 +4,11 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 #include <sys/stat.h>
 
 namespace {
@@ -172,6 +175,29 @@ TEST_F(DpacTool, SampleData) {
       size_t lines = static_cast<size_t>(std::count(g.out.begin(), g.out.end(), '\n'));
       EXPECT_GE(lines, 2u + 247u) << code << " " << period;
       EXPECT_LE(lines, 2u + 5120u) << code << " " << period;
+      if (*period != '\0') continue;
+      // Daily bars: fewer than the 5096 market days (a few days without trading), closes in the
+      // range of ordinary stocks, and a few ex-rights drops (an open a third or more below the
+      // last close).
+      EXPECT_LT(lines, 2u + 5096u) << code;
+      std::istringstream in(g.out);
+      std::string line;
+      std::getline(in, line);
+      std::getline(in, line);
+      long last_close = 0, lowest = LONG_MAX, highest = 0;
+      int drops = 0;
+      while (std::getline(in, line)) {
+        long d, o, h, l, c, v;
+        ASSERT_EQ(sscanf(line.c_str(), "%ld,%ld,%ld,%ld,%ld,%ld", &d, &o, &h, &l, &c, &v), 6) << line;
+        if (last_close > 0 && o * 3 <= last_close * 2) drops++;
+        last_close = c;
+        lowest = std::min(lowest, c);
+        highest = std::max(highest, c);
+      }
+      EXPECT_GE(lowest, 50) << code;
+      EXPECT_LE(highest, 3500) << code;
+      EXPECT_GE(drops, 2) << code;
+      EXPECT_LE(drops, 3) << code;
     }
   }
 }

@@ -1,7 +1,7 @@
 // dpac sample DIR: the sample price data, one dpac file per year and RDD.CFG, the same bytes
 // every time.
 //
-// The played stocks 5401..5406 trade on every market day from January 1980 to September 2000:
+// The played stocks 5401..5406 are listed on every market day from January 1980 to September 2000:
 // 249 months (a monthly game at the default width needs 247) in 5096 days (a history holds at
 // most 5120). Market days are the weekdays less the fixed holidays below, and a Monday after a
 // holiday on a Sunday; so the last year's file ends in September.
