@@ -37,11 +37,23 @@ bool unit_value_held(int32_t price, int kind) {
   return value <= INT32_MAX && amount >= INT32_MIN && amount <= INT32_MAX;
 }
 
-// The decimal number at the start of a token, wrapping in 32 bits like the DOS long it was.
+// The decimal number at the start of the count token, wrapping in 32 bits: only its low
+// 16 bits are kept anyway.
 int32_t leading_number(const char *token, size_t length) {
   uint32_t n = 0;
   for (size_t i = 0; i < length && token[i] >= '0' && token[i] <= '9'; i++)
     n = n * 10u + uint32_t(token[i] - '0');
+  return int32_t(n);
+}
+
+// The limit price at the start of its token. Digits beyond 32 bits give the dearest price,
+// so a long typed number never turns into a small or negative limit.
+int32_t leading_price(const char *token, size_t length) {
+  int64_t n = 0;
+  for (size_t i = 0; i < length && token[i] >= '0' && token[i] <= '9'; i++) {
+    n = n * 10 + (token[i] - '0');
+    if (n > INT32_MAX) return INT32_MAX;
+  }
   return int32_t(n);
 }
 
@@ -60,7 +72,7 @@ void parse_limit_line(const char *line, int32_t *price, int16_t *count) {
     found++;
     p += n;
   }
-  *price = tokens[0] ? leading_number(tokens[0], lengths[0]) : 0;
+  *price = tokens[0] ? leading_price(tokens[0], lengths[0]) : 0;
   int16_t units = tokens[1] ? int16_t(leading_number(tokens[1], lengths[1])) : 0;
   units = int16_t(units % 1000);
   *count = units == 0 ? int16_t(1) : units;

@@ -97,6 +97,12 @@ const fill_case FILL_CASES[] = {
     {2, "580", 37139, 0, 580, true},    // at the high: the draw decides
     {2, "580", 30137, 580, 580, true},
     {2, "581", 30137, 0, 581, false},   // above the high
+    // A price typed beyond 32 bits is the dearest price there is, never a small or negative one.
+    {1, "4294967816", 1, 550, 550, false},
+    {1, "2147483648", 1, 550, 550, false},
+    {2, "4294967816", 1, 0, 2147483647, false},
+    {2, "2147483648", 1, 0, 2147483647, false},
+    {2, "2147483647", 1, 0, 2147483647, false},
 };
 
 TEST_F(orders, limit_fills_table) {
