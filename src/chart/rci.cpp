@@ -23,7 +23,9 @@ void slide_ranks(int16_t *r, int16_t n) {
     }
     r[i] = static_cast<int16_t>(rank);
   }
-  double n3n = static_cast<double>(n) * n * n - n;
+  // Single precision throughout, as the float constants 1.5 and 100.0 make it.
+  float fn = n;
+  float n3n = fn * fn * fn - fn;
   for (int i = n; i < bar_count; i++) {
     int leaving = i - n;
     r[i] = 2;
@@ -46,7 +48,7 @@ void slide_ranks(int16_t *r, int16_t n) {
     }
     int32_t t = r[i] - 2;
     s += static_cast<int64_t>(t) * t;
-    idx[i] = static_cast<float>((1.0 - 1.5f * static_cast<double>(s) / n3n) * 100.0f);
+    idx[i] = (1.0f - 1.5f * static_cast<float>(s) / n3n) * 100.0f;
   }
 }
 

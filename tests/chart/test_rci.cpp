@@ -75,6 +75,40 @@ TEST_F(rci, known_windows) {
   }
 }
 
+struct single_case {
+  std::vector<int32_t> closes;  // bar 0, then the window of bars 1 .. 9
+  float value;                  // idx[9]
+  const char *label;
+};
+
+// The index is worked out in single precision (float constants 1.5 and 100.0), not from the
+// exact quotient: windows whose exact RCI ends in 5 at the second decimal show that in the label.
+TEST_F(rci, values_are_worked_out_in_single_precision) {
+  const single_case cases[] = {
+      {{5, 1, 1, 4, 1, 2, 3, 1, 1, 4}, 33.7499962f, "  33.7"},  // exactly 33.75 would read 33.8
+      {{5, 2, 3, 1, 3, 1, 3, 2, 2, 2}, -1.25000477f, "  -1.3"}, // exactly -1.25 would read -1.2
+  };
+  for (const single_case &c : cases) {
+    SCOPED_TRACE(c.label);
+    set_closes(c.closes);
+    calc_rci(9);
+    EXPECT_EQ(idx[9], c.value);
+
+    set_window(9, 10);
+    rci_days[0] = 9;
+    rci_count = 1;
+    screen_copy want = reference_screen([&] {
+      setviewport(40, 310, 639, 399, 0);
+      setfillstyle(FILL_SOLID, 0);
+      bar(550, 15, 593, 35);
+      text_at(40, 310, 550, 15, 2, "rci(  9)");
+      text_at(40, 310, 550, 25, 2, c.label);
+    });
+    draw_rci();
+    EXPECT_EQ(region_diff(grab_screen(), want, 580, 320, 639, 350), "") << "label box";
+  }
+}
+
 TEST_F(rci, sliding_ranks_agree_with_a_direct_ranking) {
   std::mt19937 gen(9);
   for (int spread : {8, 40, 100000}) {  // few distinct closes give many ties
