@@ -150,14 +150,18 @@ TEST_F(orders, limit_prompts_stand_at_row_1_column_5) {
   } prompts[] = {{1, "\x94\x83\x92\x8D\x95\xB6\x20\x3D"}, {2, "\x94\x84\x92\x8D\x95\xB6\x20\x3D"}};
   for (const auto &p : prompts) {
     std::string dump = testing::TempDir() + "trade_prompt.txt";
+    std::string typed = testing::TempDir() + "trade_prompt_typed.txt";
     clear_row1();
-    keys("TEXT=" + dump + " \"520\" RETURN a");
+    keys("TEXT=" + dump + " \"520\" TEXT=" + typed + " RETURN a");
     if (p.kind == 1)
       buy_order();
     else
       sell_order();
     std::string text = fixture_read(dump);
     EXPECT_EQ(text.substr(0, text.find('\n')), "    " + sjis_to_utf8(p.prompt)) << p.kind;
+    // the typed line is echoed one blank after the "="
+    text = fixture_read(typed);
+    EXPECT_EQ(text.substr(0, text.find('\n')), "    " + sjis_to_utf8(p.prompt) + " 520") << p.kind;
   }
 }
 
