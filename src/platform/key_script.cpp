@@ -15,14 +15,18 @@
 #include "platform_internal.h"
 
 enum event_kind { EV_KEY, EV_SHOT, EV_TEXT };
+// One token: its keys and how many times they come (a "*N" is kept as a count, so a big
+// repeat costs nothing until its keys are read).
 struct script_event {
     event_kind kind;
-    uint16_t code;
+    std::vector<uint16_t> keys;
+    long count;
     std::string path;
 };
 
 static std::vector<script_event> events;
-static size_t next_event;
+static size_t next_event, next_key;               // where reading stands in events
+static long next_round;                            // rounds of events[next_event] done
 bool key_script_active;
 static bool any_key_loaded;
 
@@ -160,7 +164,7 @@ bool load_key_script(const std::string &text, std::string *err)
         if (t.rfind("SHOT=", 0) == 0 || t.rfind("TEXT=", 0) == 0) {
             if (t.size() == 5)
                 return bad();
-            add.push_back({t[0] == 'S' ? EV_SHOT : EV_TEXT, 0, t.substr(5)});
+            add.push_back({t[0] == 'S' ? EV_SHOT : EV_TEXT, {}, 0, t.substr(5)});
             continue;
         }
         std::string base = t;
@@ -174,9 +178,8 @@ bool load_key_script(const std::string &text, std::string *err)
         std::vector<uint16_t> keys;
         if (!token_keys(base, &keys))
             return bad();
-        for (long n = 0; n < count; n++)
-            for (uint16_t k : keys)
-                add.push_back({EV_KEY, k, ""});
+        if (count > 0 && !keys.empty())
+            add.push_back({EV_KEY, keys, count, ""});
         keys_before = true;
     }
     events.insert(events.end(), add.begin(), add.end());
@@ -213,15 +216,25 @@ uint16_t script_next_key()
         if (!ok)
             std::fprintf(stderr, "error : can't write %s\n", e.path.c_str());
     }
-    if (next_event < events.size())
-        return events[next_event++].code;
-    return KEY_ESC;
+    if (next_event >= events.size())
+        return KEY_ESC;
+    const script_event &e = events[next_event];
+    uint16_t k = e.keys[next_key++];
+    if (next_key == e.keys.size()) {
+        next_key = 0;
+        if (++next_round == e.count) {
+            next_round = 0;
+            next_event++;
+        }
+    }
+    return k;
 }
 
 void key_script_reset()
 {
     events.clear();
-    next_event = 0;
+    next_event = next_key = 0;
+    next_round = 0;
     key_script_active = false;
     any_key_loaded = false;
 }

@@ -44,6 +44,16 @@ TEST_F(key_script, each_token_kind_gives_its_key_code)
     }
 }
 
+TEST_F(key_script, a_huge_repeat_is_read_as_it_goes_not_laid_out_first)
+{
+    // ten million rounds of a hundred keys: held as one repeat, not as a billion keys
+    std::string text(100, 'a');
+    std::string err;
+    ASSERT_TRUE(load_key_script("\"" + text + "\"*9999999 SPACE*9999999", &err)) << err;
+    for (int i = 0; i < 250; i++)
+        ASSERT_EQ(read_key(), 0x1D61) << i;
+}
+
 TEST_F(key_script, comments_and_white_space_separate_nothing_else)
 {
     EXPECT_EQ(keys_of("RETURN # SPACE F1\n\tk\r\nK  # end", 3), (std::vector<uint16_t>{0x1C0D, 0x246B, 0x244B}));
