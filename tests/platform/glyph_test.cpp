@@ -1,5 +1,7 @@
 // The text plane's glyphs: Unifont forms for single bytes (0x5C as the yen sign, half-width
 // katakana) and double-byte characters, white over whatever the graphics hold.
+#include <iconv.h>
+
 #include <cstring>
 
 #include "platform_fixture.h"
@@ -56,6 +58,32 @@ TEST_F(glyphs, every_jis_x_0208_character_has_a_glyph)
             }
     EXPECT_EQ(glyph_double(0x85, 0x40), nullptr);       // an empty row
     EXPECT_EQ(glyph_double(0x41, 0x40), nullptr);       // not a lead byte
+}
+
+// The C library's SHIFT_JIS table is JIS X 0208 and nothing else: each of its 6879
+// double-byte characters must have a glyph of the text plane.
+TEST_F(glyphs, the_whole_jis_x_0208_table_has_glyphs)
+{
+    iconv_t cd = iconv_open("UTF-32LE", "SHIFT_JIS");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    int characters = 0;
+    for (int lead = 0x81; lead <= 0xFC; lead++)
+        for (int trail = 0x40; trail <= 0xFC; trail++) {
+            if (!sjis_lead(static_cast<uint8_t>(lead)) || !sjis_trail(static_cast<uint8_t>(trail)))
+                continue;
+            char in[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+            uint32_t cp = 0;
+            char *ip = in, *op = reinterpret_cast<char *>(&cp);
+            size_t il = 2, ol = 4;
+            iconv(cd, nullptr, nullptr, nullptr, nullptr);
+            if (iconv(cd, &ip, &il, &op, &ol) == static_cast<size_t>(-1) || il != 0)
+                continue;
+            characters++;
+            EXPECT_NE(glyph_double(static_cast<uint8_t>(lead), static_cast<uint8_t>(trail)), nullptr)
+                << std::hex << lead << " " << trail << " U+" << cp;
+        }
+    iconv_close(cd);
+    EXPECT_EQ(characters, 6879);
 }
 
 TEST_F(glyphs, text_is_white_over_the_graphics)

@@ -5,6 +5,11 @@
 #include <sstream>
 #include <vector>
 
+#include <SDL.h>
+
+#include <cstring>
+
+#include "platform/keymap.h"
 #include "platform_fixture.h"
 #include "support/fixture.h"
 
@@ -42,6 +47,62 @@ TEST_F(key_script, each_token_kind_gives_its_key_code)
         want.push_back(KEY_ESC);                           // then the script has run out
         EXPECT_EQ(keys_of(c.token, static_cast<int>(want.size())), want) << c.token;
     }
+}
+
+// The PC-98 key numbers of the keyboard's rows: each character of a row is one number on
+// from the row's first. Letters keep their number in upper case.
+TEST_F(key_script, every_character_key_has_its_pc98_key_number)
+{
+    struct key_row_case { const char *chars; uint16_t first; };
+    const key_row_case rows[] = {
+        {"1234567890-", 0x01}, {"qwertyuiop", 0x10}, {"QWERTYUIOP", 0x10}, {"asdfghjkl", 0x1D},
+        {"ASDFGHJKL", 0x1D},   {"zxcvbnm", 0x29},    {"ZXCVBNM", 0x29},    {",./", 0x30},
+    };
+    for (const key_row_case &r : rows)
+        for (int i = 0; r.chars[i]; i++) {
+            key_script_reset();
+            char token[2] = {r.chars[i], 0};
+            uint16_t want = static_cast<uint16_t>((r.first + i) << 8 | static_cast<uint8_t>(r.chars[i]));
+            EXPECT_EQ(keys_of(token, 1)[0], want) << token;
+        }
+    struct named_case { const char *token; uint16_t code; };
+    const named_case named[] = {
+        {"ESC", 0x001B}, {"BS", 0x0E08},  {"TAB", 0x0F09}, {"RETURN", 0x1C0D}, {"SPACE", 0x3420},
+        {"HELP", 0x3F00}, {"F1", 0x6200}, {"F2", 0x6300},  {"F3", 0x6400},     {"F4", 0x6500},
+        {"F5", 0x6600},  {"F6", 0x6700},  {"F7", 0x6800},  {"F8", 0x6900},     {"F9", 0x6A00},
+        {"F10", 0x6B00},
+    };
+    for (const named_case &n : named) {
+        key_script_reset();
+        EXPECT_EQ(keys_of(n.token, 1)[0], n.code) << n.token;
+    }
+}
+
+// The window's side of the same table: which SDL key gives each row.
+TEST_F(key_script, every_window_key_stands_on_its_row)
+{
+    struct sdl_case { int sdl_key; uint16_t code; };
+    const sdl_case special[] = {
+        {SDLK_ESCAPE, 0x001B}, {SDLK_BACKSPACE, 0x0E08}, {SDLK_TAB, 0x0F09}, {SDLK_RETURN, 0x1C0D},
+        {SDLK_KP_ENTER, 0x1C0D}, {SDLK_SPACE, 0x3420},   {SDLK_F12, 0x3F00}, {SDLK_END, 0x3F00},
+        {SDLK_F1, 0x6200},     {SDLK_F5, 0x6600},        {SDLK_F9, 0x6A00},  {SDLK_F10, 0x6B00},
+    };
+    int found = 0;
+    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+        const key_row &k = KEY_TABLE[i];
+        uint16_t code = static_cast<uint16_t>(k.number << 8 | k.ch);
+        if (std::strlen(k.name) == 1) {
+            EXPECT_EQ(k.sdl_key, k.name[0]) << k.name;     // SDL names a printable key by its character
+            EXPECT_EQ(code, key_code_of_char(static_cast<uint8_t>(k.name[0]))) << k.name;
+            continue;
+        }
+        for (const sdl_case &c : special)
+            if (c.sdl_key == k.sdl_key) {
+                EXPECT_EQ(code, c.code) << k.name;
+                found++;
+            }
+    }
+    EXPECT_EQ(found, static_cast<int>(sizeof special / sizeof special[0]));
 }
 
 TEST_F(key_script, a_huge_repeat_is_read_as_it_goes_not_laid_out_first)
