@@ -81,7 +81,7 @@ check_window 1000x600
 
 # 5. real key presses
 timeout 10 xdotool windowfocus --sync "$WID" 2>/dev/null || timeout 10 xdotool windowfocus "$WID"
-timeout 20 xdotool key --delay 60 Return space k K F1 F5 F9 F10 F12 End Escape
+timeout 20 xdotool key --delay 60 Return KP_Enter space k K minus F1 F5 F9 F10 F12 End Escape
 i=0
 while kill -0 "$PROBE_PID" 2>/dev/null; do
     i=$((i + 1))
@@ -92,7 +92,7 @@ wait "$PROBE_PID"
 rc=$?
 PROBE_PID=
 [ $rc -eq 0 ] || fail "probe exit code $rc"
-want="0x1C0D 0x3420 0x246B 0x244B 0x6200 0x6600 0x6A00 0x6B00 0x3F00 0x3F00 0x001B"
+want="0x1C0D 0x1C0D 0x3420 0x246B 0x244B 0x0B2D 0x6200 0x6600 0x6A00 0x6B00 0x3F00 0x3F00 0x001B"
 got=$(tr '\n' ' ' < "$WORK/window.keys" | sed 's/ $//')
 [ "$got" = "$want" ] || fail "key codes: got '$got', want '$want'"
 echo "key codes: $got"
