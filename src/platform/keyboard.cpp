@@ -36,9 +36,10 @@ void read_line(char *buf, int capacity)
     if (!buf || capacity <= 0)
         return;
     int n = 0;
-    bool skip_trail = false;
+    int held = -1;                                 // a key read as a second byte that was not one
     for (;;) {
-        uint16_t k = read_key();
+        uint16_t k = held >= 0 ? static_cast<uint16_t>(held) : read_key();
+        held = -1;
         uint8_t c = static_cast<uint8_t>(k & 0xFF);
         if (k == KEY_ESC || quit_requested) {
             n = 0;
@@ -58,35 +59,30 @@ void read_line(char *buf, int capacity)
             n = last;
             continue;
         }
-        if (skip_trail) {
-            skip_trail = false;
-            continue;
-        }
         if (c < 0x20 || c == 0x7F)
             continue;                              // function keys and other controls
-        int width = sjis_lead(c) ? 2 : 1;
-        if (n + width > capacity - 1) {
-            skip_trail = width == 2;
-            continue;
-        }
-        buf[n++] = static_cast<char>(c);
-        char echo = static_cast<char>(c);
-        console_write(&echo, 1);
-        if (width == 2) {
+        if (sjis_lead(c)) {                        // a double-byte character: both halves or nothing
             uint16_t t = read_key();
             uint8_t tc = static_cast<uint8_t>(t & 0xFF);
             if (t == KEY_ESC || quit_requested) {
                 n = 0;
                 break;
             }
-            if (!sjis_trail(tc)) {                 // not a character after all
-                n--;
+            if (!sjis_trail(tc)) {
+                held = t;                          // not a character after all: the key counts alone
                 continue;
             }
+            if (n + 2 > capacity - 1)
+                continue;
+            buf[n++] = static_cast<char>(c);
             buf[n++] = static_cast<char>(tc);
-            echo = static_cast<char>(tc);
-            console_write(&echo, 1);
+            console_write(buf + n - 2, 2);
+            continue;
         }
+        if (n + 1 > capacity - 1)
+            continue;
+        buf[n++] = static_cast<char>(c);
+        console_write(buf + n - 1, 1);
     }
     buf[n] = '\0';
     console_write("\n", 1);

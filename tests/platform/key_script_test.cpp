@@ -188,6 +188,20 @@ TEST_F(key_script, read_line_keeps_double_byte_characters_whole)
     EXPECT_STREQ(buf, "a");
 }
 
+TEST_F(key_script, a_first_byte_without_its_second_leaves_the_next_key_its_meaning)
+{
+    std::string err;
+    // 0x81 starts a double-byte character; RETURN cannot end one, so it ends the line
+    ASSERT_TRUE(load_key_script("\"1\" 0x0081 RETURN \"7\" 0x0081 BS RETURN", &err)) << err;
+    char buf[8];
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "1");
+    EXPECT_EQ(text_row(1), "1");
+    read_line(buf, sizeof buf);
+    EXPECT_STREQ(buf, "");                                // the BS took the 7 back
+    EXPECT_EQ(text_row(2), "");
+}
+
 TEST_F(key_script, esc_in_read_line_gives_an_empty_line)
 {
     std::string err;
