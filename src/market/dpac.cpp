@@ -197,6 +197,12 @@ void load_stock(int32_t code, int16_t period) {
   int16_t n = read_rdd_cfg();
   for (int16_t f = 0; f < n; f++) {
     dpac_fp = fopen(dpac_file[f], "rb");
+    // A directory opens here, but there is no file in it to read.
+    struct stat st;
+    if (dpac_fp && (fstat(fileno(dpac_fp), &st) != 0 || S_ISDIR(st.st_mode))) {
+      fclose(dpac_fp);
+      dpac_fp = nullptr;
+    }
     if (!dpac_fp) fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
     code_count = read_word(0);
     day_count = read_word(2);

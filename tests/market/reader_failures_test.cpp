@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 using fixture::day;
@@ -68,6 +70,14 @@ TEST_F(Failures, ListedFileMissing) {
   six_stocks(at("a.dpac"), 950101, 300);
   fixture::write_rdd_cfg(dir, {"a.dpac", "missing.dpac"});
   expect_failure("", "error : can't open dpac_file[] (missing.dpac)\n");
+}
+
+// A directory opens on this system but holds no file to read: it is not a dpac file.
+TEST_F(Failures, ListedDirectory) {
+  six_stocks(at("a.dpac"), 950101, 300);
+  ASSERT_EQ(mkdir(at("d").c_str(), 0755), 0);
+  fixture::write_rdd_cfg(dir, {"a.dpac", "d"});
+  expect_failure("", "error : can't open dpac_file[] (d)\n");
 }
 
 TEST_F(Failures, DayCountZeroNegativeOrUnreadable) {
