@@ -31,10 +31,11 @@ int read_char() { return read_key() & 0xFF; }
 // Enter ends the line, Backspace takes back one character, ESC (and so a closed window, a
 // signal or the end of a key script) gives an empty line. Keys beyond the capacity are
 // ignored; the buffer always ends with a NUL inside it.
-void read_line(char *buf, int capacity)
+bool read_line(char *buf, int capacity)
 {
     if (!buf || capacity <= 0)
-        return;
+        return false;
+    bool entered = false;
     int n = 0;
     int held = -1;                                 // a key read as a second byte that was not one
     for (;;) {
@@ -45,8 +46,10 @@ void read_line(char *buf, int capacity)
             n = 0;
             break;
         }
-        if (c == '\r')
+        if (c == '\r') {
+            entered = true;
             break;
+        }
         if (c == 0x08) {
             if (n == 0)
                 continue;
@@ -86,4 +89,5 @@ void read_line(char *buf, int capacity)
     }
     buf[n] = '\0';
     console_write("\n", 1);
+    return entered;
 }

@@ -73,8 +73,9 @@ constexpr uint16_t KEY_ESC = 0x001B;
 
 uint16_t read_key();                      // waits; key number high byte, character low byte
 int read_char();                          // waits; the character code only, no echo
-void read_line(char *buf, int capacity);  // echoed, Backspace edits, Enter ends; NUL within capacity;
-                                          // keys past the capacity are dropped; ESC: empty line
+bool read_line(char *buf, int capacity);  // echoed, Backspace edits, Enter ends; NUL within capacity;
+                                          // keys past the capacity are dropped; ESC (or a quit):
+                                          // empty line and false, Enter: true
 void request_quit();                      // window closed or signal: every read from now is ESC
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err

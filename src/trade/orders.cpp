@@ -88,7 +88,11 @@ void decide_fill(int kind, int32_t *fill_price, int16_t *count) {
   }
   console_printf("\e[1;5H%s", kind == 1 ? "買注文 = " : "売注文 = ");
   char line[32];
-  read_line(line, sizeof line);
+  // ESC at the prompt (or a closed window) takes the order back: nothing fills, nothing is said.
+  if (!read_line(line, sizeof line)) {
+    *fill_price = 0;
+    return;
+  }
   int32_t p;
   parse_limit_line(line, &p, count);
 

@@ -205,12 +205,15 @@ TEST_F(key_script, a_first_byte_without_its_second_leaves_the_next_key_its_meani
 TEST_F(key_script, esc_in_read_line_gives_an_empty_line)
 {
     std::string err;
-    ASSERT_TRUE(load_key_script("\"12\" ESC \"7\" RETURN", &err)) << err;
+    ASSERT_TRUE(load_key_script("\"12\" ESC \"7\" RETURN RETURN", &err)) << err;
     char buf[8];
-    read_line(buf, sizeof buf);
+    EXPECT_FALSE(read_line(buf, sizeof buf)) << "ESC is no line";
     EXPECT_STREQ(buf, "");
-    read_line(buf, sizeof buf);
+    EXPECT_TRUE(read_line(buf, sizeof buf));
     EXPECT_STREQ(buf, "7");
+    EXPECT_TRUE(read_line(buf, sizeof buf)) << "an empty line entered is a line";
+    EXPECT_STREQ(buf, "");
+    EXPECT_FALSE(read_line(buf, sizeof buf)) << "the end of the script is ESC";
 }
 
 TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for)

@@ -208,6 +208,31 @@ TEST_F(orders, limit_line_tokens_table) {
   }
 }
 
+// ESC at the prompt takes the order back: no fill, no message, no key waited for; an empty
+// line entered still fills at the open.
+TEST_F(orders, esc_at_the_limit_prompt_takes_the_order_back) {
+  limit_orders = 1;
+  for (int kind : {1, 2}) {
+    SCOPED_TRACE(kind == 1 ? "buy" : "sell");
+    clear_row1();
+    keys("\"52\" ESC z");
+    if (kind == 1)
+      buy_order();
+    else
+      sell_order();
+    EXPECT_EQ(trade_count, 0);
+    EXPECT_EQ(position, 0);
+    EXPECT_EQ(cash, 5000000);
+    EXPECT_EQ(message().find("\x96\xF1\x92\xE8"), std::string::npos) << "no fill message: " << message();
+    expect_next_key('z');
+  }
+  keys("RETURN a z");
+  buy_order();
+  EXPECT_EQ(trade_count, 1);
+  EXPECT_TRUE(same(trade_tbl[0], open_long(950501, 550)));
+  expect_next_key('z');
+}
+
 // A line longer than 31 characters is cut: the line input takes the first 31 and lets the
 // rest go by until Enter, so no typed character reaches the game as a key.
 TEST_F(orders, a_limit_line_is_cut_at_31_characters) {
