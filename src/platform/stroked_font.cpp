@@ -6,10 +6,41 @@
 extern int text_size_now;
 void text_origin(int x, int y, int *sx, int *sy, uint8_t *color);
 
-// font units times size, to pixels, rounded half away from zero
+// v / d rounded half away from zero (d > 0)
+static int round_div(int v, int d)
+{
+    return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d);
+}
+
+// font units times size, to pixels
 static int units_to_px(int units_times_size)
 {
-    return units_times_size >= 0 ? (units_times_size + 6) / 12 : -((-units_times_size + 6) / 12);
+    return round_div(units_times_size, 12);
+}
+
+// One stroke of a glyph, its points in font units, shifted right by dx units. A dot (the
+// tiny closed diamond of ":", ";", ".", "i") is drawn as one pixel at its centre: stroked at
+// this scale, the two dots of ":" would run together into a bar.
+static void draw_stroke(const int8_t (*pts)[2], int n, int ox, int oy, int dx, int size, uint8_t color)
+{
+    int x0 = pts[0][0], x1 = x0, y0 = pts[0][1], y1 = y0;
+    for (int i = 1; i < n; i++) {
+        x0 = pts[i][0] < x0 ? pts[i][0] : x0;
+        x1 = pts[i][0] > x1 ? pts[i][0] : x1;
+        y0 = pts[i][1] < y0 ? pts[i][1] : y0;
+        y1 = pts[i][1] > y1 ? pts[i][1] : y1;
+    }
+    bool closed = n > 2 && pts[0][0] == pts[n - 1][0] && pts[0][1] == pts[n - 1][1];
+    if (closed && (x1 - x0) * size <= 12 && (y1 - y0) * size <= 12) {
+        int cx = ox + round_div((2 * dx + x0 + x1) * size, 24);
+        int cy = oy + round_div((y0 + y1 - 2 * HERSHEY_TOP) * size, 24);
+        plot_line_abs(cx, cy, cx, cy, color, 0xFFFF);
+        return;
+    }
+    for (int i = 1; i < n; i++)
+        plot_line_abs(ox + units_to_px((dx + pts[i - 1][0]) * size), oy + units_to_px((pts[i - 1][1] - HERSHEY_TOP) * size),
+                      ox + units_to_px((dx + pts[i][0]) * size), oy + units_to_px((pts[i][1] - HERSHEY_TOP) * size),
+                      color, 0xFFFF);
 }
 
 void outtextxy(int x, int y, const char *text)
@@ -28,21 +59,16 @@ void outtextxy(int x, int y, const char *text)
         const hershey_glyph &g = HERSHEY_GLYPHS[c - 0x20];
         if (ox + units_to_px(pen * size) >= SCREEN_W)
             break;                                 // the rest is right of the screen
-        bool down = false;
-        int px = 0, py = 0;
-        for (int i = 0; i < g.count; i++) {
-            const int8_t *pt = HERSHEY_POINTS[g.first + i];
-            if (pt[0] == HERSHEY_PEN_UP) {
-                down = false;
+        for (int i = 0; i < g.count;) {
+            if (HERSHEY_POINTS[g.first + i][0] == HERSHEY_PEN_UP) {
+                i++;
                 continue;
             }
-            int nx = ox + units_to_px((pen + pt[0] - g.left) * size);
-            int ny = oy + units_to_px((pt[1] - HERSHEY_TOP) * size);
-            if (down)
-                plot_line_abs(px, py, nx, ny, color, 0xFFFF);
-            px = nx;
-            py = ny;
-            down = true;
+            int end = i;                           // one stroke: points i .. end - 1
+            while (end < g.count && HERSHEY_POINTS[g.first + end][0] != HERSHEY_PEN_UP)
+                end++;
+            draw_stroke(HERSHEY_POINTS + g.first + i, end - i, ox, oy, pen - g.left, size, color);
+            i = end;
         }
         pen += g.right - g.left;
     }

@@ -1,6 +1,8 @@
 // The stroked chart font at sizes 4 and 5: height, advance, placement by the top-left corner.
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform_fixture.h"
 
@@ -99,4 +101,30 @@ TEST_F(stroked_font, a_very_long_text_is_cut_at_the_screen_edge)
     outtextxy(-30000, 10, big.c_str());
     EXPECT_GT(count_lit(0, 0, SCREEN_W - 1, 40), 100);
     EXPECT_EQ(text_width(big.c_str()), 8 * 1000000);       // W is 24 units: 8 pixels at size 4
+}
+
+// The dots of ":" and "." are one pixel each at both sizes, and the two dots of ":" stand
+// apart, so "[F1]:DATE" does not read as "[F1]|DATE".
+TEST_F(stroked_font, dots_are_single_pixels_and_a_colon_has_a_gap)
+{
+    for (int size : {4, 5}) {
+        settextstyle(FONT_SMALL, TEXT_HORIZ, size);
+        for (const char *text : {":", "."}) {
+            cleardevice();
+            setcolor(14);
+            outtextxy(100, 50, text);
+            std::vector<int> rows;
+            int lit = 0;
+            for (int y = 0; y < SCREEN_H; y++)
+                for (int x = 0; x < SCREEN_W; x++)
+                    if (screen_pixel(x, y)) {
+                        lit++;
+                        rows.push_back(y);
+                    }
+            SCOPED_TRACE(std::string(text) + " size " + std::to_string(size));
+            ASSERT_EQ(lit, text[0] == ':' ? 2 : 1);
+            if (text[0] == ':')
+                EXPECT_GE(rows[1] - rows[0], 2) << "a blank row between the dots";
+        }
+    }
 }
