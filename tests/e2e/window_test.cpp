@@ -104,6 +104,18 @@ std::string x_command(const std::string &display, const std::string &command) {
   return fixture::run_in("/", "env", "DISPLAY=" + display + " " + command).out;
 }
 
+// The game's window id, or "" when none shows within about 20 s. The search is tried again
+// when it ends at once: on a busy machine its first connection to a fresh Xvfb can fail.
+std::string game_window(const std::string &display) {
+  for (int attempt = 0; attempt < 5; attempt++) {
+    std::string id = x_command(display, "timeout 20 xdotool search --sync --onlyvisible --name TRAVEKON");
+    id = id.substr(0, id.find('\n'));
+    if (!id.empty()) return id;
+    usleep(500000);
+  }
+  return "";
+}
+
 // A captured window as 0xRRGGBB pixels (binary PPM from ImageMagick).
 struct capture {
   int width = 0, height = 0;
@@ -143,9 +155,9 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   std::string display;
   ASSERT_TRUE(start_xvfb(&x, &display)) << "Xvfb did not start (scripts/install-deps installs it)";
   start_game(&game, dir, display);
-  std::string id = x_command(display, "timeout 20 xdotool search --sync --onlyvisible --name TRAVEKON");
-  id = id.substr(0, id.find('\n'));
-  ASSERT_FALSE(id.empty()) << "no game window";
+  std::string id = game_window(display);
+  ASSERT_FALSE(id.empty()) << "no game window on " << display << " (Xvfb running: " << (kill(x.pid, 0) == 0)
+                           << ", game running: " << (kill(game.pid, 0) == 0) << ")";
   x_command(display, "xdotool windowfocus --sync " + id);
   usleep(300000);
   x_command(display, std::string("xdotool key --delay 250 ") + XKEYS);
@@ -229,9 +241,9 @@ TEST(Window, CtrlCEndsTheGameThroughItsNormalEnd) {
   std::string display;
   ASSERT_TRUE(start_xvfb(&x, &display)) << "Xvfb did not start (scripts/install-deps installs it)";
   start_game(&game, dir, display);
-  std::string id = x_command(display, "timeout 20 xdotool search --sync --onlyvisible --name TRAVEKON");
-  id = id.substr(0, id.find('\n'));
-  ASSERT_FALSE(id.empty()) << "no game window";
+  std::string id = game_window(display);
+  ASSERT_FALSE(id.empty()) << "no game window on " << display << " (Xvfb running: " << (kill(x.pid, 0) == 0)
+                           << ", game running: " << (kill(game.pid, 0) == 0) << ")";
   x_command(display, "xdotool windowfocus --sync " + id);
   usleep(300000);
   x_command(display, "xdotool key --delay 100 k space");

@@ -161,7 +161,15 @@ std::string shell_quote(const std::string &word) {
 
 run_result run_in(const std::string &dir, const std::string &bin, const std::string &args,
                   const std::string &stdin_text) {
-  std::string input = dir + "/.stdin";
+  // The input is a file of its own: tests run side by side, some in the same directory.
+  const char *base = std::getenv("TMPDIR");
+  std::string templ = std::string(base && *base ? base : "/tmp") + "/travekon-stdin-XXXXXX";
+  std::vector<char> name(templ.begin(), templ.end());
+  name.push_back('\0');
+  int fd = mkstemp(name.data());
+  if (fd < 0) throw std::runtime_error("fixture: mkstemp failed");
+  close(fd);
+  std::string input = name.data();
   write_text(input, stdin_text);
   std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(bin) + " " + args + " < " + shell_quote(input);
   FILE *p = popen(cmd.c_str(), "r");
