@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -141,12 +142,27 @@ stock walk_stock(int32_t code, const std::string &name, size_t count, uint32_t s
   return s;
 }
 
+// The directories made for a test binary, removed when it ends. Only by the process that made
+// them: a death test's child ends early and must not take its parent's files away.
+namespace {
+struct temp_dirs {
+  pid_t owner = getpid();
+  std::vector<std::string> paths;
+  ~temp_dirs() {
+    if (getpid() != owner) return;
+    std::error_code ignored;
+    for (const std::string &p : paths) std::filesystem::remove_all(p, ignored);
+  }
+} made_dirs;
+} // namespace
+
 std::string make_temp_dir(const std::string &tag) {
   const char *base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/travekon-" + tag + "-XXXXXX";
   std::vector<char> buf(templ.begin(), templ.end());
   buf.push_back('\0');
   if (!mkdtemp(buf.data())) throw std::runtime_error("fixture: mkdtemp failed");
+  made_dirs.paths.push_back(buf.data());
   return buf.data();
 }
 

@@ -51,7 +51,7 @@ stock walk_stock(int32_t code, const std::string &name, size_t count, uint32_t s
                  int32_t start_price = 1000);
 
 // A fresh empty directory under the system's temporary directory.
-std::string make_temp_dir(const std::string &tag);
+std::string make_temp_dir(const std::string &tag); // removed when the test binary ends
 
 // Runs "BIN args" through /bin/sh in dir (args are shell words, quote them yourself) and
 // returns the exit code and everything it wrote on stdout; stderr passes through.
