@@ -25,14 +25,6 @@ const ex_rights_row EX_RIGHTS_TABLE[] = {
 
 const char MARK_VALUED[3] = "評";
 
-int16_t first_open(bool long_unit) {
-  for (int16_t k = 0; k < trade_count; k++) {
-    const trade_rec &r = trade_tbl[k];
-    if (long_unit ? r.sell_date == 0 : r.buy_date == 0) return k;
-  }
-  return trade_count;
-}
-
 } // namespace
 
 void order_step() {
@@ -63,14 +55,14 @@ void revalue() {
   int32_t end_date = date[cur_pos - 1];
   int64_t held = 0;
   if (position > 0) {
-    for (int16_t k = first_open(true); k < trade_count; k++) {
+    for (int16_t k = oldest_open(true); k < trade_count; k++) {
       if (count_days(trade_tbl[k].buy_date, end_date) > max_term) console_write("\a", 1);
       held += trade_tbl[k].buy_amount;
     }
     // The whole position is valued as one sale: one fee, one minimum, one levy.
     valuation = clamp32(total_pl + trade_amount_wide(int64_t(last_close) * position, 2) - held);
   } else if (position < 0) {
-    for (int16_t k = first_open(false); k < trade_count; k++) {
+    for (int16_t k = oldest_open(false); k < trade_count; k++) {
       if (count_days(trade_tbl[k].sell_date, end_date) > max_term) console_write("\a", 1);
       held += trade_tbl[k].sell_amount;
     }
@@ -83,32 +75,9 @@ void revalue() {
 void settle_all() {
   int32_t last_close = cp[cur_pos - 1];
   int32_t end_date = date[cur_pos - 1];
-  if (position > 0) {
-    for (int16_t k = first_open(true); k < trade_count; k++) {
-      trade_rec &r = trade_tbl[k];
-      memcpy(r.sell_mark, MARK_VALUED, 3);
-      r.sell_date = end_date;
-      r.sell_price = last_close;
-      r.sell_amount = trade_amount(last_close, 2);
-      r.days = count_days(r.buy_date, r.sell_date);
-      r.profit = clamp32(int64_t(r.sell_amount) - r.buy_amount);
-      cash = clamp32(int64_t(cash) + int64_t(r.buy_price) * 1000);
-      total_pl = clamp32(int64_t(total_pl) + r.profit);
-      position = int16_t(position - 1);
-    }
-  } else if (position < 0) {
-    for (int16_t k = first_open(false); k < trade_count; k++) {
-      trade_rec &r = trade_tbl[k];
-      memcpy(r.buy_mark, MARK_VALUED, 3);
-      r.buy_date = end_date;
-      r.buy_price = last_close;
-      r.buy_amount = trade_amount(last_close, 1);
-      r.days = count_days(r.sell_date, r.buy_date);
-      r.profit = clamp32(int64_t(r.sell_amount) - r.buy_amount);
-      cash = clamp32(int64_t(cash) + int64_t(r.sell_price) * 1000);
-      total_pl = clamp32(int64_t(total_pl) + r.profit);
-      position = int16_t(position + 1);
-    }
-  }
+  bool long_units = position > 0;
+  if (position != 0)
+    for (int16_t k = oldest_open(long_units); k < trade_count; k++)
+      close_unit(trade_tbl[k], long_units, MARK_VALUED, end_date, last_close);
   valuation = total_pl;
 }

@@ -131,23 +131,7 @@ void decide_fill(int kind, int32_t *fill_price, int16_t *count) {
   read_char();
 }
 
-// The oldest open unit of a direction: the first record in use whose other side is empty.
-int16_t oldest_open(bool long_unit) {
-  for (int16_t k = 0; k < trade_count; k++) {
-    const trade_rec &r = trade_tbl[k];
-    if (long_unit ? r.sell_date == 0 : r.buy_date == 0) return k;
-  }
-  return -1;
-}
-
 void set_mark(char *mark, const char *text) { memcpy(mark, text, 3); }
-
-// Closing a unit: fees and levy stay out of cash, which gets the opening value back.
-void book_close(trade_rec &r, int32_t opening_price) {
-  r.profit = clamp32(int64_t(r.sell_amount) - r.buy_amount);
-  cash = clamp32(int64_t(cash) + int64_t(opening_price) * 1000);
-  total_pl = clamp32(int64_t(total_pl) + r.profit);
-}
 
 // Opening needs a free record and cash left strictly above 0.
 bool may_open(int32_t price, int kind) {
@@ -164,20 +148,12 @@ bool may_open(int32_t price, int kind) {
 
 void buy_unit(int32_t price) {
   int32_t day = date[cur_pos];
-  int16_t k = position < 0 ? oldest_open(false) : int16_t(-1);
-  if (k >= 0) {
+  if (position < 0) {
     if (!unit_value_held(price, 1)) {
       notice(NO_FUNDS);
       return;
     }
-    trade_rec &r = trade_tbl[k];
-    set_mark(r.buy_mark, MARK_CLOSE);
-    r.buy_date = day;
-    r.buy_price = price;
-    r.buy_amount = trade_amount(price, 1);
-    r.days = count_days(r.sell_date, r.buy_date);
-    book_close(r, r.sell_price);
-    position = int16_t(position + 1);
+    close_unit(trade_tbl[oldest_open(false)], false, MARK_CLOSE, day, price);
     return;
   }
   if (!may_open(price, 1)) return;
@@ -193,20 +169,12 @@ void buy_unit(int32_t price) {
 
 void sell_unit(int32_t price) {
   int32_t day = date[cur_pos];
-  int16_t k = position > 0 ? oldest_open(true) : int16_t(-1);
-  if (k >= 0) {
+  if (position > 0) {
     if (!unit_value_held(price, 2)) {
       notice(NO_FUNDS);
       return;
     }
-    trade_rec &r = trade_tbl[k];
-    set_mark(r.sell_mark, MARK_CLOSE);
-    r.sell_date = day;
-    r.sell_price = price;
-    r.sell_amount = trade_amount(price, 2);
-    r.days = count_days(r.buy_date, r.sell_date);
-    book_close(r, r.buy_price);
-    position = int16_t(position - 1);
+    close_unit(trade_tbl[oldest_open(true)], true, MARK_CLOSE, day, price);
     return;
   }
   if (short_ok != 1) {
@@ -238,6 +206,39 @@ void run_order(int kind) {
 }
 
 } // namespace
+
+int16_t oldest_open(bool long_unit) {
+  for (int16_t k = 0; k < trade_count; k++) {
+    const trade_rec &r = trade_tbl[k];
+    if (long_unit ? r.sell_date == 0 : r.buy_date == 0) return k;
+  }
+  return trade_count;
+}
+
+// Fees and levy stay out of cash, which gets the opening value back.
+void close_unit(trade_rec &r, bool long_unit, const char mark[3], int32_t day, int32_t price) {
+  int32_t opening_price;
+  if (long_unit) {
+    memcpy(r.sell_mark, mark, 3);
+    r.sell_date = day;
+    r.sell_price = price;
+    r.sell_amount = trade_amount(price, 2);
+    r.days = count_days(r.buy_date, r.sell_date);
+    opening_price = r.buy_price;
+    position = int16_t(position - 1);
+  } else {
+    memcpy(r.buy_mark, mark, 3);
+    r.buy_date = day;
+    r.buy_price = price;
+    r.buy_amount = trade_amount(price, 1);
+    r.days = count_days(r.sell_date, r.buy_date);
+    opening_price = r.sell_price;
+    position = int16_t(position + 1);
+  }
+  r.profit = clamp32(int64_t(r.sell_amount) - r.buy_amount);
+  cash = clamp32(int64_t(cash) + int64_t(opening_price) * 1000);
+  total_pl = clamp32(int64_t(total_pl) + r.profit);
+}
 
 void buy_order() { run_order(1); }
 void sell_order() { run_order(2); }

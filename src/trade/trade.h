@@ -44,6 +44,14 @@ extern int32_t total_pl;                  // realised profit
 void buy_order();
 void sell_order();
 
+// The oldest open unit, long or short: the first record in use whose closing side is empty;
+// trade_count when there is none. The open units are the records from it to the end.
+int16_t oldest_open(bool long_unit);
+// Closes the open unit r, long or short, on day at price with mark ("落" by an order, "評" at
+// the end): its closing side, days and profit; cash gets the opening value back, position
+// moves toward 0.
+void close_unit(trade_rec &r, bool long_unit, const char mark[3], int32_t day, int32_t price);
+
 // ---- order step, valuation, closing (order_step.cpp) --------------------------------------
 extern int32_t valuation;
 extern int16_t order_side;                // 1 buy, 2 sell, 0 none
