@@ -1,8 +1,6 @@
 // The order step of every pass, the evaluation, and the closing at the end of a game.
 #include "trade/trade.h"
 
-#include <cstring>
-
 #include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
