@@ -120,6 +120,18 @@ TEST_F(volume_pane, data_line_shows_the_figures_of_the_last_bar_on_the_chart) {
   }
 }
 
+// Five-digit figures everywhere still fit the erase box, so the next pass wipes every pixel
+// of the last one and the banner beside it is never painted over.
+TEST_F(volume_pane, the_widest_data_line_stays_inside_its_erase_box) {
+  set_bars({{960101, 1, 1, 1, 1, 1}, {960102, 99900, 99900, 99900, 99900, 99999}});
+  set_window(1, 2);
+  show_data = 1;
+  fill_screen(8);
+  draw_data_line();
+  EXPECT_GT(count_colour(10, 384, 320, 398, 14), 100);
+  EXPECT_EQ(count_colour(321, 381, 639, 399, 8), 319 * 19) << "nothing right of the box";
+}
+
 TEST_F(volume_pane, data_line_off_still_erases_its_box) {
   set_bars({{960101, 1, 1, 1, 1, 1}, {960102, 2, 2, 2, 2, 2}});
   set_window(1, 2);

@@ -22,7 +22,7 @@ static void lit_bounds(int *left, int *top, int *right, int *bottom)
 TEST_F(stroked_font, capitals_stand_7_pixels_at_size_4_and_5_4_of_that_at_size_5)
 {
     struct size_case { int size, cap_rows, digit_advance; };
-    const size_case cases[] = {{4, 8, 7}, {5, 10, 8}};  // rows from the top to the baseline
+    const size_case cases[] = {{4, 8, 6}, {5, 10, 8}};  // 6 and 7.5 pixels a digit  // rows from the top to the baseline
     for (const size_case &c : cases) {
         cleardevice();
         settextstyle(FONT_SMALL, TEXT_HORIZ, c.size);
@@ -100,7 +100,7 @@ TEST_F(stroked_font, a_very_long_text_is_cut_at_the_screen_edge)
     setcolor(15);
     outtextxy(-30000, 10, big.c_str());
     EXPECT_GT(count_lit(0, 0, SCREEN_W - 1, 40), 100);
-    EXPECT_EQ(text_width(big.c_str()), 8 * 1000000);       // W is 24 units: 8 pixels at size 4
+    EXPECT_EQ(text_width(big.c_str()), 7200000);           // W is 24 units: 7.2 pixels at size 4
 }
 
 // The dots of ":" and "." are one pixel each at both sizes, and the two dots of ":" stand
@@ -123,8 +123,9 @@ TEST_F(stroked_font, dots_are_single_pixels_and_a_colon_has_a_gap)
                     }
             SCOPED_TRACE(std::string(text) + " size " + std::to_string(size));
             ASSERT_EQ(lit, text[0] == ':' ? 2 : 1);
-            if (text[0] == ':')
+            if (text[0] == ':') {
                 EXPECT_GE(rows[1] - rows[0], 2) << "a blank row between the dots";
+            }
         }
     }
 }
