@@ -72,11 +72,14 @@ bool start_xvfb(child *x, std::string *display) {
     _exit(127);
   }
   close(fds[1]);
-  char buf[32] = {};
-  ssize_t n = read(fds[0], buf, sizeof buf - 1);
+  // Read the whole line: Xvfb writes the number and its newline apart, and a pipe closed
+  // between the two kills it with SIGPIPE.
+  std::string line;
+  char c;
+  while (line.size() < 16 && read(fds[0], &c, 1) == 1 && c != '\n') line += c;
   close(fds[0]);
-  if (n <= 0) return false;
-  *display = ":" + std::to_string(atoi(buf));
+  if (line.empty()) return false;
+  *display = ":" + std::to_string(atoi(line.c_str()));
   return true;
 }
 
@@ -104,16 +107,10 @@ std::string x_command(const std::string &display, const std::string &command) {
   return fixture::run_in("/", "env", "DISPLAY=" + display + " " + command).out;
 }
 
-// The game's window id, or "" when none shows within about 20 s. The search is tried again
-// when it ends at once: on a busy machine its first connection to a fresh Xvfb can fail.
+// The game's window id, or "" when none shows within 20 s.
 std::string game_window(const std::string &display) {
-  for (int attempt = 0; attempt < 5; attempt++) {
-    std::string id = x_command(display, "timeout 20 xdotool search --sync --onlyvisible --name TRAVEKON");
-    id = id.substr(0, id.find('\n'));
-    if (!id.empty()) return id;
-    usleep(500000);
-  }
-  return "";
+  std::string id = x_command(display, "timeout 20 xdotool search --sync --onlyvisible --name TRAVEKON");
+  return id.substr(0, id.find('\n'));
 }
 
 // A captured window as 0xRRGGBB pixels (binary PPM from ImageMagick).
