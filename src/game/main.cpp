@@ -15,18 +15,51 @@ namespace {
 // The "--" words; the game's own option scan ignores every word that begins with "--".
 struct run_words {
   bool headless = false;
-  const char *keys = nullptr;   // --keys=FILE
-  const char *record = nullptr; // --record=FILE
+  const char *keys = nullptr;
+  const char *record = nullptr;
   bool clock_given = false;
-  int64_t clock = 0;            // --clock=N
+  int64_t clock = 0;
   bool print_bars = false;
   bool help = false;
   bool version = false;
 };
 
-const char *value_of(const char *word, const char *name) {
-  size_t n = strlen(name);
-  return strncmp(word, name, n) == 0 ? word + n : nullptr;
+enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, PRINT_BARS, HELP, VERSION };
+
+// One row per word: as it is typed (a word with "=" takes the rest as its value), and what it
+// does. --help prints these texts, and the README's table of words says the same.
+struct word_row {
+  const char *word;
+  word_kind kind;
+  const char *text;
+};
+
+const word_row RUN_WORDS[] = {
+    {"--headless", HEADLESS, "run without a window"},
+    {"--keys=FILE", KEYS,
+     "take every key from the key script FILE (- for standard input); when it runs out, every later read "
+     "gives ESC"},
+    {"--record=FILE", RECORD,
+     "write the keys of this game to FILE as a key script, its first token CLOCK=N; --keys on it plays "
+     "the same game again"},
+    {"--clock=N", CLOCK,
+     "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
+     "time"},
+    {"--print-bars", PRINT_BARS,
+     "after the stock choice, print the chosen stock's bars as CSV and end with exit code 0 instead of "
+     "playing: the line code,name (the name in UTF-8), the line date,open,high,low,close,volume, then "
+     "one line per bar (dates as yymmdd, yy the year less 1900: 1000929 is 29 September 2000; volumes "
+     "in units of 10,000 shares); nothing else is printed"},
+    {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
+    {"--version", VERSION, "the banner, then end with exit code 0"},
+};
+
+// The value of a word that matches the row: "" for a word without "=", else what follows it.
+const char *match_word(const char *word, const word_row &row) {
+  const char *eq = strchr(row.word, '=');
+  if (!eq) return strcmp(word, row.word) == 0 ? "" : nullptr;
+  size_t n = static_cast<size_t>(eq - row.word) + 1;
+  return strncmp(word, row.word, n) == 0 ? word + n : nullptr;
 }
 
 // A clock reading: decimal digits, at most 18 of them.
@@ -41,35 +74,59 @@ bool read_clock(const char *s, int64_t *out) {
   return true;
 }
 
+// False when the word is none of the rows or lacks its value.
+bool take_word(const char *word, run_words &w) {
+  for (const word_row &row : RUN_WORDS) {
+    const char *v = match_word(word, row);
+    if (!v) continue;
+    switch (row.kind) {
+      case HEADLESS: w.headless = true; return true;
+      case PRINT_BARS: w.print_bars = true; return true;
+      case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
+      case VERSION: w.version = w.version || !w.help; return true;
+      case KEYS: w.keys = v; return *v != '\0';
+      case RECORD: w.record = v; return *v != '\0';
+      case CLOCK: return (w.clock_given = read_clock(v, &w.clock));
+    }
+  }
+  return false;
+}
+
 run_words scan_run_words(int argc, char **argv) {
   run_words w;
-  for (int i = 1; i < argc; i++) {
-    const char *word = argv[i];
-    const char *v;
-    if (strncmp(word, "--", 2) != 0) continue;
-    if (strcmp(word, "--headless") == 0) w.headless = true;
-    else if (strcmp(word, "--print-bars") == 0) w.print_bars = true;
-    else if (strcmp(word, "--help") == 0) w.help = w.help || !w.version;
-    else if (strcmp(word, "--version") == 0) w.version = w.version || !w.help;
-    else if ((v = value_of(word, "--keys=")) && *v) w.keys = v;
-    else if ((v = value_of(word, "--record=")) && *v) w.record = v;
-    else if ((v = value_of(word, "--clock=")) && read_clock(v, &w.clock)) w.clock_given = true;
-    else fatal_printf("error : unknown or incomplete word %s\n", word);
-  }
+  for (int i = 1; i < argc; i++)
+    if (strncmp(argv[i], "--", 2) == 0 && !take_word(argv[i], w))
+      fatal_printf("error : unknown or incomplete word %s\n", argv[i]);
   return w;
+}
+
+// A word's text folded at the end of the 80-column line, under its own column.
+void print_word(const word_row &row) {
+  const int INDENT = 18, WIDTH = 79;
+  console_printf("  %-14s  ", row.word);
+  int col = INDENT;
+  const char *p = row.text;
+  while (*p) {
+    size_t n = strcspn(p, " ");
+    if (col > INDENT && col + 1 + static_cast<int>(n) > WIDTH) {
+      console_printf("\n%*s", INDENT, "");
+      col = INDENT;
+    } else if (col > INDENT) {
+      console_printf(" ");
+      col++;
+    }
+    console_printf("%.*s", static_cast<int>(n), p);
+    col += static_cast<int>(n);
+    p += n;
+    p += strspn(p, " ");
+  }
+  console_printf("\n");
 }
 
 void print_help() {
   print_usage();
   console_printf("\n");
-  console_printf("  --headless      run without a window\n");
-  console_printf("  --keys=FILE     take every key from the key script FILE (- for standard input);\n");
-  console_printf("                  when it runs out, every later read gives ESC\n");
-  console_printf("  --record=FILE   write the keys of this game to FILE as a key script\n");
-  console_printf("  --clock=N       the clock reads N seconds for the whole run\n");
-  console_printf("  --print-bars    print the chosen stock's bars as CSV instead of playing\n");
-  console_printf("  --help          this text\n");
-  console_printf("  --version       the banner\n");
+  for (const word_row &row : RUN_WORDS) print_word(row);
   console_printf("\n");
   console_printf("keys : RETURN or SPACE  next bar        k, K, b, B or F10  buy\n");
   console_printf("       u, U, s, S or F9 sell            F1 dates  F2 prices  F3 averages\n");
@@ -77,8 +134,8 @@ void print_help() {
   console_printf("       ESC  end the game\n");
   console_printf("\n");
   console_printf("window keys : RETURN or Enter 0x1C0D, SPACE 0x3420, ESC 0x001B, BS 0x0E08,\n");
-  console_printf("              F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00; letters,\n");
-  console_printf("              digits and - , . / carry their key number and character\n");
+  console_printf("              TAB 0x0F09, F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00;\n");
+  console_printf("              letters, digits and - , . / carry their key number and character\n");
 }
 
 // The chosen stock's bars as CSV; the name in UTF-8 with its trailing blanks cut.

@@ -3,7 +3,10 @@
 #include "platform/platform.h"
 #include "support/fixture.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -113,6 +116,72 @@ TEST_F(Startup, HelpAndVersion) {
   r = game("--version -G0");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "TRAVEKON.EXE Ver.1.2\n");
+}
+
+// Blanks and line breaks as single blanks, and the README's code marks dropped.
+std::string plain_words(std::string s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '`') continue;
+    if (c == ' ' || c == '\n') {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+    } else {
+      out += c;
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// The README's section that starts at the heading, up to the next heading of its level.
+std::string readme_section(const std::string &readme, const std::string &heading) {
+  size_t at = readme.find("\n" + heading + "\n");
+  if (at == std::string::npos) return "";
+  size_t end = readme.find("\n## ", at + 1);
+  return readme.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Every "--" word is told in the same words by --help and by the README's table of words, and
+// --help's key map gives every key code of the README's window keys.
+TEST_F(Startup, HelpAndReadmeTellTheSameWords) {
+  const char *source = getenv("SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string readme = fixture::read_text(std::string(source) + "/README.md");
+  std::map<std::string, std::string> in_readme, in_help;
+  std::istringstream rows(readme_section(readme, "## Command line"));
+  std::string line;
+  while (std::getline(rows, line)) {
+    // | `--word` | effect |
+    size_t word_end = line.find("` | ");
+    if (line.rfind("| `--", 0) != 0 || word_end == std::string::npos || line.size() < 2 ||
+        line.compare(line.size() - 2, 2, " |") != 0)
+      continue;
+    in_readme[line.substr(3, word_end - 3)] = plain_words(line.substr(word_end + 4, line.size() - word_end - 6));
+  }
+  fixture::run_result r = game("--help");
+  ASSERT_EQ(r.exit_code, 0);
+  std::istringstream help(r.out.substr(USAGE.size()));
+  std::string word;
+  while (std::getline(help, line)) {
+    if (line.rfind("  --", 0) == 0) {
+      size_t end = line.find(' ', 2);
+      word = line.substr(2, end - 2);
+      in_help[word] = plain_words(end == std::string::npos ? "" : line.substr(end));
+    } else if (!word.empty() && line.rfind("                ", 0) == 0) {
+      in_help[word] = plain_words(in_help[word] + " " + line);
+    } else {
+      word.clear();
+    }
+  }
+  EXPECT_FALSE(in_readme.empty());
+  EXPECT_EQ(in_help, in_readme);
+
+  std::string keys = readme_section(readme, "## Keys of the window");
+  ASSERT_FALSE(keys.empty());
+  int codes = 0;
+  for (size_t at = keys.find("0x"); at != std::string::npos; at = keys.find("0x", at + 2), codes++)
+    EXPECT_NE(r.out.find(keys.substr(at, 6), USAGE.size()), std::string::npos) << keys.substr(at, 6);
+  EXPECT_GE(codes, 8);
 }
 
 TEST_F(Startup, ProgramWordsAreCheckedBeforeTheGame) {
