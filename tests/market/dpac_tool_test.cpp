@@ -100,6 +100,7 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
   csv("ok.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n");
   csv("nohigh.csv", "Date,Open,Low,Close,Volume\n1999-01-04,10,10,10,1\n");
   csv("empty.csv", "Date,Open,High,Low,Close,Volume\n");
+  csv("zero.csv", "");
   csv("twice.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n1999-01-04,10,10,10,10,1\n");
   struct row {
     const char *args;
@@ -110,6 +111,7 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
       {"build out.dpac 5401=twice.csv", "dpac: twice.csv:3: date 1999-01-04 twice"},
       {"build out.dpac 5401=none.csv", "dpac: none.csv: can't open"},
       {"build out.dpac 5401=empty.csv", "dpac: build: no rows in the CSV files"},
+      {"build out.dpac 5401=ok.csv 5402=zero.csv", "dpac: zero.csv:1: no header line"},
       {"build out.dpac 5401=ok.csv 5401=ok.csv", "dpac: build: code 5401 twice"},
       {"build out.dpac 5401=ok.csv --name 5401=とても長い名前の会社", "dpac: build: name of 5401 over 12 bytes in Shift-JIS: とても長い名前の会社"},
       {"build out.dpac 5401=ok.csv --name 5402=見本", "dpac: build: a name for code 5402 without a CSV file"},
@@ -125,6 +127,12 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
   }
   fixture::run_result res = dpac("build out.dpac 5401=ok.csv --name 5401=六文字の名前");
   EXPECT_EQ(res.exit_code, 0) << res.out; // 12 bytes fit
+  // a refusal leaves a file already there as it was
+  std::string before = fixture::read_text(dir + "/out.dpac");
+  res = dpac("build out.dpac 5401=twice.csv");
+  EXPECT_EQ(res.exit_code, 1);
+  EXPECT_EQ(fixture::read_text(dir + "/out.dpac"), before);
+  EXPECT_FALSE(exists(dir + "/out.dpac.part"));
 }
 
 TEST_F(DpacTool, DumpOfFilesTheGameCannotRead) {
@@ -150,10 +158,9 @@ TEST_F(DpacTool, DumpOfFilesTheGameCannotRead) {
 TEST_F(DpacTool, SampleData) {
   ASSERT_EQ(dpac("sample s1").exit_code, 0);
   ASSERT_EQ(dpac("sample s2").exit_code, 0);
-  EXPECT_EQ(system(("cmp -s " + fixture::shell_quote(dir + "/s1/2000.dpac") + " " +
-                    fixture::shell_quote(dir + "/s2/2000.dpac"))
+  EXPECT_EQ(system(("diff -r " + fixture::shell_quote(dir + "/s1") + " " + fixture::shell_quote(dir + "/s2"))
                        .c_str()),
-            0);
+            0); // every file
   std::string list = fixture::read_text(dir + "/s1/RDD.CFG");
   std::string expected;
   for (int y = 1980; y <= 2000; y++) expected += std::to_string(y) + ".dpac\n";

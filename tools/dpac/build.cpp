@@ -155,7 +155,7 @@ void read_csv(csv_stock &s) {
     s.days[d] = day;
     s.line_of[d] = line_no;
   }
-  if (line_no == 0) stop(s.file, "empty file");
+  if (line_no == 0) stop(s.file + ":1", "no header line");
 }
 
 bool parse_code(const std::string &s, int32_t *code) {
