@@ -184,6 +184,24 @@ TEST_F(Startup, HelpAndReadmeTellTheSameWords) {
   EXPECT_GE(codes, 8);
 }
 
+// The README's table of options gives each option with its line of the usage text.
+TEST_F(Startup, ReadmeOptionsCarryTheUsageTexts) {
+  const char *source = getenv("SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string options = readme_section(fixture::read_text(std::string(source) + "/README.md"), "## Command line");
+  std::istringstream usage(USAGE);
+  std::string line;
+  int seen = 0;
+  while (std::getline(usage, line)) {
+    size_t mark = line.find(" > ");
+    if (mark == std::string::npos) continue;
+    std::string option = plain_words(line.substr(0, mark)), text = line.substr(mark + 3);
+    EXPECT_NE(options.find("| `" + option + "` | " + text + " |"), std::string::npos) << line;
+    seen++;
+  }
+  EXPECT_EQ(seen, 13);
+}
+
 TEST_F(Startup, ProgramWordsAreCheckedBeforeTheGame) {
   fixture::write_text(dir + "/bad.keys", "SPACE BOGUS RETURN\n");
   struct row {
