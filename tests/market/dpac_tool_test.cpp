@@ -25,6 +25,13 @@ protected:
   void TearDown() override { system(("rm -rf " + fixture::shell_quote(dir)).c_str()); }
   void csv(const std::string &name, const std::string &text) { fixture::write_text(dir + "/" + name, text); }
   fixture::run_result dpac(const std::string &args) { return fixture::run_dpac(dir, args + " 2>&1"); }
+  // The tool says why, ends with exit code 1 and writes no out.dpac.
+  void expect_refused(const std::string &args, const std::string &message) {
+    fixture::run_result res = dpac(args);
+    EXPECT_EQ(res.exit_code, 1) << args;
+    EXPECT_EQ(res.out, message + "\n") << args;
+    EXPECT_FALSE(exists(dir + "/out.dpac")) << args;
+  }
 };
 
 } // namespace
@@ -89,10 +96,8 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
   };
   for (const row &r : rows) {
     csv("in.csv", std::string(header) + r.line + "\n");
-    fixture::run_result res = dpac("build out.dpac 5401=in.csv");
-    EXPECT_EQ(res.exit_code, 1) << r.line;
-    EXPECT_EQ(res.out, std::string("dpac: ") + r.message + "\n") << r.line;
-    EXPECT_FALSE(exists(dir + "/out.dpac")) << r.line;
+    SCOPED_TRACE(r.line);
+    expect_refused("build out.dpac 5401=in.csv", std::string("dpac: ") + r.message);
   }
 }
 
@@ -119,12 +124,7 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
       {"build out.dpac x=ok.csv", "dpac: build: not CODE=FILE.csv (CODE 1..2559999): x=ok.csv"},
       {"build out.dpac", "dpac: build: usage: dpac build OUT.dpac CODE=FILE.csv ... [--name CODE=NAME ...]"},
   };
-  for (const row &r : rows) {
-    fixture::run_result res = dpac(r.args);
-    EXPECT_EQ(res.exit_code, 1) << r.args;
-    EXPECT_EQ(res.out, std::string(r.message) + "\n") << r.args;
-    EXPECT_FALSE(exists(dir + "/out.dpac")) << r.args;
-  }
+  for (const row &r : rows) expect_refused(r.args, r.message);
   fixture::run_result res = dpac("build out.dpac 5401=ok.csv --name 5401=六文字の名前");
   EXPECT_EQ(res.exit_code, 0) << res.out; // 12 bytes fit
   // a refusal leaves a file already there as it was

@@ -27,11 +27,6 @@ struct csv_stock {
   std::map<int32_t, int> line_of;     // the CSV line of each date, for messages
 };
 
-[[noreturn]] void stop(const std::string &where, const std::string &why) {
-  fprintf(stderr, "dpac: %s: %s\n", where.c_str(), why.c_str());
-  exit(1);
-}
-
 std::string trim(const std::string &s) {
   size_t a = 0, b = s.size();
   while (a < b && (s[a] == ' ' || s[a] == '\t' || s[a] == '\r')) a++;
@@ -70,9 +65,7 @@ bool parse_date(const std::string &s, int32_t *out, std::string *why) {
     return false;
   }
   int y = atoi(s.substr(0, 4).c_str()), m = atoi(s.substr(5, 2).c_str()), d = atoi(s.substr(8, 2).c_str());
-  static const int month_len[13] = {0, 31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  if (m < 1 || m > 12 || d < 1 || d > month_len[m] || (m == 2 && d == 29 && !leap)) {
+  if (m < 1 || m > 12 || d < 1 || d > month_length(y, m)) {
     *why = "no such date: " + s;
     return false;
   }

@@ -4,6 +4,7 @@
 #include "market/market.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <unistd.h>
 
@@ -114,4 +115,15 @@ std::string date_text(int32_t d) {
   char buf[32];
   snprintf(buf, sizeof buf, "%04d-%02d-%02d", 1900 + d / 10000, d / 100 % 100, d % 100);
   return buf;
+}
+
+int month_length(int year, int month) {
+  static const int len[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : len[month];
+}
+
+void stop(const std::string &where, const std::string &why) {
+  fprintf(stderr, "dpac: %s: %s\n", where.c_str(), why.c_str());
+  exit(1);
 }

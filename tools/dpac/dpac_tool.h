@@ -40,6 +40,10 @@ bool make_record(double open, double high, double low, double close, int64_t vol
                  std::string *why);
 
 std::string date_text(int32_t yymmdd); // YYYY-MM-DD
+int month_length(int year, int month);  // days, February of a leap year 29
+
+// "dpac: WHERE: WHY" on standard error, exit code 1.
+[[noreturn]] void stop(const std::string &where, const std::string &why);
 
 int dpac_build(int argc, char **argv);
 int dpac_dump(int argc, char **argv);

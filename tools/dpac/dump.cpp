@@ -19,11 +19,6 @@ struct reader {
   }
 };
 
-[[noreturn]] void stop(const std::string &where, const std::string &why) {
-  fprintf(stderr, "dpac: %s: %s\n", where.c_str(), why.c_str());
-  exit(1);
-}
-
 std::string name_text(const reader &r, int64_t block) {
   std::string sjis;
   for (int i = 0; i < 12 && r.at(block + i) != 0; i++) sjis += static_cast<char>(r.at(block + i));

@@ -59,13 +59,6 @@ const sample_stock STOCKS[] = {
     {9001, "見本鉄道", 1980, 2000, 1800, 520},   {9501, "架空電力", 1980, 2000, 2700, 1750},
 };
 
-bool leap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-int month_length(int y, int m) {
-  static const int len[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return m == 2 && leap(y) ? 29 : len[m];
-}
-
 bool is_holiday(int m, int d) {
   for (const holiday &h : HOLIDAYS)
     if (h.month == m && h.day == d) return true;
@@ -123,10 +116,8 @@ std::vector<dpac_record> walk(const sample_stock &s, const std::vector<int32_t> 
     high = std::max({high, open, next_close});
     dpac_record rec;
     std::string why;
-    if (!make_record(open / 1000.0, high / 1000.0, low / 1000.0, next_close / 1000.0, volume, &rec, &why)) {
-      fprintf(stderr, "dpac: sample %d: %s\n", s.code, why.c_str());
-      exit(1);
-    }
+    if (!make_record(open / 1000.0, high / 1000.0, low / 1000.0, next_close / 1000.0, volume, &rec, &why))
+      stop("sample " + std::to_string(s.code), why);
     days.push_back(rec);
     close = next_close;
   }
