@@ -116,6 +116,12 @@ TEST_F(Startup, HelpAndVersion) {
   r = game("--version -G0");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, "TRAVEKON.EXE Ver.1.2\n");
+  // of the two, the first on the line counts
+  r = game("--version --help");
+  EXPECT_EQ(r.out, "TRAVEKON.EXE Ver.1.2\n");
+  r = game("--help --version");
+  EXPECT_EQ(r.out.substr(0, USAGE.size()), USAGE);
+  EXPECT_NE(r.out.find("--print-bars", USAGE.size()), std::string::npos);
 }
 
 // Blanks and line breaks as single blanks, and the README's code marks dropped.
