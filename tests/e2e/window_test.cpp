@@ -113,6 +113,22 @@ std::string game_window(const std::string &display) {
   return id.substr(0, id.find('\n'));
 }
 
+// A game in its window on the sample data of dir: Xvfb, the game, its window found and focused.
+struct window_game {
+  child x, game;  // the game ends before its X server
+  std::string display, id;
+  void open(const std::string &dir) {
+    ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+    ASSERT_TRUE(start_xvfb(&x, &display)) << "Xvfb did not start (scripts/install-deps installs it)";
+    start_game(&game, dir, display);
+    id = game_window(display);
+    ASSERT_FALSE(id.empty()) << "no game window on " << display << " (Xvfb running: " << (kill(x.pid, 0) == 0)
+                             << ", game running: " << (kill(game.pid, 0) == 0) << ")";
+    x_command(display, "xdotool windowfocus --sync " + id);
+    usleep(300000);
+  }
+};
+
 // A captured window as 0xRRGGBB pixels (binary PPM from ImageMagick).
 struct capture {
   int width = 0, height = 0;
@@ -147,16 +163,10 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   ASSERT_TRUE(read_shot(ref + "/ref.png", &shot));
 
   std::string dir = fixture::make_temp_dir("window");
-  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
-  child x, game;
-  std::string display;
-  ASSERT_TRUE(start_xvfb(&x, &display)) << "Xvfb did not start (scripts/install-deps installs it)";
-  start_game(&game, dir, display);
-  std::string id = game_window(display);
-  ASSERT_FALSE(id.empty()) << "no game window on " << display << " (Xvfb running: " << (kill(x.pid, 0) == 0)
-                           << ", game running: " << (kill(game.pid, 0) == 0) << ")";
-  x_command(display, "xdotool windowfocus --sync " + id);
-  usleep(300000);
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir));
+  child &game = w.game;
+  const std::string &display = w.display, &id = w.id;
   x_command(display, std::string("xdotool key --delay 250 ") + XKEYS);
   // the window shows the last key's picture once the game has read all five keys
   capture cap;
@@ -214,7 +224,7 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   x_command(display, "xdotool key Escape");
   EXPECT_EQ(game.wait_exit(15), 0);
   game.stop();
-  x.stop();
+  w.x.stop();
 
   // the window's game is the headless game: the same log, and its record replays it
   std::string log;
@@ -233,17 +243,10 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
 // open unit closed and the log complete.
 TEST(Window, CtrlCEndsTheGameThroughItsNormalEnd) {
   std::string dir = fixture::make_temp_dir("window-int");
-  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
-  child x, game;
-  std::string display;
-  ASSERT_TRUE(start_xvfb(&x, &display)) << "Xvfb did not start (scripts/install-deps installs it)";
-  start_game(&game, dir, display);
-  std::string id = game_window(display);
-  ASSERT_FALSE(id.empty()) << "no game window on " << display << " (Xvfb running: " << (kill(x.pid, 0) == 0)
-                           << ", game running: " << (kill(game.pid, 0) == 0) << ")";
-  x_command(display, "xdotool windowfocus --sync " + id);
-  usleep(300000);
-  x_command(display, "xdotool key --delay 100 k space");
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir));
+  child &game = w.game;
+  x_command(w.display, "xdotool key --delay 100 k space");
   // the record is flushed key by key: once it holds both, the game waits for the next key
   for (int i = 0; i < 100 && read_bytes(dir + "/window.keys").find("SPACE") == std::string::npos; i++)
     usleep(100000);
