@@ -104,17 +104,7 @@ void chart_fixture::TearDown() {
   closegraph();
 }
 
-void chart_fixture::set_bars(const std::vector<bar_row> &bars) {
-  bar_count = static_cast<int16_t>(bars.size());
-  for (size_t i = 0; i < bars.size(); i++) {
-    t_date[i] = bars[i].date;
-    t_op[i] = bars[i].open;
-    t_hp[i] = bars[i].high;
-    t_lp[i] = bars[i].low;
-    t_cp[i] = bars[i].close;
-    t_vol[i] = bars[i].volume;
-  }
-}
+void chart_fixture::set_bars(const std::vector<bar_row> &bars) { fixture::put_bars(bars); }
 
 void chart_fixture::set_closes(const std::vector<int32_t> &closes) {
   std::vector<bar_row> bars;

@@ -13,12 +13,11 @@
 #include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "support/fixture.h"
 
 namespace chart_test {
 
-struct bar_row {
-  int32_t date, open, high, low, close, volume;
-};
+using fixture::bar_row;
 
 // The whole graphics plane, row by row.
 using screen_copy = std::vector<uint8_t>;

@@ -220,4 +220,16 @@ run_result run_dpac(const std::string &dir, const std::string &args) {
   return run_in(dir, bin, args);
 }
 
+void put_bars(const std::vector<bar_row> &bars) {
+  for (size_t i = 0; i < bars.size(); i++) {
+    date[i] = bars[i].date;
+    op[i] = bars[i].open;
+    hp[i] = bars[i].high;
+    lp[i] = bars[i].low;
+    cp[i] = bars[i].close;
+    vol[i] = bars[i].volume;
+  }
+  bar_count = int16_t(bars.size());
+}
+
 } // namespace fixture

@@ -35,6 +35,13 @@ void write_dpac(const std::string &path, const std::vector<int32_t> &dates,
 // Offsets inside a dpac file, for tests that patch bytes.
 size_t dpac_block_offset(int16_t day_count, int16_t code_count, int16_t extra_size, int index);
 
+// A bar of the display series as the chart and the trades read it; volume may be left out.
+struct bar_row {
+  int32_t date, open, high, low, close, volume = 0;
+};
+// Writes bars into the display series from bar 0 on and sets bar_count.
+void put_bars(const std::vector<bar_row> &bars);
+
 // dir/RDD.CFG with one path per line, in the order given.
 void write_rdd_cfg(const std::string &dir, const std::vector<std::string> &paths);
 

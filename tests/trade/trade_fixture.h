@@ -14,6 +14,7 @@
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "trade/trade.h"
+#include "support/fixture.h"
 
 // The marks and messages as Shift-JIS bytes.
 #define MARK_OPEN_BYTES "\x8C\x9A"   // 建
@@ -27,9 +28,7 @@
 // 取引表が一杯です。  何かキーを押して下さい。
 #define TABLE_FULL_BYTES "\x8E\xE6\x88\xF8\x95\x5C\x82\xAA\x88\xEA\x94\x74\x82\xC5\x82\xB7\x81\x42\x20\x20" PRESS_ANY_KEY "\x81\x42"
 
-struct bar_row {
-  int32_t date, open, high, low, close;
-};
+using fixture::bar_row;
 
 class trade_fixture : public ::testing::Test {
 protected:
@@ -69,16 +68,7 @@ protected:
     cash = saved_cash_;
   }
 
-  static void set_bars(const std::vector<bar_row> &bars) {
-    for (size_t i = 0; i < bars.size(); i++) {
-      date[i] = bars[i].date;
-      op[i] = bars[i].open;
-      hp[i] = bars[i].high;
-      lp[i] = bars[i].low;
-      cp[i] = bars[i].close;
-    }
-    bar_count = int16_t(bars.size());
-  }
+  static void set_bars(const std::vector<bar_row> &bars) { fixture::put_bars(bars); }
 
   static void keys(const std::string &script) {
     std::string err;
