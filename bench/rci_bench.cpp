@@ -29,4 +29,4 @@ void rci_full_history(benchmark::State &state) {
 
 BENCHMARK(rci_full_history)->Arg(9)->Arg(20)->Arg(75)->Arg(200)->Arg(1000);
 
-}  // namespace
+} // namespace

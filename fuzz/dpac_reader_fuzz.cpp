@@ -6,12 +6,12 @@
 // "can't alloc" messages) and files long enough to hold more than MAXDATA days.
 #include "market/market.h"
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 static void check(bool ok, const char *what) {
   if (!ok) {
@@ -68,8 +68,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   check(bar_count >= (period == 1 ? -1 : 0) && bar_count <= rdd_count, "bar count");
   for (int i = 0; i < bar_count; i++) {
-    if (period == 0) check(vol[i] != 0, "a daily bar without trading");
-    else check(vol[i] > 0, "a counted bar of no volume");
+    if (period == 0)
+      check(vol[i] != 0, "a daily bar without trading");
+    else
+      check(vol[i] > 0, "a counted bar of no volume");
     if (i > 0) check(date[i] > date[i - 1], "bar dates not rising");
   }
   return 0;

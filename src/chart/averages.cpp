@@ -12,7 +12,7 @@
 void fill_averages(float *avg_buf, int16_t n) {
   for (int i = 0; i < bar_count; i++) avg_buf[i] = 0;
   if (n < 1 || n > bar_count) return;
-  int32_t sum = 0;  // the 32-bit running sum; an absurd history wraps it, never overflows
+  int32_t sum = 0; // the 32-bit running sum; an absurd history wraps it, never overflows
   for (int i = 0; i < n; i++) sum = static_cast<int32_t>(static_cast<int64_t>(sum) + cp[i]);
   avg_buf[n - 1] = static_cast<float>(static_cast<double>(sum) / n);
   for (int i = n; i < bar_count; i++) {
@@ -26,7 +26,7 @@ void draw_averages() {
   setviewport(0, 0, 639, 399, 0);
   setviewport(40, 30, 629, 270, 0);
   setlinestyle(LINE_USER, 0x5555, 1);
-  if (avg_buf == nullptr) {  // no memory for this pass: the lines are left out, the game goes on
+  if (avg_buf == nullptr) { // no memory for this pass: the lines are left out, the game goes on
     setfillstyle(FILL_SOLID, 0);
     return;
   }
@@ -36,8 +36,7 @@ void draw_averages() {
     fill_averages(avg_buf, n);
 
     moveto(0, price_to_y(avg_buf[start_pos]));
-    for (int i = start_pos + 1; i < cur_pos; i++)
-      lineto((i - start_pos) * bar_width, price_to_y(avg_buf[i]));
+    for (int i = start_pos + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, price_to_y(avg_buf[i]));
 
     setfillstyle(FILL_SOLID, 0);
     bar(550, 200 + 20 * k, 593, 220 + 20 * k);

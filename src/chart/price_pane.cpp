@@ -17,10 +17,12 @@ struct step_row {
   int32_t min_range;
   int16_t step;
 };
+// clang-format off
 const step_row STEP_TABLE[] = {
     {10000, 2000}, {5000, 1000}, {2000, 500}, {1000, 200}, {500, 100},
     {200, 50},     {100, 20},    {50, 10},    {INT32_MIN, 5},
 };
+// clang-format on
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 
@@ -37,7 +39,7 @@ void draw_date_grid() {
     int x = (i - start_pos) * bar_width;
     int32_t value = monthly ? date[i] / 10000 : date[i] / 100;
     if (value == ref) continue;
-    if (!monthly && value % 2 != 0) continue;  // odd months leave the reference where it was
+    if (!monthly && value % 2 != 0) continue; // odd months leave the reference where it was
     char text[16];
     std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
     outtextxy(x - 11, 252, text);
@@ -84,7 +86,7 @@ void draw_candles() {
   }
 }
 
-}  // namespace
+} // namespace
 
 void set_scale() {
   price_hi = hp[start_pos];
@@ -115,7 +117,7 @@ int16_t truncate_row(long double y) {
 }
 
 int16_t price_to_y(float price) {
-  if (price == 0) return 0;  // a missing value sits on the top edge
+  if (price == 0) return 0; // a missing value sits on the top edge
   long double x = price;
   long double y = 240.0L - (x - price_lo) * 240.0L / (static_cast<long double>(price_hi) - price_lo);
   return truncate_row(y);
@@ -128,9 +130,8 @@ void draw_price_pane() {
 
   char layers[96];
   std::snprintf(layers, sizeof layers,
-                "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s",
-                on_off(show_date), on_off(show_price), on_off(show_avg), on_off(show_rci),
-                on_off(show_data));
+                "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s", on_off(show_date),
+                on_off(show_price), on_off(show_avg), on_off(show_rci), on_off(show_data));
   setcolor(14);
   outtextxy(30, 292, layers);
 

@@ -18,8 +18,10 @@ void slide_ranks(int16_t *r, int16_t n) {
     int rank = 2;
     for (int j = 0; j < n; j++) {
       if (j == i) continue;
-      if (cp[j] == cp[i]) rank += 1;
-      else if (cp[j] > cp[i]) rank += 2;
+      if (cp[j] == cp[i])
+        rank += 1;
+      else if (cp[j] > cp[i])
+        rank += 2;
     }
     r[i] = static_cast<int16_t>(rank);
   }
@@ -33,8 +35,10 @@ void slide_ranks(int16_t *r, int16_t n) {
     int64_t s = 0;
     int d = n;
     for (int j = i - n + 1; j < i; j++, d--) {
-      if (cp[leaving] == cp[j]) r[j] -= 1;
-      else if (cp[leaving] > cp[j]) r[j] -= 2;
+      if (cp[leaving] == cp[j])
+        r[j] -= 1;
+      else if (cp[leaving] > cp[j])
+        r[j] -= 2;
       if (cp[j] == cp[i]) {
         r[j] += 1;
         r[i] += 1;
@@ -55,7 +59,7 @@ void slide_ranks(int16_t *r, int16_t n) {
 // The first value of period n is at bar n; bars before it have none.
 bool has_value(int i, int16_t n) { return n >= 1 && i >= n && i < bar_count; }
 
-}  // namespace
+} // namespace
 
 void calc_rci(int16_t n) {
   int16_t *r = static_cast<int16_t *>(area_alloc(bar_count, sizeof(int16_t)));
@@ -90,8 +94,7 @@ void draw_rci() {
     while (first < cur_pos && !has_value(first, n)) first++;
     if (first < cur_pos) {
       moveto((first - start_pos) * bar_width, rci_to_y(idx[first]));
-      for (int i = first + 1; i < cur_pos; i++)
-        lineto((i - start_pos) * bar_width, rci_to_y(idx[i]));
+      for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rci_to_y(idx[i]));
     }
 
     setfillstyle(FILL_SOLID, 0);

@@ -31,7 +31,7 @@ void draw_volume_pane() {
 void draw_data_line() {
   setviewport(0, 0, 639, 399, 0);
   setfillstyle(FILL_SOLID, 0);
-  bar(10, 384, 320, 398);  // the line changes every step without a screen clear
+  bar(10, 384, 320, 398); // the line changes every step without a screen clear
   setcolor(14);
   if (show_data % 2 == 0) return;
 

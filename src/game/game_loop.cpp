@@ -24,6 +24,7 @@ struct key_row {
 };
 
 // The whole 16-bit code is compared: key number high byte, character low byte.
+// clang-format off
 const key_row KEY_TABLE[] = {
     {0x1C0D, STEP},  // RETURN
     {0x3420, STEP},  // SPACE
@@ -47,6 +48,7 @@ const key_row KEY_TABLE[] = {
     {0x3F00, NAME},  // HELP
     {0x001B, END},   // ESC
 };
+// clang-format on
 
 command key_command(uint16_t code) {
   for (const key_row &row : KEY_TABLE)
@@ -78,17 +80,32 @@ bool step_bar() {
 // False when the key ends the game.
 bool do_command(uint16_t code) {
   switch (key_command(code)) {
-    case STEP: return step_bar();
-    case BUY: order_side = 1; break;
-    case SELL: order_side = 2; break;
-    case DATE: count_up(show_date); cleardevice(); break;
-    case PRICE: count_up(show_price); cleardevice(); break;
-    case AVG: count_up(show_avg); cleardevice(); break;
-    case RCI: count_up(show_rci); cleardevice(); break;
-    case DATA: count_up(show_data); cleardevice(); break;
-    case NAME: count_up(show_name); break;
-    case END: return false;
-    case NONE: break;
+  case STEP: return step_bar();
+  case BUY: order_side = 1; break;
+  case SELL: order_side = 2; break;
+  case DATE:
+    count_up(show_date);
+    cleardevice();
+    break;
+  case PRICE:
+    count_up(show_price);
+    cleardevice();
+    break;
+  case AVG:
+    count_up(show_avg);
+    cleardevice();
+    break;
+  case RCI:
+    count_up(show_rci);
+    cleardevice();
+    break;
+  case DATA:
+    count_up(show_data);
+    cleardevice();
+    break;
+  case NAME: count_up(show_name); break;
+  case END: return false;
+  case NONE: break;
   }
   return true;
 }

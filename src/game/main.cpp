@@ -34,6 +34,7 @@ struct word_row {
   const char *text;
 };
 
+// clang-format off
 const word_row RUN_WORDS[] = {
     {"--headless", HEADLESS, "run without a window"},
     {"--keys=FILE", KEYS,
@@ -53,6 +54,7 @@ const word_row RUN_WORDS[] = {
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
     {"--version", VERSION, "the banner, then end with exit code 0"},
 };
+// clang-format on
 
 // The value of a word that matches the row: "" for a word without "=", else what follows it.
 const char *match_word(const char *word, const word_row &row) {
@@ -80,13 +82,13 @@ bool take_word(const char *word, run_words &w) {
     const char *v = match_word(word, row);
     if (!v) continue;
     switch (row.kind) {
-      case HEADLESS: w.headless = true; return true;
-      case PRINT_BARS: w.print_bars = true; return true;
-      case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
-      case VERSION: w.version = w.version || !w.help; return true;
-      case KEYS: w.keys = v; return *v != '\0';
-      case RECORD: w.record = v; return *v != '\0';
-      case CLOCK: return (w.clock_given = read_clock(v, &w.clock));
+    case HEADLESS: w.headless = true; return true;
+    case PRINT_BARS: w.print_bars = true; return true;
+    case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
+    case VERSION: w.version = w.version || !w.help; return true;
+    case KEYS: w.keys = v; return *v != '\0';
+    case RECORD: w.record = v; return *v != '\0';
+    case CLOCK: return (w.clock_given = read_clock(v, &w.clock));
     }
   }
   return false;
@@ -195,8 +197,10 @@ int main(int argc, char **argv) {
   alloc_chart_area();
   if (!words.print_bars) show_settings();
   choose_stock();
-  if (words.print_bars) print_bars();
-  else play_game();
+  if (words.print_bars)
+    print_bars();
+  else
+    play_game();
   free_chart_area();
   free(trade_tbl);
   trade_tbl = nullptr;

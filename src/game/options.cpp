@@ -26,7 +26,9 @@ int16_t limit_orders = 0;
 char viewer_cmd[32];
 char out_dir[32];
 
-static bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+static bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Blanks, one sign, digits up to the first other character; only the low 16 bits are kept.
 static int16_t read_number(const char *s) {
@@ -123,9 +125,7 @@ void scan_options(int argc, char **argv) {
     case '/': scan_option(word); break;
     case '#': viewer_word = word + 1; break;
     case '$': out_word = word + 1; break;
-    case '?':
-      print_usage();
-      exit(0);
+    case '?': print_usage(); exit(0);
     default: break;
     }
   }

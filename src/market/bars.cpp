@@ -88,6 +88,8 @@ static void grouped_bars(int16_t period, int32_t days) {
 void make_bars(int16_t period) {
   // The merged series hold at most MAXDATA days; load_stock refuses a longer history first.
   int32_t days = rdd_count < 0 ? 0 : rdd_count > MAXDATA ? MAXDATA : rdd_count;
-  if (period == 0) daily_bars(days);
-  else if (period == 1 || period == 2) grouped_bars(period, days);
+  if (period == 0)
+    daily_bars(days);
+  else if (period == 1 || period == 2)
+    grouped_bars(period, days);
 }

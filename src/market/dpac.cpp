@@ -3,11 +3,11 @@
 
 #include "platform/platform.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <sys/stat.h>
 
 char rdd_name[64];
 char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
@@ -67,7 +67,9 @@ static std::string find_rdd_cfg() {
   return "";
 }
 
-static bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+static bool is_blank(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
+}
 
 int16_t read_rdd_cfg() {
   std::string found = find_rdd_cfg();
@@ -182,8 +184,8 @@ void read_dpac_data(int16_t index) {
     d.hp = decode_price(static_cast<uint16_t>(low + r[1]));
     d.lp = decode_price(low);
     d.cp = decode_price(static_cast<uint16_t>(low + r[4]));
-    uint32_t v = static_cast<uint32_t>(r[5]) | static_cast<uint32_t>(r[6]) << 8 | static_cast<uint32_t>(r[7]) << 16 |
-                 static_cast<uint32_t>(r[8]) << 24;
+    uint32_t v = static_cast<uint32_t>(r[5]) | static_cast<uint32_t>(r[6]) << 8 |
+                 static_cast<uint32_t>(r[7]) << 16 | static_cast<uint32_t>(r[8]) << 24;
     d.vol = static_cast<int32_t>(v) / 10000;
     append_day(d);
   }

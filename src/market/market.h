@@ -3,17 +3,17 @@
 
 #include <cstdint>
 
-constexpr int MAXDATA = 5120;             // days or bars a series holds
-constexpr int MAX_DPAC_FILES = 32;        // words RDD.CFG may hold
-constexpr int DPAC_PATH_SIZE = 64;        // 63 characters and the terminator
+constexpr int MAXDATA = 5120;      // days or bars a series holds
+constexpr int MAX_DPAC_FILES = 32; // words RDD.CFG may hold
+constexpr int DPAC_PATH_SIZE = 64; // 63 characters and the terminator
 
 // ---- data list and dpac reader (dpac.cpp) -------------------------------------------------
-extern char rdd_name[64];                 // name of the data list, "RDD.CFG"
+extern char rdd_name[64]; // name of the data list, "RDD.CFG"
 extern char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
-extern char stock_name[13];               // 12 bytes and NUL, Shift-JIS
+extern char stock_name[13];                                             // 12 bytes and NUL, Shift-JIS
 extern int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol; // one load long
-extern int16_t rdd_count;                 // days that qualified in this load (may pass MAXDATA)
-extern int32_t last_date;                 // date of the last day appended
+extern int16_t rdd_count; // days that qualified in this load (may pass MAXDATA)
+extern int32_t last_date; // date of the last day appended
 
 int16_t read_rdd_cfg();
 void load_stock(int32_t code, int16_t period);
@@ -24,14 +24,14 @@ int16_t read_dpac_ptr(int32_t code);
 void read_dpac_data(int16_t index);
 
 // ---- price codes (price_code.cpp) ----------------------------------------------------------
-int32_t decode_price(uint16_t code);    // yen; the top band wraps past code 7547
+int32_t decode_price(uint16_t code);          // yen; the top band wraps past code 7547
 constexpr int64_t MAX_PRICE_YEN = 2147000000; // code 7547, the last price that does not wrap
 // The nearest price code of a price in yen (halves up); false below 0 or above MAX_PRICE_YEN.
 bool encode_price(int64_t yen, uint16_t *code);
 
 // ---- period bars (bars.cpp) ---------------------------------------------------------------
 extern int32_t *date, *op, *hp, *lp, *cp, *vol; // the display series, MAXDATA each
-extern float *idx;                        // RCI work series
+extern float *idx;                              // RCI work series
 extern int16_t bar_count;
 
 void alloc_chart_area();

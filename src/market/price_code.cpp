@@ -8,6 +8,7 @@ struct price_band {
   int64_t first_yen;
 };
 
+// clang-format off
 static const price_band price_bands[] = {
     {0, 1, 0},
     {1000, 10, 1000},
@@ -17,6 +18,7 @@ static const price_band price_bands[] = {
     {4600, 100000, 10000000},
     {5500, 1000000, 100000000},
 };
+// clang-format on
 constexpr int PRICE_BANDS = sizeof(price_bands) / sizeof(price_bands[0]);
 
 int32_t decode_price(uint16_t code) {

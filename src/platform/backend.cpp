@@ -12,48 +12,42 @@ static bool headless_mode = true;
 
 static void on_signal(int) { quit_requested = 1; }
 
-void platform_open(bool headless)
-{
-    headless_mode = headless;
-    chosen = headless ? headless_backend() : window_backend();
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0;                               // no restart: a blocked read sees the signal
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+void platform_open(bool headless) {
+  headless_mode = headless;
+  chosen = headless ? headless_backend() : window_backend();
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = on_signal;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = 0; // no restart: a blocked read sees the signal
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
 }
 
 bool platform_headless() { return headless_mode; }
 
-backend *current_backend()
-{
-    if (!chosen)
-        chosen = headless_backend();               // nothing chosen: memory only
-    return chosen;
+backend *current_backend() {
+  if (!chosen) chosen = headless_backend(); // nothing chosen: memory only
+  return chosen;
 }
 
-void graphics_start()
-{
-    std::string err;
-    if (!graphics_is_open && !current_backend()->open(&err)) {
-        console_printf("error : %s\n", err.c_str());
-        std::exit(1);
-    }
-    graphics_is_open = true;
-    reset_drawing_state();
-    cleardevice();
-    clear_text_plane();
-    console_reset();
+void graphics_start() {
+  std::string err;
+  if (!graphics_is_open && !current_backend()->open(&err)) {
+    console_printf("error : %s\n", err.c_str());
+    std::exit(1);
+  }
+  graphics_is_open = true;
+  reset_drawing_state();
+  cleardevice();
+  clear_text_plane();
+  console_reset();
 }
 
-void closegraph()
-{
-    if (!graphics_is_open)
-        return;
-    current_backend()->close();
-    graphics_is_open = false;
+void closegraph() {
+  if (!graphics_is_open) return;
+  current_backend()->close();
+  graphics_is_open = false;
 }
 
 bool graphics_open() { return graphics_is_open; }

@@ -4,19 +4,17 @@
 #include "platform_internal.h"
 
 struct headless : backend {
-    bool open(std::string *) override { return true; }
-    void close() override {}
-    uint16_t wait_key() override { return KEY_ESC; }   // no keys but a script's
-    void show() override {}
-    void sound_beep() override
-    {
-        std::fputc('\a', stdout);
-        std::fflush(stdout);
-    }
+  bool open(std::string *) override { return true; }
+  void close() override {}
+  uint16_t wait_key() override { return KEY_ESC; } // no keys but a script's
+  void show() override {}
+  void sound_beep() override {
+    std::fputc('\a', stdout);
+    std::fflush(stdout);
+  }
 };
 
-backend *headless_backend()
-{
-    static headless b;
-    return &b;
+backend *headless_backend() {
+  static headless b;
+  return &b;
 }

@@ -3,10 +3,9 @@
 
 static int beeps;
 
-void beep()
-{
-    beeps++;
-    current_backend()->sound_beep();
+void beep() {
+  beeps++;
+  current_backend()->sound_beep();
 }
 
 int beep_count() { return beeps; }

@@ -10,83 +10,74 @@
 
 #include "platform_internal.h"
 
-constexpr size_t MAX_COMMAND = 123;                // the longest command tail DOS takes
+constexpr size_t MAX_COMMAND = 123; // the longest command tail DOS takes
 
 static std::string last_line;
 
 std::string last_command() { return last_line; }
 
-static void type_file(const std::string &name)
-{
-    FILE *f = std::fopen(name.c_str(), "rb");
-    if (!f) {
-        console_printf("File not found - %s\n", name.c_str());
-        return;
-    }
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
-        console_write(buf, n);
-    std::fclose(f);
+static void type_file(const std::string &name) {
+  FILE *f = std::fopen(name.c_str(), "rb");
+  if (!f) {
+    console_printf("File not found - %s\n", name.c_str());
+    return;
+  }
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) console_write(buf, n);
+  std::fclose(f);
 }
 
-static void run_sh(const char *script, const char *arg)
-{
-    std::fflush(stdout);
-    std::fflush(stderr);
-    pid_t pid = fork();
-    if (pid < 0)
-        return;
-    if (pid == 0) {
-        if (arg)
-            execl("/bin/sh", "sh", "-c", script, "sh", arg, static_cast<char *>(nullptr));
-        else
-            execl("/bin/sh", "sh", "-c", script, static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+static void run_sh(const char *script, const char *arg) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  pid_t pid = fork();
+  if (pid < 0) return;
+  if (pid == 0) {
+    if (arg)
+      execl("/bin/sh", "sh", "-c", script, "sh", arg, static_cast<char *>(nullptr));
+    else
+      execl("/bin/sh", "sh", "-c", script, static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  int status;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 static bool blank(char c) { return c == ' ' || c == '\t'; }
 
 // "TYPE" as the first word, in any case, with or without a name after it.
-static bool starts_type(const std::string &s)
-{
-    return s.size() >= 4 && (s[0] == 'T' || s[0] == 't') && (s[1] == 'Y' || s[1] == 'y') &&
-           (s[2] == 'P' || s[2] == 'p') && (s[3] == 'E' || s[3] == 'e') && (s.size() == 4 || blank(s[4]));
+static bool starts_type(const std::string &s) {
+  return s.size() >= 4 && (s[0] == 'T' || s[0] == 't') && (s[1] == 'Y' || s[1] == 'y') &&
+         (s[2] == 'P' || s[2] == 'p') && (s[3] == 'E' || s[3] == 'e') && (s.size() == 4 || blank(s[4]));
 }
 
-void run_command(const char *line, const char *file_arg)
-{
-    if (!line)
-        return;
-    std::string s = line;
-    last_line = s;
-    if (s.size() > MAX_COMMAND)
-        return;
-    std::string name = file_arg ? file_arg : "";
-    if (starts_type(s)) {
-        // the log's own name is taken whole; a typed line loses its blanks before the name
-        if (file_arg && !name.empty() && s.size() > 5 && s.substr(5) == name) {
-            type_file(name);
-            return;
-        }
-        size_t at = 4;
-        while (at < s.size() && blank(s[at]))
-            at++;
-        if (at == s.size())
-            console_printf("Required parameter missing\n");
-        else
-            type_file(s.substr(at));
-        return;
+void run_command(const char *line, const char *file_arg) {
+  if (!line) return;
+  std::string s = line;
+  last_line = s;
+  if (s.size() > MAX_COMMAND) return;
+  std::string name = file_arg ? file_arg : "";
+  if (starts_type(s)) {
+    // the log's own name is taken whole; a typed line loses its blanks before the name
+    if (file_arg && !name.empty() && s.size() > 5 && s.substr(5) == name) {
+      type_file(name);
+      return;
     }
-    if (file_arg && s.size() > name.size() && s.compare(s.size() - name.size(), name.size(), name) == 0 &&
-        s[s.size() - name.size() - 1] == ' ') {
-        std::string viewer = s.substr(0, s.size() - name.size() - 1);
-        run_sh((viewer + " \"$1\"").c_str(), file_arg);
-        return;
-    }
-    run_sh(s.c_str(), nullptr);
+    size_t at = 4;
+    while (at < s.size() && blank(s[at])) at++;
+    if (at == s.size())
+      console_printf("Required parameter missing\n");
+    else
+      type_file(s.substr(at));
+    return;
+  }
+  if (file_arg && s.size() > name.size() && s.compare(s.size() - name.size(), name.size(), name) == 0 &&
+      s[s.size() - name.size() - 1] == ' ') {
+    std::string viewer = s.substr(0, s.size() - name.size() - 1);
+    run_sh((viewer + " \"$1\"").c_str(), file_arg);
+    return;
+  }
+  run_sh(s.c_str(), nullptr);
 }

@@ -15,254 +15,233 @@ static int cur_row, cur_col;
 enum esc_state { ESC_NONE, ESC_SEEN, ESC_CSI };
 static esc_state esc;
 static std::string esc_params;
-static int pending_lead = -1;                      // first byte of a double-byte character
+static int pending_lead = -1; // first byte of a double-byte character
 
-void console_reset()
-{
-    cur_row = cur_col = 0;
-    esc = ESC_NONE;
-    esc_params.clear();
-    pending_lead = -1;
+void console_reset() {
+  cur_row = cur_col = 0;
+  esc = ESC_NONE;
+  esc_params.clear();
+  pending_lead = -1;
 }
 
-static void scroll_up()
-{
-    std::memmove(text_cells[0], text_cells[1], sizeof text_cells[0] * (TEXT_ROWS - 1));
-    std::memmove(text_kinds[0], text_kinds[1], sizeof text_kinds[0] * (TEXT_ROWS - 1));
-    std::memset(text_cells[TEXT_ROWS - 1], ' ', TEXT_COLS);
-    std::memset(text_kinds[TEXT_ROWS - 1], CELL_SINGLE, TEXT_COLS);
+static void scroll_up() {
+  std::memmove(text_cells[0], text_cells[1], sizeof text_cells[0] * (TEXT_ROWS - 1));
+  std::memmove(text_kinds[0], text_kinds[1], sizeof text_kinds[0] * (TEXT_ROWS - 1));
+  std::memset(text_cells[TEXT_ROWS - 1], ' ', TEXT_COLS);
+  std::memset(text_kinds[TEXT_ROWS - 1], CELL_SINGLE, TEXT_COLS);
 }
 
-static void new_line()
-{
-    cur_col = 0;
-    if (++cur_row >= TEXT_ROWS) {
-        scroll_up();
-        cur_row = TEXT_ROWS - 1;
-    }
+static void new_line() {
+  cur_col = 0;
+  if (++cur_row >= TEXT_ROWS) {
+    scroll_up();
+    cur_row = TEXT_ROWS - 1;
+  }
 }
 
 // A cell about to be overwritten takes the other half of its double-byte character with it.
-static void break_pair(int row, int col)
-{
-    if (text_kinds[row][col] == CELL_LEAD && col + 1 < TEXT_COLS) {
-        text_cells[row][col + 1] = ' ';
-        text_kinds[row][col + 1] = CELL_SINGLE;
-    } else if (text_kinds[row][col] == CELL_TRAIL && col > 0) {
-        text_cells[row][col - 1] = ' ';
-        text_kinds[row][col - 1] = CELL_SINGLE;
-    }
-    text_kinds[row][col] = CELL_SINGLE;
+static void break_pair(int row, int col) {
+  if (text_kinds[row][col] == CELL_LEAD && col + 1 < TEXT_COLS) {
+    text_cells[row][col + 1] = ' ';
+    text_kinds[row][col + 1] = CELL_SINGLE;
+  } else if (text_kinds[row][col] == CELL_TRAIL && col > 0) {
+    text_cells[row][col - 1] = ' ';
+    text_kinds[row][col - 1] = CELL_SINGLE;
+  }
+  text_kinds[row][col] = CELL_SINGLE;
 }
 
-static void put_cells(uint8_t a, int b)
-{
-    int width = b < 0 ? 1 : 2;
-    if (cur_col + width > TEXT_COLS)
-        new_line();
-    break_pair(cur_row, cur_col);
-    text_cells[cur_row][cur_col] = a;
-    if (width == 2) {
-        break_pair(cur_row, cur_col + 1);
-        text_kinds[cur_row][cur_col] = CELL_LEAD;
-        text_cells[cur_row][cur_col + 1] = static_cast<uint8_t>(b);
-        text_kinds[cur_row][cur_col + 1] = CELL_TRAIL;
-    }
-    cur_col += width;
+static void put_cells(uint8_t a, int b) {
+  int width = b < 0 ? 1 : 2;
+  if (cur_col + width > TEXT_COLS) new_line();
+  break_pair(cur_row, cur_col);
+  text_cells[cur_row][cur_col] = a;
+  if (width == 2) {
+    break_pair(cur_row, cur_col + 1);
+    text_kinds[cur_row][cur_col] = CELL_LEAD;
+    text_cells[cur_row][cur_col + 1] = static_cast<uint8_t>(b);
+    text_kinds[cur_row][cur_col + 1] = CELL_TRAIL;
+  }
+  cur_col += width;
 }
 
-static int param_at(const std::string &p, int which)
-{
-    int n = 0, idx = 0;
-    bool any = false;
-    for (char c : p) {
-        if (c == ';') {
-            if (idx == which)
-                break;
-            idx++;
-            n = 0;
-            any = false;
-            continue;
-        }
-        if (idx == which && c >= '0' && c <= '9' && n < 1000) {
-            n = n * 10 + (c - '0');
-            any = true;
-        }
+static int param_at(const std::string &p, int which) {
+  int n = 0, idx = 0;
+  bool any = false;
+  for (char c : p) {
+    if (c == ';') {
+      if (idx == which) break;
+      idx++;
+      n = 0;
+      any = false;
+      continue;
     }
-    return idx == which && any ? n : 1;
+    if (idx == which && c >= '0' && c <= '9' && n < 1000) {
+      n = n * 10 + (c - '0');
+      any = true;
+    }
+  }
+  return idx == which && any ? n : 1;
 }
 
-static void csi_final(char final)
-{
-    if (final == 'J' && esc_params == "2") {
-        clear_text_plane();
-        cur_row = cur_col = 0;
-    } else if (final == 'H' || final == 'f') {
-        int r = param_at(esc_params, 0), c = param_at(esc_params, 1);
-        cur_row = (r < 1 ? 1 : r > TEXT_ROWS ? TEXT_ROWS : r) - 1;
-        cur_col = (c < 1 ? 1 : c > TEXT_COLS ? TEXT_COLS : c) - 1;
-    }
-    // anything else is not a sequence of this console: nothing happens
+static void csi_final(char final) {
+  if (final == 'J' && esc_params == "2") {
+    clear_text_plane();
+    cur_row = cur_col = 0;
+  } else if (final == 'H' || final == 'f') {
+    int r = param_at(esc_params, 0), c = param_at(esc_params, 1);
+    cur_row = (r < 1 ? 1 : r > TEXT_ROWS ? TEXT_ROWS : r) - 1;
+    cur_col = (c < 1 ? 1 : c > TEXT_COLS ? TEXT_COLS : c) - 1;
+  }
+  // anything else is not a sequence of this console: nothing happens
 }
 
-static void plane_byte(uint8_t b)
-{
-    if (esc == ESC_SEEN) {
-        esc = b == '[' ? ESC_CSI : ESC_NONE;
-        esc_params.clear();
-        return;
+static void plane_byte(uint8_t b) {
+  if (esc == ESC_SEEN) {
+    esc = b == '[' ? ESC_CSI : ESC_NONE;
+    esc_params.clear();
+    return;
+  }
+  if (esc == ESC_CSI) {
+    if (b >= 0x40 && b <= 0x7E) {
+      esc = ESC_NONE;
+      csi_final(static_cast<char>(b));
+    } else if (esc_params.size() < 16) {
+      esc_params += static_cast<char>(b);
     }
-    if (esc == ESC_CSI) {
-        if (b >= 0x40 && b <= 0x7E) {
-            esc = ESC_NONE;
-            csi_final(static_cast<char>(b));
-        } else if (esc_params.size() < 16) {
-            esc_params += static_cast<char>(b);
-        }
-        return;
+    return;
+  }
+  if (pending_lead >= 0) {
+    int lead = pending_lead;
+    pending_lead = -1;
+    if (sjis_trail(b)) {
+      put_cells(static_cast<uint8_t>(lead), b);
+      return;
     }
-    if (pending_lead >= 0) {
-        int lead = pending_lead;
-        pending_lead = -1;
-        if (sjis_trail(b)) {
-            put_cells(static_cast<uint8_t>(lead), b);
-            return;
-        }
-        // a lead byte without its second half shows nothing
-    }
-    if (b == 0x1B) {
-        esc = ESC_SEEN;
-    } else if (b == '\n') {
-        new_line();
-    } else if (b == 0x07) {
-        beep();
-    } else if (sjis_lead(b)) {
-        pending_lead = b;
-    } else if (b >= 0x20 && b != 0x7F && b != 0x80 && b != 0xA0 && b < 0xFD) {
-        put_cells(b, -1);
-    }
+    // a lead byte without its second half shows nothing
+  }
+  if (b == 0x1B) {
+    esc = ESC_SEEN;
+  } else if (b == '\n') {
+    new_line();
+  } else if (b == 0x07) {
+    beep();
+  } else if (sjis_lead(b)) {
+    pending_lead = b;
+  } else if (b >= 0x20 && b != 0x7F && b != 0x80 && b != 0xA0 && b < 0xFD) {
+    put_cells(b, -1);
+  }
 }
 
 // Standard output gets UTF-8; a double-byte character split over two writes is held back.
 static std::string stdout_lead;
 
-static void stdout_bytes(const char *bytes, size_t n)
-{
-    std::string s = stdout_lead;
-    stdout_lead.clear();
-    s.append(bytes, n);
-    // hold back a final lone lead byte (an odd run of lead bytes at the end)
-    size_t i = 0, keep = s.size();
-    while (i < s.size()) {
-        uint8_t b = static_cast<uint8_t>(s[i]);
-        if (sjis_lead(b)) {
-            if (i + 1 == s.size()) {
-                keep = i;
-                break;
-            }
-            i += 2;
-        } else {
-            i++;
-        }
+static void stdout_bytes(const char *bytes, size_t n) {
+  std::string s = stdout_lead;
+  stdout_lead.clear();
+  s.append(bytes, n);
+  // hold back a final lone lead byte (an odd run of lead bytes at the end)
+  size_t i = 0, keep = s.size();
+  while (i < s.size()) {
+    uint8_t b = static_cast<uint8_t>(s[i]);
+    if (sjis_lead(b)) {
+      if (i + 1 == s.size()) {
+        keep = i;
+        break;
+      }
+      i += 2;
+    } else {
+      i++;
     }
-    stdout_lead = s.substr(keep);
-    s.resize(keep);
-    std::string out;
-    size_t start = 0;
-    for (size_t j = 0; j <= s.size(); j++) {       // BEL beeps; the rest goes out converted
-        if (j == s.size() || s[j] == '\a') {
-            out += sjis_to_utf8(s.substr(start, j - start));
-            std::fwrite(out.data(), 1, out.size(), stdout);
-            out.clear();
-            if (j < s.size()) {
-                std::fflush(stdout);
-                beep();
-            }
-            start = j + 1;
-        } else if (sjis_lead(static_cast<uint8_t>(s[j])) && j + 1 < s.size()) {
-            j++;
-        }
+  }
+  stdout_lead = s.substr(keep);
+  s.resize(keep);
+  std::string out;
+  size_t start = 0;
+  for (size_t j = 0; j <= s.size(); j++) { // BEL beeps; the rest goes out converted
+    if (j == s.size() || s[j] == '\a') {
+      out += sjis_to_utf8(s.substr(start, j - start));
+      std::fwrite(out.data(), 1, out.size(), stdout);
+      out.clear();
+      if (j < s.size()) {
+        std::fflush(stdout);
+        beep();
+      }
+      start = j + 1;
+    } else if (sjis_lead(static_cast<uint8_t>(s[j])) && j + 1 < s.size()) {
+      j++;
     }
-    std::fflush(stdout);
+  }
+  std::fflush(stdout);
 }
 
-void console_write(const char *bytes, size_t n)
-{
-    if (!bytes)
-        return;
-    if (!graphics_is_open) {
-        stdout_bytes(bytes, n);
-        return;
-    }
-    for (size_t i = 0; i < n; i++)
-        plane_byte(static_cast<uint8_t>(bytes[i]));
+void console_write(const char *bytes, size_t n) {
+  if (!bytes) return;
+  if (!graphics_is_open) {
+    stdout_bytes(bytes, n);
+    return;
+  }
+  for (size_t i = 0; i < n; i++) plane_byte(static_cast<uint8_t>(bytes[i]));
 }
 
-void console_printf(const char *fmt, ...)
-{
-    char small[512];
-    va_list ap;
-    va_start(ap, fmt);
-    int n = std::vsnprintf(small, sizeof small, fmt, ap);
-    va_end(ap);
-    if (n < 0)
-        return;
-    if (static_cast<size_t>(n) < sizeof small) {
-        console_write(small, static_cast<size_t>(n));
-        return;
-    }
-    std::string big(static_cast<size_t>(n) + 1, '\0');
-    va_start(ap, fmt);
-    std::vsnprintf(big.data(), big.size(), fmt, ap);
-    va_end(ap);
-    console_write(big.data(), static_cast<size_t>(n));
+void console_printf(const char *fmt, ...) {
+  char small[512];
+  va_list ap;
+  va_start(ap, fmt);
+  int n = std::vsnprintf(small, sizeof small, fmt, ap);
+  va_end(ap);
+  if (n < 0) return;
+  if (static_cast<size_t>(n) < sizeof small) {
+    console_write(small, static_cast<size_t>(n));
+    return;
+  }
+  std::string big(static_cast<size_t>(n) + 1, '\0');
+  va_start(ap, fmt);
+  std::vsnprintf(big.data(), big.size(), fmt, ap);
+  va_end(ap);
+  console_write(big.data(), static_cast<size_t>(n));
 }
 
 // Moves the cursor back over `cells` cells, blanking them (read_line's Backspace).
-void console_backspace(int cells)
-{
-    if (!graphics_is_open) {
-        for (int i = 0; i < cells; i++)
-            std::fputs("\b \b", stdout);
-        std::fflush(stdout);
-        return;
-    }
-    for (int i = 0; i < cells; i++) {
-        if (cur_col == 0) {
-            if (cur_row == 0)
-                return;
-            cur_row--;
-            cur_col = TEXT_COLS;
-        }
-        cur_col--;
-        break_pair(cur_row, cur_col);
-        text_cells[cur_row][cur_col] = ' ';
-    }
-}
-
-void fatal_exit(const char *message, int code)
-{
-    const char *m = message ? message : "";
-    bool on_plane = graphics_is_open;
-    console_write(m, std::strlen(m));
-    if (on_plane) {
-        closegraph();
-        console_write(m, std::strlen(m));
-    }
+void console_backspace(int cells) {
+  if (!graphics_is_open) {
+    for (int i = 0; i < cells; i++) std::fputs("\b \b", stdout);
     std::fflush(stdout);
-    std::exit(code);
+    return;
+  }
+  for (int i = 0; i < cells; i++) {
+    if (cur_col == 0) {
+      if (cur_row == 0) return;
+      cur_row--;
+      cur_col = TEXT_COLS;
+    }
+    cur_col--;
+    break_pair(cur_row, cur_col);
+    text_cells[cur_row][cur_col] = ' ';
+  }
 }
 
-void fatal_printf(const char *fmt, ...)
-{
-    va_list ap;
-    va_start(ap, fmt);
-    va_list again;
-    va_copy(again, ap);
-    int n = std::vsnprintf(nullptr, 0, fmt, ap);
-    va_end(ap);
-    std::string msg(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
-    std::vsnprintf(msg.data(), msg.size(), fmt, again);
-    va_end(again);
-    fatal_exit(msg.c_str());
+void fatal_exit(const char *message, int code) {
+  const char *m = message ? message : "";
+  bool on_plane = graphics_is_open;
+  console_write(m, std::strlen(m));
+  if (on_plane) {
+    closegraph();
+    console_write(m, std::strlen(m));
+  }
+  std::fflush(stdout);
+  std::exit(code);
+}
+
+void fatal_printf(const char *fmt, ...) {
+  va_list ap;
+  va_start(ap, fmt);
+  va_list again;
+  va_copy(again, ap);
+  int n = std::vsnprintf(nullptr, 0, fmt, ap);
+  va_end(ap);
+  std::string msg(n > 0 ? static_cast<size_t>(n) + 1 : 1, '\0');
+  std::vsnprintf(msg.data(), msg.size(), fmt, again);
+  va_end(again);
+  fatal_exit(msg.c_str());
 }

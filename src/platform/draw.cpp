@@ -8,141 +8,123 @@
 #include "platform_internal.h"
 
 struct drawing_state {
-    int vp_left, vp_top;         // viewport origin in screen pixels
-    uint8_t color;
-    uint16_t line_pattern;       // bit 0 for the first pixel of a line
-    uint8_t fill_color;
-    int text_size;
-    int cur_x, cur_y;            // current position, viewport coordinates
+  int vp_left, vp_top; // viewport origin in screen pixels
+  uint8_t color;
+  uint16_t line_pattern; // bit 0 for the first pixel of a line
+  uint8_t fill_color;
+  int text_size;
+  int cur_x, cur_y; // current position, viewport coordinates
 };
 
 static drawing_state st;
-int text_size_now = 4;           // read by the stroked font
+int text_size_now = 4; // read by the stroked font
 
-static int c16(int v) { return static_cast<int16_t>(v); }   // the game's coordinates are 16-bit
+static int c16(int v) { return static_cast<int16_t>(v); } // the game's coordinates are 16-bit
 
-void reset_drawing_state()
-{
-    st = drawing_state{0, 0, 15, 0xFFFF, 15, 4, 0, 0};
-    text_size_now = 4;
+void reset_drawing_state() {
+  st = drawing_state{0, 0, 15, 0xFFFF, 15, 4, 0, 0};
+  text_size_now = 4;
 }
 
-static inline void plot(int x, int y, uint8_t color)
-{
-    if (x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H)
-        gfx_plane[y][x] = color;
+static inline void plot(int x, int y, uint8_t color) {
+  if (x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H) gfx_plane[y][x] = color;
 }
 
 // Bresenham from the first point to the second, both drawn; pattern bit i (from bit 0, over
 // again every 16 pixels) decides the i-th pixel, whether or not it falls on the screen.
-void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern)
-{
-    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-    int err = dx + dy;
-    unsigned i = 0;
-    for (;;) {
-        if (pattern & (1u << (i & 15)))
-            plot(x1, y1, color);
-        i++;
-        if (x1 == x2 && y1 == y2)
-            break;
-        int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x1 += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y1 += sy;
-        }
+void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
+  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  unsigned i = 0;
+  for (;;) {
+    if (pattern & (1u << (i & 15))) plot(x1, y1, color);
+    i++;
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
     }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
 }
 
-static void draw_line(int x1, int y1, int x2, int y2)
-{
-    plot_line_abs(st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2),
-                  st.color, st.line_pattern);
+static void draw_line(int x1, int y1, int x2, int y2) {
+  plot_line_abs(st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2),
+                st.color, st.line_pattern);
 }
 
-void cleardevice()
-{
-    std::memset(gfx_plane, 0, sizeof gfx_plane);
-    st.cur_x = st.cur_y = 0;
+void cleardevice() {
+  std::memset(gfx_plane, 0, sizeof gfx_plane);
+  st.cur_x = st.cur_y = 0;
 }
 
-void setviewport(int left, int top, int right, int bottom, int clip)
-{
-    (void)right;                 // clipping is never on, so the far corner does not matter
-    (void)bottom;
-    (void)clip;
-    st.vp_left = c16(left);
-    st.vp_top = c16(top);
-    st.cur_x = st.cur_y = 0;
+void setviewport(int left, int top, int right, int bottom, int clip) {
+  (void)right; // clipping is never on, so the far corner does not matter
+  (void)bottom;
+  (void)clip;
+  st.vp_left = c16(left);
+  st.vp_top = c16(top);
+  st.cur_x = st.cur_y = 0;
 }
 
 void setcolor(int color) { st.color = static_cast<uint8_t>(color & 15); }
 
-void setlinestyle(int style, uint16_t pattern, int thickness)
-{
-    (void)thickness;             // always one pixel
-    st.line_pattern = style == LINE_USER ? pattern : 0xFFFF;
+void setlinestyle(int style, uint16_t pattern, int thickness) {
+  (void)thickness; // always one pixel
+  st.line_pattern = style == LINE_USER ? pattern : 0xFFFF;
 }
 
-void setfillstyle(int pattern, int color)
-{
-    (void)pattern;               // always solid
-    st.fill_color = static_cast<uint8_t>(color & 15);
+void setfillstyle(int pattern, int color) {
+  (void)pattern; // always solid
+  st.fill_color = static_cast<uint8_t>(color & 15);
 }
 
-void bar(int x1, int y1, int x2, int y2)
-{
-    int l = st.vp_left + std::min(c16(x1), c16(x2)), r = st.vp_left + std::max(c16(x1), c16(x2));
-    int t = st.vp_top + std::min(c16(y1), c16(y2)), b = st.vp_top + std::max(c16(y1), c16(y2));
-    l = std::max(l, 0);
-    t = std::max(t, 0);
-    r = std::min(r, SCREEN_W - 1);
-    b = std::min(b, SCREEN_H - 1);
-    for (int y = t; y <= b; y++)
-        for (int x = l; x <= r; x++)
-            gfx_plane[y][x] = st.fill_color;
+void bar(int x1, int y1, int x2, int y2) {
+  int l = st.vp_left + std::min(c16(x1), c16(x2)), r = st.vp_left + std::max(c16(x1), c16(x2));
+  int t = st.vp_top + std::min(c16(y1), c16(y2)), b = st.vp_top + std::max(c16(y1), c16(y2));
+  l = std::max(l, 0);
+  t = std::max(t, 0);
+  r = std::min(r, SCREEN_W - 1);
+  b = std::min(b, SCREEN_H - 1);
+  for (int y = t; y <= b; y++)
+    for (int x = l; x <= r; x++) gfx_plane[y][x] = st.fill_color;
 }
 
 // Edges top, bottom, left, right, each with the pattern from its own start.
-void rectangle(int left, int top, int right, int bottom)
-{
-    draw_line(left, top, right, top);
-    draw_line(left, bottom, right, bottom);
-    draw_line(left, top, left, bottom);
-    draw_line(right, top, right, bottom);
+void rectangle(int left, int top, int right, int bottom) {
+  draw_line(left, top, right, top);
+  draw_line(left, bottom, right, bottom);
+  draw_line(left, top, left, bottom);
+  draw_line(right, top, right, bottom);
 }
 
 void line(int x1, int y1, int x2, int y2) { draw_line(x1, y1, x2, y2); }
 
-void moveto(int x, int y)
-{
-    st.cur_x = c16(x);
-    st.cur_y = c16(y);
+void moveto(int x, int y) {
+  st.cur_x = c16(x);
+  st.cur_y = c16(y);
 }
 
-void lineto(int x, int y)
-{
-    draw_line(st.cur_x, st.cur_y, x, y);
-    moveto(x, y);
+void lineto(int x, int y) {
+  draw_line(st.cur_x, st.cur_y, x, y);
+  moveto(x, y);
 }
 
-void settextstyle(int font, int direction, int size)
-{
-    (void)font;                  // one font, always horizontal
-    (void)direction;
-    st.text_size = std::clamp(size, 1, 10);
-    text_size_now = st.text_size;
+void settextstyle(int font, int direction, int size) {
+  (void)font; // one font, always horizontal
+  (void)direction;
+  st.text_size = std::clamp(size, 1, 10);
+  text_size_now = st.text_size;
 }
 
 // For the stroked font: where and in which colour text goes.
-void text_origin(int x, int y, int *sx, int *sy, uint8_t *color)
-{
-    *sx = st.vp_left + c16(x);
-    *sy = st.vp_top + c16(y);
-    *color = st.color;
+void text_origin(int x, int y, int *sx, int *sy, uint8_t *color) {
+  *sx = st.vp_left + c16(x);
+  *sy = st.vp_top + c16(y);
+  *color = st.color;
 }

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 struct hershey_glyph {
-    int8_t left, right;          // advance = right - left
-    uint16_t first, count;       // points in HERSHEY_POINTS; {127, 127} lifts the pen
+  int8_t left, right;    // advance = right - left
+  uint16_t first, count; // points in HERSHEY_POINTS; {127, 127} lifts the pen
 };
 
 constexpr int HERSHEY_TOP = -12;

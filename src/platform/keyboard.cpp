@@ -9,21 +9,19 @@ volatile int quit_requested;
 
 void request_quit() { quit_requested = 1; }
 
-uint16_t read_key()
-{
-    uint16_t code;
-    if (quit_requested) {
-        code = KEY_ESC;
-    } else if (key_script_active) {
-        current_backend()->show();
-        code = script_next_key();
-    } else {
-        code = current_backend()->wait_key();
-    }
-    if (quit_requested)
-        code = KEY_ESC;                            // a close or a signal while waiting
-    record_key(code);
-    return code;
+uint16_t read_key() {
+  uint16_t code;
+  if (quit_requested) {
+    code = KEY_ESC;
+  } else if (key_script_active) {
+    current_backend()->show();
+    code = script_next_key();
+  } else {
+    code = current_backend()->wait_key();
+  }
+  if (quit_requested) code = KEY_ESC; // a close or a signal while waiting
+  record_key(code);
+  return code;
 }
 
 int read_char() { return read_key() & 0xFF; }
@@ -31,63 +29,57 @@ int read_char() { return read_key() & 0xFF; }
 // Enter ends the line, Backspace takes back one character, ESC (and so a closed window, a
 // signal or the end of a key script) gives an empty line. Keys beyond the capacity are
 // ignored; the buffer always ends with a NUL inside it.
-bool read_line(char *buf, int capacity)
-{
-    if (!buf || capacity <= 0)
-        return false;
-    bool entered = false;
-    int n = 0;
-    int held = -1;                                 // a key read as a second byte that was not one
-    for (;;) {
-        uint16_t k = held >= 0 ? static_cast<uint16_t>(held) : read_key();
-        held = -1;
-        uint8_t c = static_cast<uint8_t>(k & 0xFF);
-        if (k == KEY_ESC || quit_requested) {
-            n = 0;
-            break;
-        }
-        if (c == '\r') {
-            entered = true;
-            break;
-        }
-        if (c == 0x08) {
-            if (n == 0)
-                continue;
-            int last = 0, i = 0;                   // start of the last character
-            while (i < n) {
-                last = i;
-                i += sjis_lead(static_cast<uint8_t>(buf[i])) && i + 1 < n ? 2 : 1;
-            }
-            console_backspace(n - last);
-            n = last;
-            continue;
-        }
-        if (c < 0x20 || c == 0x7F)
-            continue;                              // function keys and other controls
-        if (sjis_lead(c)) {                        // a double-byte character: both halves or nothing
-            uint16_t t = read_key();
-            uint8_t tc = static_cast<uint8_t>(t & 0xFF);
-            if (t == KEY_ESC || quit_requested) {
-                n = 0;
-                break;
-            }
-            if (!sjis_trail(tc)) {
-                held = t;                          // not a character after all: the key counts alone
-                continue;
-            }
-            if (n + 2 > capacity - 1)
-                continue;
-            buf[n++] = static_cast<char>(c);
-            buf[n++] = static_cast<char>(tc);
-            console_write(buf + n - 2, 2);
-            continue;
-        }
-        if (n + 1 > capacity - 1)
-            continue;
-        buf[n++] = static_cast<char>(c);
-        console_write(buf + n - 1, 1);
+bool read_line(char *buf, int capacity) {
+  if (!buf || capacity <= 0) return false;
+  bool entered = false;
+  int n = 0;
+  int held = -1; // a key read as a second byte that was not one
+  for (;;) {
+    uint16_t k = held >= 0 ? static_cast<uint16_t>(held) : read_key();
+    held = -1;
+    uint8_t c = static_cast<uint8_t>(k & 0xFF);
+    if (k == KEY_ESC || quit_requested) {
+      n = 0;
+      break;
     }
-    buf[n] = '\0';
-    console_write("\n", 1);
-    return entered;
+    if (c == '\r') {
+      entered = true;
+      break;
+    }
+    if (c == 0x08) {
+      if (n == 0) continue;
+      int last = 0, i = 0; // start of the last character
+      while (i < n) {
+        last = i;
+        i += sjis_lead(static_cast<uint8_t>(buf[i])) && i + 1 < n ? 2 : 1;
+      }
+      console_backspace(n - last);
+      n = last;
+      continue;
+    }
+    if (c < 0x20 || c == 0x7F) continue; // function keys and other controls
+    if (sjis_lead(c)) {                  // a double-byte character: both halves or nothing
+      uint16_t t = read_key();
+      uint8_t tc = static_cast<uint8_t>(t & 0xFF);
+      if (t == KEY_ESC || quit_requested) {
+        n = 0;
+        break;
+      }
+      if (!sjis_trail(tc)) {
+        held = t; // not a character after all: the key counts alone
+        continue;
+      }
+      if (n + 2 > capacity - 1) continue;
+      buf[n++] = static_cast<char>(c);
+      buf[n++] = static_cast<char>(tc);
+      console_write(buf + n - 2, 2);
+      continue;
+    }
+    if (n + 1 > capacity - 1) continue;
+    buf[n++] = static_cast<char>(c);
+    console_write(buf + n - 1, 1);
+  }
+  buf[n] = '\0';
+  console_write("\n", 1);
+  return entered;
 }

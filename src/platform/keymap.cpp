@@ -4,6 +4,7 @@
 
 #include "keymap.h"
 
+// clang-format off
 const key_row KEY_TABLE[] = {
     {"ESC", SDLK_ESCAPE, 0x00, 0x1B, 0x1B},
     {"1", SDLK_1, 0x01, '1', '1'}, {"2", SDLK_2, 0x02, '2', '2'}, {"3", SDLK_3, 0x03, '3', '3'},
@@ -34,15 +35,14 @@ const key_row KEY_TABLE[] = {
     {"F7", SDLK_F7, 0x68, 0, 0}, {"F8", SDLK_F8, 0x69, 0, 0}, {"F9", SDLK_F9, 0x6A, 0, 0},
     {"F10", SDLK_F10, 0x6B, 0, 0},
 };
+// clang-format on
 const int KEY_TABLE_ROWS = sizeof KEY_TABLE / sizeof KEY_TABLE[0];
 
 // A character that no key of the table gives comes with key number 0.
-uint16_t key_code_of_char(uint8_t c)
-{
-    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-        const key_row &k = KEY_TABLE[i];
-        if (c != 0 && (k.ch == c || k.shift_ch == c))
-            return static_cast<uint16_t>(k.number << 8 | c);
-    }
-    return c;
+uint16_t key_code_of_char(uint8_t c) {
+  for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+    const key_row &k = KEY_TABLE[i];
+    if (c != 0 && (k.ch == c || k.shift_ch == c)) return static_cast<uint16_t>(k.number << 8 | c);
+  }
+  return c;
 }

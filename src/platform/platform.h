@@ -10,8 +10,8 @@
 
 // Chooses the backend for the run: the SDL2 window, or memory only. Call before graphics_start.
 void platform_open(bool headless);
-bool platform_headless();                 // true when no window is used
-void set_window_scale(int scale);         // window pixels per screen pixel, 1..8 (2 unless set)
+bool platform_headless();         // true when no window is used
+void set_window_scale(int scale); // window pixels per screen pixel, 1..8 (2 unless set)
 
 // ---- screen --------------------------------------------------------------------------------
 
@@ -21,36 +21,36 @@ constexpr int TEXT_ROWS = 25;
 constexpr int TEXT_COLS = 80;
 
 // Line, fill and text style arguments as the game passes them.
-constexpr int LINE_SOLID = 0;             // setlinestyle: solid
-constexpr int LINE_USER = 4;              // setlinestyle: user 16-bit pattern
-constexpr int FILL_SOLID = 1;             // setfillstyle: the only fill
-constexpr int FONT_SMALL = 2;             // settextstyle: the small stroked font
-constexpr int TEXT_HORIZ = 0;             // settextstyle: horizontal
+constexpr int LINE_SOLID = 0; // setlinestyle: solid
+constexpr int LINE_USER = 4;  // setlinestyle: user 16-bit pattern
+constexpr int FILL_SOLID = 1; // setfillstyle: the only fill
+constexpr int FONT_SMALL = 2; // settextstyle: the small stroked font
+constexpr int TEXT_HORIZ = 0; // settextstyle: horizontal
 
-void graphics_start();                    // opens the screen, clears both planes, text size 4;
-                                          // on failure "error : %s\n" and exit code 1
-void closegraph();                        // hides the planes; the console goes to stdout again
-bool graphics_open();                     // between graphics_start and closegraph
-void cleardevice();                       // graphics plane to colour 0, position (0,0); text untouched
+void graphics_start(); // opens the screen, clears both planes, text size 4;
+                       // on failure "error : %s\n" and exit code 1
+void closegraph();     // hides the planes; the console goes to stdout again
+bool graphics_open();  // between graphics_start and closegraph
+void cleardevice();    // graphics plane to colour 0, position (0,0); text untouched
 void setviewport(int left, int top, int right, int bottom, int clip); // origin moves; never clips
-void setcolor(int color);                 // lines, outlines, text
-void setlinestyle(int style, uint16_t pattern, int thickness); // LINE_SOLID or LINE_USER; bit 0 of
-                                          // the pattern is each line's first pixel, then bit 1 ...;
-                                          // thickness is always 1
-void setfillstyle(int pattern, int color);// FILL_SOLID and its colour, for bar
-void bar(int x1, int y1, int x2, int y2); // filled, both edges, any corner order, no outline
+void setcolor(int color);                                             // lines, outlines, text
+void setlinestyle(int style, uint16_t pattern, int thickness);        // LINE_SOLID or LINE_USER; bit 0 of
+                                                               // the pattern is each line's first pixel, then
+                                                               // bit 1 ...; thickness is always 1
+void setfillstyle(int pattern, int color);                // FILL_SOLID and its colour, for bar
+void bar(int x1, int y1, int x2, int y2);                 // filled, both edges, any corner order, no outline
 void rectangle(int left, int top, int right, int bottom); // outline in colour and line style
-void line(int x1, int y1, int x2, int y2);// Bresenham, both ends; position stays
-void moveto(int x, int y);                // current position
-void lineto(int x, int y);                // line from the position, which moves to (x, y)
-void outtextxy(int x, int y, const char *text); // stroked font, top-left corner at (x, y)
-void settextstyle(int font, int direction, int size); // FONT_SMALL, TEXT_HORIZ, size 4 or 5
-int text_width(const char *text);         // pixels outtextxy advances over text at the current size
+void line(int x1, int y1, int x2, int y2);                // Bresenham, both ends; position stays
+void moveto(int x, int y);                                // current position
+void lineto(int x, int y);                                // line from the position, which moves to (x, y)
+void outtextxy(int x, int y, const char *text);           // stroked font, top-left corner at (x, y)
+void settextstyle(int font, int direction, int size);     // FONT_SMALL, TEXT_HORIZ, size 4 or 5
+int text_width(const char *text); // pixels outtextxy advances over text at the current size
 
-uint8_t screen_pixel(int x, int y);       // colour number of the graphics plane; 0 outside
-std::string text_row(int row);            // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
-bool write_screenshot(const char *path);  // composed screen, 640 x 400 paletted PNG (text = 15)
-bool write_text_dump(const char *path);   // the 25 text rows in UTF-8, trailing blanks cut
+uint8_t screen_pixel(int x, int y);      // colour number of the graphics plane; 0 outside
+std::string text_row(int row);           // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
+bool write_screenshot(const char *path); // composed screen, 640 x 400 paletted PNG (text = 15)
+bool write_text_dump(const char *path);  // the 25 text rows in UTF-8, trailing blanks cut
 
 // ---- text console --------------------------------------------------------------------------
 
@@ -64,37 +64,37 @@ void console_write(const char *bytes, size_t n);
 [[noreturn]] void fatal_exit(const char *message, int code = 1);
 [[noreturn]] void fatal_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2))); // exit code 1
 
-std::string sjis_to_utf8(const std::string &sjis); // 0x5C as "¥"; unknown bytes as "?"
+std::string sjis_to_utf8(const std::string &sjis);                     // 0x5C as "¥"; unknown bytes as "?"
 std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" as 0x5C
 
 // ---- keyboard ------------------------------------------------------------------------------
 
 constexpr uint16_t KEY_ESC = 0x001B;
 
-uint16_t read_key();                      // waits; key number high byte, character low byte
-int read_char();                          // waits; the character code only, no echo
-bool read_line(char *buf, int capacity);  // echoed, Backspace edits, Enter ends; NUL within capacity;
-                                          // keys past the capacity are dropped; ESC (or a quit):
-                                          // empty line and false, Enter: true
-void request_quit();                      // window closed or signal: every read from now is ESC
+uint16_t read_key();                     // waits; key number high byte, character low byte
+int read_char();                         // waits; the character code only, no echo
+bool read_line(char *buf, int capacity); // echoed, Backspace edits, Enter ends; NUL within capacity;
+                                         // keys past the capacity are dropped; ESC (or a quit):
+                                         // empty line and false, Enter: true
+void request_quit();                     // window closed or signal: every read from now is ESC
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err
 // ("error : " and the token) on a bad token.
 bool load_key_script(const std::string &text, std::string *err);
 bool load_key_script_file(const char *path, std::string *err); // "-" is standard input
-bool record_keys_to(const char *path);    // --record: writes CLOCK=N (the clock stays at N from now
-                                          // on) and then every key read, one token a line
+bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock stays at N from now
+                                       // on) and then every key read, one token a line
 
 // ---- beep, clock, random numbers -----------------------------------------------------------
 
-void beep();                              // ~2 kHz for 0.1 s; headless: one BEL byte on stdout
-int beep_count();                         // beeps since the start of the run
+void beep();      // ~2 kHz for 0.1 s; headless: one BEL byte on stdout
+int beep_count(); // beeps since the start of the run
 
-void set_clock(int64_t seconds);          // --clock / CLOCK=: the clock reads this from now on
-int64_t clock_seconds();                  // whole seconds of time() unless set
+void set_clock(int64_t seconds); // --clock / CLOCK=: the clock reads this from now on
+int64_t clock_seconds();         // whole seconds of time() unless set
 
-void seed_random(uint32_t seed);          // the game's generator: state = seed
-int random_number();                      // state = state * 22695477 + 1; bits 16..30 (0..32767)
+void seed_random(uint32_t seed); // the game's generator: state = seed
+int random_number();             // state = state * 22695477 + 1; bits 16..30 (0..32767)
 
 // ---- command interpreter -------------------------------------------------------------------
 
@@ -103,4 +103,4 @@ int random_number();                      // state = state * 22695477 + 1; bits 
 // through /bin/sh with the name as one separate argument, never spliced into shell text.
 // Waits for it; the status is ignored. A line over 123 characters runs nothing.
 void run_command(const char *line, const char *file_arg = nullptr);
-std::string last_command();               // what run_command was last asked to run
+std::string last_command(); // what run_command was last asked to run

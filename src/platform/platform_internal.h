@@ -14,13 +14,15 @@ constexpr int CELL_H = 16;
 
 enum cell_kind : uint8_t { CELL_SINGLE, CELL_LEAD, CELL_TRAIL };
 
-extern uint8_t gfx_plane[SCREEN_H][SCREEN_W];     // colour numbers
-extern uint8_t text_cells[TEXT_ROWS][TEXT_COLS];  // Shift-JIS bytes, blank is ' '
-extern uint8_t text_kinds[TEXT_ROWS][TEXT_COLS];  // which half of a double-byte character
+extern uint8_t gfx_plane[SCREEN_H][SCREEN_W];    // colour numbers
+extern uint8_t text_cells[TEXT_ROWS][TEXT_COLS]; // Shift-JIS bytes, blank is ' '
+extern uint8_t text_kinds[TEXT_ROWS][TEXT_COLS]; // which half of a double-byte character
 extern bool graphics_is_open;
 
-struct palette_rgb { uint8_t r, g, b; };
-extern const palette_rgb PALETTE[16];             // 0..255 per channel (0..15 x 17)
+struct palette_rgb {
+  uint8_t r, g, b;
+};
+extern const palette_rgb PALETTE[16]; // 0..255 per channel (0..15 x 17)
 
 void clear_text_plane();
 void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]); // graphics with the text glyphs in white
@@ -29,7 +31,7 @@ bool sjis_lead(uint8_t b);
 bool sjis_trail(uint8_t b);
 
 // glyphs of the text plane (generated from Unifont at build time)
-const uint8_t *glyph_single(uint8_t code);         // 16 rows of 8 pixels, bit 7 leftmost; null: none
+const uint8_t *glyph_single(uint8_t code);                // 16 rows of 8 pixels, bit 7 leftmost; null: none
 const uint8_t *glyph_double(uint8_t lead, uint8_t trail); // 16 rows of 2 bytes; null: none
 
 // drawing reset done by graphics_start
@@ -38,27 +40,27 @@ void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t patte
 
 // ---- console -------------------------------------------------------------------------------
 
-void console_reset();                              // cursor home, no half-read sequence
-void console_backspace(int cells);                 // read_line's echo of a deleted character
+void console_reset();              // cursor home, no half-read sequence
+void console_backspace(int cells); // read_line's echo of a deleted character
 
-void clock_unset();                                // the real clock again (tests)
-int64_t freeze_clock();                            // the clock stays at its first reading
+void clock_unset();     // the real clock again (tests)
+int64_t freeze_clock(); // the clock stays at its first reading
 
 // ---- the backend seam ----------------------------------------------------------------------
 
 // What differs between the window and memory only. The planes, the console and the key
 // scripts are shared; a backend only shows the screen, delivers keys and sounds the beep.
 struct backend {
-    virtual ~backend() = default;
-    virtual bool open(std::string *err) = 0;      // graphics_start
-    virtual void close() = 0;                     // closegraph
-    virtual uint16_t wait_key() = 0;              // shows the screen, blocks; KEY_ESC on quit
-    virtual void show() = 0;                      // show the screen now (key script runs)
-    virtual void sound_beep() = 0;
+  virtual ~backend() = default;
+  virtual bool open(std::string *err) = 0; // graphics_start
+  virtual void close() = 0;                // closegraph
+  virtual uint16_t wait_key() = 0;         // shows the screen, blocks; KEY_ESC on quit
+  virtual void show() = 0;                 // show the screen now (key script runs)
+  virtual void sound_beep() = 0;
 };
 
 backend *headless_backend();
 backend *window_backend();
 backend *current_backend();
 
-extern volatile int quit_requested;                // window closed or signal
+extern volatile int quit_requested; // window closed or signal

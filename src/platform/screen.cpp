@@ -9,6 +9,7 @@ uint8_t text_kinds[TEXT_ROWS][TEXT_COLS];
 bool graphics_is_open;
 
 // The PC-9801's 16 colours, 0..15 per channel scaled by 17.
+// clang-format off
 const palette_rgb PALETTE[16] = {
     {0 * 17, 0 * 17, 0 * 17},    {0 * 17, 0 * 17, 12 * 17},   {0 * 17, 12 * 17, 0 * 17},
     {0 * 17, 12 * 17, 12 * 17},  {12 * 17, 0 * 17, 0 * 17},   {12 * 17, 0 * 17, 12 * 17},
@@ -17,65 +18,56 @@ const palette_rgb PALETTE[16] = {
     {15 * 17, 8 * 17, 8 * 17},   {15 * 17, 8 * 17, 15 * 17},  {15 * 17, 15 * 17, 8 * 17},
     {15 * 17, 15 * 17, 15 * 17},
 };
+// clang-format on
 
 constexpr uint8_t TEXT_COLOR = 15;
 
 bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool sjis_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
 
-void clear_text_plane()
-{
-    std::memset(text_cells, ' ', sizeof text_cells);
-    std::memset(text_kinds, CELL_SINGLE, sizeof text_kinds);
+void clear_text_plane() {
+  std::memset(text_cells, ' ', sizeof text_cells);
+  std::memset(text_kinds, CELL_SINGLE, sizeof text_kinds);
 }
 
-uint8_t screen_pixel(int x, int y)
-{
-    if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H)
-        return 0;
-    return gfx_plane[y][x];
+uint8_t screen_pixel(int x, int y) {
+  if (x < 0 || x >= SCREEN_W || y < 0 || y >= SCREEN_H) return 0;
+  return gfx_plane[y][x];
 }
 
-std::string text_row(int row)
-{
-    if (row < 1 || row > TEXT_ROWS)
-        return "";
-    const uint8_t *cells = text_cells[row - 1];
-    int n = TEXT_COLS;
-    while (n > 0 && cells[n - 1] == ' ')
-        n--;
-    return std::string(reinterpret_cast<const char *>(cells), static_cast<size_t>(n));
+std::string text_row(int row) {
+  if (row < 1 || row > TEXT_ROWS) return "";
+  const uint8_t *cells = text_cells[row - 1];
+  int n = TEXT_COLS;
+  while (n > 0 && cells[n - 1] == ' ') n--;
+  return std::string(reinterpret_cast<const char *>(cells), static_cast<size_t>(n));
 }
 
-static void put_glyph_rows(uint8_t out[SCREEN_H][SCREEN_W], int x0, int y0, const uint8_t *bits, int bytes_per_row)
-{
-    for (int r = 0; r < CELL_H; r++) {
-        uint8_t *dst = out[y0 + r] + x0;
-        for (int b = 0; b < bytes_per_row; b++) {
-            uint8_t v = bits[r * bytes_per_row + b];
-            for (int c = 0; c < 8; c++)
-                if (v & (0x80 >> c))
-                    dst[b * 8 + c] = TEXT_COLOR;
-        }
+static void put_glyph_rows(uint8_t out[SCREEN_H][SCREEN_W], int x0, int y0, const uint8_t *bits,
+                           int bytes_per_row) {
+  for (int r = 0; r < CELL_H; r++) {
+    uint8_t *dst = out[y0 + r] + x0;
+    for (int b = 0; b < bytes_per_row; b++) {
+      uint8_t v = bits[r * bytes_per_row + b];
+      for (int c = 0; c < 8; c++)
+        if (v & (0x80 >> c)) dst[b * 8 + c] = TEXT_COLOR;
     }
+  }
 }
 
-void compose_screen(uint8_t out[SCREEN_H][SCREEN_W])
-{
-    std::memcpy(out, gfx_plane, sizeof gfx_plane);
-    for (int row = 0; row < TEXT_ROWS; row++) {
-        for (int col = 0; col < TEXT_COLS; col++) {
-            uint8_t ch = text_cells[row][col];
-            if (text_kinds[row][col] == CELL_LEAD && col + 1 < TEXT_COLS) {
-                if (const uint8_t *g = glyph_double(ch, text_cells[row][col + 1]))
-                    put_glyph_rows(out, col * CELL_W, row * CELL_H, g, 2);
-                col++;
-                continue;
-            }
-            if (ch == ' ' || text_kinds[row][col] != CELL_SINGLE)
-                continue;
-            if (const uint8_t *g = glyph_single(ch))
-                put_glyph_rows(out, col * CELL_W, row * CELL_H, g, 1);
-        }
+void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]) {
+  std::memcpy(out, gfx_plane, sizeof gfx_plane);
+  for (int row = 0; row < TEXT_ROWS; row++) {
+    for (int col = 0; col < TEXT_COLS; col++) {
+      uint8_t ch = text_cells[row][col];
+      if (text_kinds[row][col] == CELL_LEAD && col + 1 < TEXT_COLS) {
+        if (const uint8_t *g = glyph_double(ch, text_cells[row][col + 1]))
+          put_glyph_rows(out, col * CELL_W, row * CELL_H, g, 2);
+        col++;
+        continue;
+      }
+      if (ch == ' ' || text_kinds[row][col] != CELL_SINGLE) continue;
+      if (const uint8_t *g = glyph_single(ch)) put_glyph_rows(out, col * CELL_W, row * CELL_H, g, 1);
     }
+  }
 }

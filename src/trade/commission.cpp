@@ -18,6 +18,7 @@ struct fee_row {
 
 // Above 100,000,000 yen the last row goes on: the fee keeps its rate, so the amounts stay
 // monotone in the value and meet the row below at its edge.
+// clang-format off
 const fee_row FEE_TABLE[] = {
     {1000000, 23, 2000, 0},
     {5000000, 9, 1000, 2500},
@@ -26,6 +27,7 @@ const fee_row FEE_TABLE[] = {
     {50000000, 3, 800, 85000},
     {INT64_MAX, 9, 4000, 160000},
 };
+// clang-format on
 
 // Far beyond anything an int32 can hold, yet small enough that no product below overflows.
 constexpr int64_t PRICE_UNITS_LIMIT = int64_t(1) << 46;
@@ -57,9 +59,7 @@ int32_t clamp32(int64_t value) {
   return int32_t(value);
 }
 
-int32_t trade_amount(int32_t price_units, int kind) {
-  return clamp32(trade_amount_wide(price_units, kind));
-}
+int32_t trade_amount(int32_t price_units, int kind) { return clamp32(trade_amount_wide(price_units, kind)); }
 
 const char *money_text(int32_t value) {
   static char text[16]; // 0x5C, '-', 2,147,483,648 and the NUL

@@ -12,14 +12,16 @@ namespace {
 
 // A fall of the next close below the band's threshold looks like an ex-rights day.
 struct ex_rights_row {
-  int32_t below;      // last close P < below
-  int32_t threshold;  // notice when the change is below this
+  int32_t below;     // last close P < below
+  int32_t threshold; // notice when the change is below this
 };
 
+// clang-format off
 const ex_rights_row EX_RIGHTS_TABLE[] = {
     {100, -50},   {500, -80},   {1000, -100}, {1500, -200},
     {2000, -300}, {3000, -400}, {5000, -500}, {10000, -1000},
 };
+// clang-format on
 
 const char MARK_VALUED[3] = "評";
 

@@ -123,11 +123,13 @@ void decide_fill(int kind, int32_t *fill_price, int16_t *count) {
   }
   *fill_price = filled ? price : 0;
   if (kind == 1)
-    console_printf(filled ? "\e[1;5H%ld 円で買い注文が約定しました。" : "\e[1;5H%ld 円の買い注文は約定しませんでした。",
-                   (long)price);
+    console_printf(
+        filled ? "\e[1;5H%ld 円で買い注文が約定しました。" : "\e[1;5H%ld 円の買い注文は約定しませんでした。",
+        (long)price);
   else
-    console_printf(filled ? "\e[1;5H%ld 円で売り注文が約定しました。" : "\e[1;5H%ld 円の売り注文は約定しませんでした。",
-                   (long)price);
+    console_printf(
+        filled ? "\e[1;5H%ld 円で売り注文が約定しました。" : "\e[1;5H%ld 円の売り注文は約定しませんでした。",
+        (long)price);
   read_char();
 }
 

@@ -7,11 +7,11 @@
 
 // ---- commission and money text (commission.cpp) -------------------------------------------
 int32_t trade_amount(int32_t price_units, int kind); // kind 1 buy (paid), 2 sell (received)
-const char *money_text(int32_t value);    // 0x5C, sign, commas; own buffer until the next call
+const char *money_text(int32_t value);               // 0x5C, sign, commas; own buffer until the next call
 // trade_amount without the 32-bit limit, for whole positions; trade_amount is this, held
 // at the int32 bounds when it does not fit.
 int64_t trade_amount_wide(int64_t price_units, int kind);
-int32_t clamp32(int64_t value);           // an amount held at the int32 bounds
+int32_t clamp32(int64_t value); // an amount held at the int32 bounds
 
 // ---- trade table and orders (orders.cpp) --------------------------------------------------
 constexpr int MAXTRADE = 100;
@@ -36,10 +36,10 @@ static_assert(offsetof(trade_rec, sell_mark) == 15 && offsetof(trade_rec, sell_d
 static_assert(offsetof(trade_rec, sell_amount) == 26 && offsetof(trade_rec, days) == 30);
 static_assert(offsetof(trade_rec, profit) == 32);
 
-extern trade_rec *trade_tbl;              // MAXTRADE records, allocated by the start-up
+extern trade_rec *trade_tbl; // MAXTRADE records, allocated by the start-up
 extern int16_t trade_count;
-extern int16_t position;                  // open units: + long, - short
-extern int32_t total_pl;                  // realised profit
+extern int16_t position; // open units: + long, - short
+extern int32_t total_pl; // realised profit
 
 void buy_order();
 void sell_order();
@@ -54,7 +54,7 @@ void close_unit(trade_rec &r, bool long_unit, const char mark[3], int32_t day, i
 
 // ---- order step, valuation, closing (order_step.cpp) --------------------------------------
 extern int32_t valuation;
-extern int16_t order_side;                // 1 buy, 2 sell, 0 none
+extern int16_t order_side; // 1 buy, 2 sell, 0 none
 
 void order_step();
 int ex_rights_check();

@@ -51,9 +51,9 @@ void write_trade_log() {
   if (log_file == nullptr) return;
   for (int16_t k = 0; k < trade_count; k++) {
     const trade_rec &r = trade_tbl[k];
-    fprintf(log_file, "%2.2s %6ld %6ld %8ld | %2.2s %6ld %6ld %8ld | %8ld %4d\n", r.buy_mark, (long)r.buy_date,
-            (long)r.buy_price, (long)r.buy_amount, r.sell_mark, (long)r.sell_date, (long)r.sell_price,
-            (long)r.sell_amount, (long)r.profit, int(r.days));
+    fprintf(log_file, "%2.2s %6ld %6ld %8ld | %2.2s %6ld %6ld %8ld | %8ld %4d\n", r.buy_mark,
+            (long)r.buy_date, (long)r.buy_price, (long)r.buy_amount, r.sell_mark, (long)r.sell_date,
+            (long)r.sell_price, (long)r.sell_amount, (long)r.profit, int(r.days));
   }
   fprintf(log_file, "\n合計損益 = %12s\n", money_text(total_pl));
   if (valuation < max_loss)

@@ -8,11 +8,10 @@ namespace chart_test {
 
 namespace {
 
-int32_t t_date[MAXDATA], t_op[MAXDATA], t_hp[MAXDATA], t_lp[MAXDATA], t_cp[MAXDATA],
-    t_vol[MAXDATA];
+int32_t t_date[MAXDATA], t_op[MAXDATA], t_hp[MAXDATA], t_lp[MAXDATA], t_cp[MAXDATA], t_vol[MAXDATA];
 float t_idx[MAXDATA];
 
-}  // namespace
+} // namespace
 
 screen_copy grab_screen() {
   screen_copy s(SCREEN_W * SCREEN_H);
@@ -29,8 +28,7 @@ int count_colour(int x0, int y0, int x1, int y1, int c) {
   return n;
 }
 
-std::string region_diff(const screen_copy &got, const screen_copy &want, int x0, int y0, int x1,
-                        int y1) {
+std::string region_diff(const screen_copy &got, const screen_copy &want, int x0, int y0, int x1, int y1) {
   std::string out;
   int shown = 0, total = 0;
   for (int y = y0; y <= y1; y++)
@@ -115,4 +113,4 @@ void chart_fixture::set_closes(const std::vector<int32_t> &closes) {
   set_bars(bars);
 }
 
-}  // namespace chart_test
+} // namespace chart_test

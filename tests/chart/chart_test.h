@@ -27,8 +27,7 @@ screen_copy grab_screen();
 int count_colour(int x0, int y0, int x1, int y1, int c);
 
 // Where two screens differ inside a rectangle: "" when they agree, else the first few places.
-std::string region_diff(const screen_copy &got, const screen_copy &want, int x0, int y0, int x1,
-                        int y1);
+std::string region_diff(const screen_copy &got, const screen_copy &want, int x0, int y0, int x1, int y1);
 
 // A screen drawn by direct drawing calls, to compare the chart's text against: the graphics
 // plane is filled with background, draw() runs and the result is returned; the plane is then
@@ -39,7 +38,7 @@ screen_copy reference_screen(const std::function<void()> &draw, int background =
 void text_at(int l, int t, int x, int y, int colour, const char *text, int size = 4);
 
 class chart_fixture : public ::testing::Test {
- protected:
+protected:
   void SetUp() override;
   void TearDown() override;
 
@@ -53,4 +52,4 @@ class chart_fixture : public ::testing::Test {
   }
 };
 
-}  // namespace chart_test
+} // namespace chart_test

@@ -8,18 +8,17 @@ using namespace chart_test;
 namespace {
 
 class averages : public chart_fixture {
- protected:
+protected:
   // 130 bars with closes 1000 + i; bars 100 .. 119 on the chart, bar 120 next.
   void rising_history() {
     std::vector<int32_t> closes;
     for (int i = 0; i < 130; i++) closes.push_back(1000 + i);
     set_closes(closes);
     set_window(100, 120);
-    price_lo = 1000;  // one row per yen: screen row 1270 - price
+    price_lo = 1000; // one row per yen: screen row 1270 - price
     price_hi = 1240;
   }
 };
-
 
 void fill_screen(int colour) {
   setviewport(0, 0, 639, 399, 0);
@@ -34,6 +33,7 @@ struct value_case {
 };
 
 TEST_F(averages, each_entry_is_the_mean_of_the_n_closes_ending_there) {
+  // clang-format off
   const value_case cases[] = {
       {{100, 102, 104, 106}, 3, {0, 0, 102, 104}},
       {{100, 102, 104, 106}, 1, {100, 102, 104, 106}},
@@ -41,6 +41,7 @@ TEST_F(averages, each_entry_is_the_mean_of_the_n_closes_ending_there) {
       {{100, 102, 104, 106}, 5, {0, 0, 0, 0}},  // longer than the history: no full window
       {{1, 2}, 2, {0, 1.5f}},
   };
+  // clang-format on
   for (const value_case &c : cases) {
     SCOPED_TRACE("period " + std::to_string(c.n));
     set_closes(c.closes);
@@ -99,7 +100,7 @@ TEST_F(averages, bars_before_a_lines_first_average_run_along_the_top_edge) {
   set_window(100, 120);
   price_lo = 1000;
   price_hi = 1240;
-  avg_days[0] = 500;  // longer than the history: along the top edge all the way
+  avg_days[0] = 500; // longer than the history: along the top edge all the way
   avg_days[1] = 1;
   avg_days[2] = 110;
   avg_count = 3;
@@ -153,11 +154,11 @@ TEST_F(averages, leave_the_price_pane_dotted_with_a_black_fill_even_without_memo
       EXPECT_EQ(count_colour(0, 0, 639, 399, 8), SCREEN_W * SCREEN_H) << "nothing drawn";
     }
     setcolor(1);
-    line(0, -20, 15, -20);  // screen row 10 from x 40
-    bar(0, -25, 0, -25);    // screen (40, 5)
+    line(0, -20, 15, -20); // screen row 10 from x 40
+    bar(0, -25, 0, -25);   // screen (40, 5)
     EXPECT_EQ(count_colour(40, 10, 55, 10, 1), 8) << "dotted 0x5555";
     EXPECT_EQ(screen_pixel(40, 5), 0) << "black fill at the pane's origin";
   }
 }
 
-}  // namespace
+} // namespace

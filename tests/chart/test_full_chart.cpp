@@ -29,8 +29,7 @@ TEST_F(full_chart, every_layer_shows_in_its_place) {
   draw_data_line();
 
   EXPECT_TRUE(write_screenshot(CHART_SHOT_DIR "/chart_all_layers.png"));
-  EXPECT_GT(count_colour(40, 30, 629, 270, 4) + count_colour(40, 30, 629, 270, 3), 500)
-      << "candles";
+  EXPECT_GT(count_colour(40, 30, 629, 270, 4) + count_colour(40, 30, 629, 270, 3), 500) << "candles";
   EXPECT_GT(count_colour(40, 30, 629, 270, 7), 300) << "grids";
   EXPECT_GT(count_colour(0, 282, 639, 290, 7), 20) << "date labels";
   EXPECT_GT(count_colour(0, 30, 34, 270, 7), 50) << "price labels";
@@ -46,4 +45,4 @@ TEST_F(full_chart, every_layer_shows_in_its_place) {
   EXPECT_GT(count_colour(322, 384, 639, 399, 10), 100) << "banner";
 }
 
-}  // namespace
+} // namespace

@@ -24,6 +24,7 @@ struct step_case {
 };
 
 TEST_F(price_pane, set_scale_takes_the_step_from_the_range_of_the_bars_on_the_chart) {
+  // clang-format off
   const step_case cases[] = {
       {1000, 11000, 2000}, {1000, 10999, 1000}, {1000, 6000, 1000}, {1000, 5999, 500},
       {1000, 3000, 500},   {1000, 2999, 200},   {1000, 2000, 200},  {1000, 1999, 100},
@@ -31,6 +32,7 @@ TEST_F(price_pane, set_scale_takes_the_step_from_the_range_of_the_bars_on_the_ch
       {1000, 1100, 20},    {1000, 1099, 10},    {1000, 1050, 10},   {1000, 1049, 5},
       {1000, 1000, 5},
   };
+  // clang-format on
   for (const step_case &c : cases) {
     SCOPED_TRACE("range " + std::to_string(c.high - c.low));
     // Bars 0 and 3 lie outside the window [1, 3) and must not count.
@@ -64,6 +66,7 @@ struct row_case {
 };
 
 TEST(price_to_y, maps_prices_to_rows_truncating_toward_zero) {
+  // clang-format off
   const row_case cases[] = {
       {1000, 1240, 1240, 0, "the top of the scale is row 0"},
       {1000, 1240, 1000, 240, "the bottom of the scale is row 240"},
@@ -76,6 +79,7 @@ TEST(price_to_y, maps_prices_to_rows_truncating_toward_zero) {
       {1000, 1240, 1000000, INT16_MIN, "far above the scale: held at the 16-bit edge"},
       {1000, 1240, -1000000, INT16_MAX, "far below the scale: held at the 16-bit edge"},
   };
+  // clang-format on
   for (const row_case &c : cases) {
     price_lo = c.lo;
     price_hi = c.hi;
@@ -90,9 +94,9 @@ void one_row_per_yen() {
 }
 
 TEST_F(price_pane, candles_have_their_colours_bodies_and_wicks) {
-  set_bars({{960101, 1100, 1180, 1080, 1150, 10},    // rising: red, body rows 90..140
-            {960102, 1150, 1180, 1080, 1100, 10},    // falling: cyan, same rows
-            {960103, 1120, 1130, 1110, 1120, 10}});  // open = close: red, one row
+  set_bars({{960101, 1100, 1180, 1080, 1150, 10},   // rising: red, body rows 90..140
+            {960102, 1150, 1180, 1080, 1100, 10},   // falling: cyan, same rows
+            {960103, 1120, 1130, 1110, 1120, 10}}); // open = close: red, one row
   set_window(0, 3);
   one_row_per_yen();
   draw_price_pane();
@@ -122,15 +126,14 @@ TEST_F(price_pane, frame_banner_and_layer_line) {
   set_bars({{960101, 1100, 1100, 1100, 1100, 10}});
   set_window(0, 1);
   one_row_per_yen();
-  show_date = 1;   // odd: on (one bar has no month change, so no grid is drawn)
-  show_price = 2;  // even: off
+  show_date = 1;  // odd: on (one bar has no month change, so no grid is drawn)
+  show_price = 2; // even: off
   show_avg = 3;
   show_rci = 0;
   show_data = 7;
   screen_copy want = reference_screen([] {
     text_at(0, 0, 322, 386, 10, "TRAVEKON.EXE Ver.1.2");
-    text_at(0, 0, 30, 292, 14,
-            "[F1]:DATE=ON   [F2]:PRICE=OFF  [F3]:AVG=ON   [F4]:RCI=OFF  [F5]:DATA=ON   ");
+    text_at(0, 0, 30, 292, 14, "[F1]:DATE=ON   [F2]:PRICE=OFF  [F3]:AVG=ON   [F4]:RCI=OFF  [F5]:DATA=ON   ");
   });
   ASSERT_GT(count_colour(0, 0, 639, 399, 0), 0);
   draw_price_pane();
@@ -178,12 +181,14 @@ std::vector<bar_row> month_ends(int32_t first_month_end, int count) {
 }
 
 TEST_F(price_pane, date_grid_labels_the_first_bar_of_each_even_month_or_new_year) {
+  // clang-format off
   const date_case cases[] = {
       {"16 January to 20 April", 0, days_from(960116, 96), 6, {{16, "9602"}, {76, "9604"}}},
       {"from 1 February", 0, days_from(960201, 80), 6, {{60, "9604"}}},
       {"over a new year", 1, days_from(951120, 112), 4, {{11, "9512"}, {73, "9602"}}},
       {"monthly, July to June", 2, month_ends(950728, 12), 6, {{6, "96"}}},
   };
+  // clang-format on
   for (const date_case &c : cases) {
     SCOPED_TRACE(c.name);
     set_bars(c.bars);
@@ -193,8 +198,7 @@ TEST_F(price_pane, date_grid_labels_the_first_bar_of_each_even_month_or_new_year
     show_date = 1;
     one_row_per_yen();
     screen_copy want = reference_screen([&] {
-      for (const date_label &l : c.labels)
-        text_at(40, 30, l.k * c.width - 11, 252, 7, l.text);
+      for (const date_label &l : c.labels) text_at(40, 30, l.k * c.width - 11, 252, 7, l.text);
     });
     cleardevice();
     draw_price_pane();
@@ -215,7 +219,7 @@ TEST_F(price_pane, date_grid_labels_the_first_bar_of_each_even_month_or_new_year
 }
 
 struct level {
-  int row;  // screen row
+  int row; // screen row
   const char *label;
 };
 
@@ -226,6 +230,7 @@ struct grid_case {
 };
 
 TEST_F(price_pane, price_grid_skips_levels_below_the_frame_and_stops_above_it) {
+  // clang-format off
   const grid_case cases[] = {
       // hi 10150 (labels divided by 10), lo 8600, step 200: 8400 falls below the frame and
       // is skipped, 10200 stands just above the frame's top, 10400 ends the grid.
@@ -243,6 +248,7 @@ TEST_F(price_pane, price_grid_skips_levels_below_the_frame_and_stops_above_it) {
       // 2000-yen levels less than 10 pixels apart: no grid at all.
       {"levels too close", 3000, 60000, {}},
   };
+  // clang-format on
   for (const grid_case &c : cases) {
     SCOPED_TRACE(c.name);
     set_bars({{960101, c.low, c.high, c.low, c.high, 10}, {960102, c.low, c.high, c.low, c.low, 10}});
@@ -277,4 +283,4 @@ TEST_F(price_pane, price_grid_skips_levels_below_the_frame_and_stops_above_it) {
   }
 }
 
-}  // namespace
+} // namespace

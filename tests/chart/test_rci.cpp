@@ -11,7 +11,7 @@ using namespace chart_test;
 namespace {
 
 class rci : public chart_fixture {
- protected:
+protected:
   void fill_idx(float v) {
     for (int i = 0; i < MAXDATA; i++) idx[i] = v;
   }
@@ -51,10 +51,11 @@ struct value_case {
   const char *name;
   std::vector<int32_t> closes;
   int16_t n;
-  float value;  // at every bar from n on
+  float value; // at every bar from n on
 };
 
 TEST_F(rci, known_windows) {
+  // clang-format off
   const value_case cases[] = {
       {"rising strictly", rising(30), 9, 100},
       {"falling strictly", falling(30), 9, -100},
@@ -64,6 +65,7 @@ TEST_F(rci, known_windows) {
       {"long period, falling: the sum passes 32 bits", falling(1300), 1200, -100},
       {"long period, rising", rising(1300), 1200, 100},
   };
+  // clang-format on
   for (const value_case &c : cases) {
     SCOPED_TRACE(c.name);
     set_closes(c.closes);
@@ -76,18 +78,20 @@ TEST_F(rci, known_windows) {
 }
 
 struct single_case {
-  std::vector<int32_t> closes;  // bar 0, then the window of bars 1 .. 9
-  float value;                  // idx[9]
+  std::vector<int32_t> closes; // bar 0, then the window of bars 1 .. 9
+  float value;                 // idx[9]
   const char *label;
 };
 
 // The index is worked out in single precision (float constants 1.5 and 100.0), not from the
 // exact quotient: windows whose exact RCI ends in 5 at the second decimal show that in the label.
 TEST_F(rci, values_are_worked_out_in_single_precision) {
+  // clang-format off
   const single_case cases[] = {
       {{5, 1, 1, 4, 1, 2, 3, 1, 1, 4}, 33.7499962f, "  33.7"},  // exactly 33.75 would read 33.8
       {{5, 2, 3, 1, 3, 1, 3, 2, 2, 2}, -1.25000477f, "  -1.3"}, // exactly -1.25 would read -1.2
   };
+  // clang-format on
   for (const single_case &c : cases) {
     SCOPED_TRACE(c.label);
     set_closes(c.closes);
@@ -111,7 +115,7 @@ TEST_F(rci, values_are_worked_out_in_single_precision) {
 
 TEST_F(rci, sliding_ranks_agree_with_a_direct_ranking) {
   std::mt19937 gen(9);
-  for (int spread : {8, 40, 100000}) {  // few distinct closes give many ties
+  for (int spread : {8, 40, 100000}) { // few distinct closes give many ties
     std::uniform_int_distribution<int32_t> price(1000, 1000 + spread);
     std::vector<int32_t> closes(700);
     for (int32_t &c : closes) c = price(gen);
@@ -123,8 +127,8 @@ TEST_F(rci, sliding_ranks_agree_with_a_direct_ranking) {
       for (int i = bar_count - 1; i >= n; i -= stride) {
         double want = direct_rci(closes, i, n);
         if (std::abs(idx[i] - want) > 1e-3) {
-          ADD_FAILURE() << "spread " << spread << " period " << n << " bar " << i << ": "
-                        << idx[i] << ", want " << want;
+          ADD_FAILURE() << "spread " << spread << " period " << n << " bar " << i << ": " << idx[i]
+                        << ", want " << want;
           return;
         }
       }
@@ -151,7 +155,7 @@ TEST_F(rci_death_test, no_memory_for_the_ranks_ends_the_program) {
   set_closes(rising(30));
   EXPECT_EXIT(
       {
-        dup2(2, 1);  // the message is repeated on standard output
+        dup2(2, 1); // the message is repeated on standard output
         area_fail_countdown = 0;
         calc_rci(9);
       },
@@ -173,6 +177,7 @@ struct row_case {
 };
 
 TEST(rci_to_y, maps_the_index_to_rows_of_the_volume_pane) {
+  // clang-format off
   const row_case cases[] = {
       {100, 0, "+100 is the top"},
       {0, 35, "0 is the middle"},
@@ -181,6 +186,7 @@ TEST(rci_to_y, maps_the_index_to_rows_of_the_volume_pane) {
       {-50, 52, "52.5 truncates"},
       {97.1428604f, 1, "single precision; double precision would give 0"},
   };
+  // clang-format on
   for (const row_case &c : cases) EXPECT_EQ(rci_to_y(c.v), c.row) << c.why;
 }
 
@@ -188,9 +194,9 @@ struct line_case {
   const char *name;
   std::vector<int32_t> closes;
   int16_t n;
-  int row;            // screen row of the line; 0: no line
-  int first_x;        // screen x where it starts
-  const char *value;  // label value; nullptr: none
+  int row;           // screen row of the line; 0: no line
+  int first_x;       // screen x where it starts
+  const char *value; // label value; nullptr: none
 };
 
 void fill_screen(int colour) {
@@ -201,6 +207,7 @@ void fill_screen(int colour) {
 
 TEST_F(rci, lines_and_labels_in_the_volume_pane) {
   // 130 bars; bars 100 .. 119 on the chart, screen x 40 .. 154.
+  // clang-format off
   const line_case cases[] = {
       {"falling: -100 on the frame's bottom edge", falling(130), 9, 380, 40, "-100.0"},
       {"rising: +100 on the pane's top row", rising(130), 9, 310, 40, " 100.0"},
@@ -209,13 +216,14 @@ TEST_F(rci, lines_and_labels_in_the_volume_pane) {
        "-100.0"},
       {"no value on the chart", falling(130), 150, 0, 0, nullptr},
   };
+  // clang-format on
   for (const line_case &c : cases) {
     SCOPED_TRACE(c.name);
     set_closes(c.closes);
     set_window(100, 120);
     rci_days[0] = c.n;
     rci_count = 1;
-    fill_idx(-37);  // left over from another line: would be drawn at screen row 357
+    fill_idx(-37); // left over from another line: would be drawn at screen row 357
     char name[16];
     std::snprintf(name, sizeof name, "rci(%3d)", c.n);
     screen_copy want = reference_screen(
@@ -248,10 +256,10 @@ TEST_F(rci, leaves_the_volume_pane_solid_with_a_black_fill) {
   fill_screen(8);
   draw_rci();
   setcolor(1);
-  line(0, -8, 15, -8);  // screen row 302 from x 40
-  bar(0, -9, 0, -9);    // screen (40, 301)
+  line(0, -8, 15, -8); // screen row 302 from x 40
+  bar(0, -9, 0, -9);   // screen (40, 301)
   EXPECT_EQ(count_colour(40, 302, 55, 302, 1), 16);
   EXPECT_EQ(screen_pixel(40, 301), 0);
 }
 
-}  // namespace
+} // namespace

@@ -15,6 +15,7 @@ struct vol_case {
 };
 
 TEST(vol_to_y, maps_volumes_to_rows_truncating_toward_zero) {
+  // clang-format off
   const vol_case cases[] = {
       {500, 500, 0, "the highest volume reaches the top"},
       {500, 0, 70, "no volume is the bottom edge"},
@@ -26,6 +27,7 @@ TEST(vol_to_y, maps_volumes_to_rows_truncating_toward_zero) {
       {0, 5, 70, "no positive top of the scale: the bottom edge"},
       {-3, 2, 70, "no positive top of the scale: the bottom edge"},
   };
+  // clang-format on
   for (const vol_case &c : cases) {
     vol_hi = c.top;
     EXPECT_EQ(vol_to_y(c.v), c.row) << c.why << " (vol_hi " << c.top << ", v " << c.v << ")";
@@ -37,14 +39,14 @@ TEST_F(volume_pane, bars_stand_on_the_bottom_edge_of_the_frame) {
             {960102, 1100, 1100, 1100, 1100, 0},
             {960103, 1100, 1100, 1100, 1100, 1},
             {960104, 1100, 1100, 1100, 1100, 250},
-            {960105, 1100, 1100, 1100, 1100, 9999}});  // the next bar, not on the chart
+            {960105, 1100, 1100, 1100, 1100, 9999}}); // the next bar, not on the chart
   set_window(0, 4);
   set_scale();
   ASSERT_EQ(vol_hi, 500);
   draw_volume_pane();
 
   struct column {
-    int top;  // screen row of the bar's top; every bar ends on row 380
+    int top; // screen row of the bar's top; every bar ends on row 380
   } bars[] = {{310}, {380}, {379}, {345}};
   int white = 0;
   for (int k = 0; k < 4; k++) {
@@ -90,6 +92,7 @@ void fill_screen(int colour) {
 }
 
 TEST_F(volume_pane, data_line_shows_the_figures_of_the_last_bar_on_the_chart) {
+  // clang-format off
   const data_case cases[] = {
       {"a fall of 25", 1020, {960102, 980, 1000, 970, 995, 12345},
        "  980  1000   970  [ 995 ] 12345 ( -25)"},
@@ -97,6 +100,7 @@ TEST_F(volume_pane, data_line_shows_the_figures_of_the_last_bar_on_the_chart) {
       {"a rise past four places", 100000, {960102, 101000, 102000, 100500, 101234, 70},
        "101000 102000 100500  [ 101234 ]    70 (+1234)"},
   };
+  // clang-format on
   for (const data_case &c : cases) {
     SCOPED_TRACE(c.name);
     set_bars({{960101, 1, 1, 1, c.prev_close, 1}, c.last, {960103, 7, 7, 7, 7, 7}});
@@ -107,7 +111,7 @@ TEST_F(volume_pane, data_line_shows_the_figures_of_the_last_bar_on_the_chart) {
           setfillstyle(FILL_SOLID, 0);
           bar(10, 384, 320, 398);
           text_at(0, 0, 10, 384, 14, c.text, 5);
-          text_at(0, 0, 400, 200, 14, "88");  // back at the chart size afterwards
+          text_at(0, 0, 400, 200, 14, "88"); // back at the chart size afterwards
         },
         8);
     fill_screen(8);
@@ -143,4 +147,4 @@ TEST_F(volume_pane, data_line_off_still_erases_its_box) {
   EXPECT_EQ(count_colour(0, 0, 639, 399, 14), 0);
 }
 
-}  // namespace
+} // namespace

@@ -2,10 +2,10 @@
 // the tests' own price data. The trade log, the text dumps, the screenshots and the exit code.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <unistd.h>
 #include <deque>
 #include <fstream>
 #include <sstream>
@@ -154,8 +154,10 @@ TEST_F(Games, AWholeGameWritesTheLogTheRulesGive) {
   int32_t shown_value = 0;
   for (size_t i = 0; i < units.size(); i++) {
     unit &u = units[i];
-    if (u.sell_date == 0) memcpy(u.sell_mark, MARK_END, 3), u.sell_date = s.date[cur - 1], u.sell_price = s.close[cur - 1];
-    if (u.buy_date == 0) memcpy(u.buy_mark, MARK_END, 3), u.buy_date = s.date[cur - 1], u.buy_price = s.close[cur - 1];
+    if (u.sell_date == 0)
+      memcpy(u.sell_mark, MARK_END, 3), u.sell_date = s.date[cur - 1], u.sell_price = s.close[cur - 1];
+    if (u.buy_date == 0)
+      memcpy(u.buy_mark, MARK_END, 3), u.buy_date = s.date[cur - 1], u.buy_price = s.close[cur - 1];
     int32_t bought = trade_amount(u.buy_price, 1), sold = trade_amount(u.sell_price, 2);
     int32_t from = std::memcmp(u.buy_mark, MARK_OPEN, 3) == 0 ? u.buy_date : u.sell_date;
     int32_t to = from == u.buy_date ? u.sell_date : u.buy_date;
@@ -191,7 +193,8 @@ TEST_F(Games, AWholeGameWritesTheLogTheRulesGive) {
 // The keys of a game written by --record play the same game again, clock included.
 TEST_F(Games, AGameReplayedFromItsRecordIsTheSame) {
   fixture::write_text(path("a.keys"), "SPACE*25 k F3 SPACE*4 u HELP F4 SPACE*3 s F5 SPACE SHOT=one.png ESC");
-  fixture::run_result first = fixture::run_game(dir, "--headless --clock=777 --keys=a.keys --record=rec.keys");
+  fixture::run_result first =
+      fixture::run_game(dir, "--headless --clock=777 --keys=a.keys --record=rec.keys");
   ASSERT_EQ(first.exit_code, 0);
   std::string record = read_bytes(path("rec.keys"));
   ASSERT_EQ(record.rfind("CLOCK=777", 0), 0u) << record;
@@ -222,7 +225,8 @@ TEST_F(Games, TheViewerGetsTheLogNameAsOneArgument) {
     SCOPED_TRACE(out);
     ASSERT_EQ(fixture::run_in(dir, "mkdir", fixture::shell_quote(out)).exit_code, 0);
     fixture::write_text(path("k.keys"), "SPACE k SPACE ESC");
-    std::string args = "--headless --clock=99 --keys=k.keys '#ls' " + fixture::shell_quote(std::string("$") + out + "/");
+    std::string args =
+        "--headless --clock=99 --keys=k.keys '#ls' " + fixture::shell_quote(std::string("$") + out + "/");
     fixture::run_result r = fixture::run_game(dir, args);
     EXPECT_EQ(r.exit_code, 0);
     std::string name = std::string(out) + "/" + std::to_string(s.code);

@@ -10,7 +10,7 @@
 
 struct screen_shot {
   int width = 0, height = 0;
-  std::vector<uint8_t> pixels;            // colour numbers, row after row
+  std::vector<uint8_t> pixels; // colour numbers, row after row
   uint8_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
@@ -32,7 +32,7 @@ inline bool read_shot(const std::string &path, screen_shot *shot) {
     fclose(f);
     return false;
   }
-  png_set_packing(png);                   // 4-bit pixels as one byte each
+  png_set_packing(png); // 4-bit pixels as one byte each
   png_read_update_info(png, info);
   shot->width = int(png_get_image_width(png, info));
   shot->height = int(png_get_image_height(png, info));
@@ -48,11 +48,13 @@ inline bool read_shot(const std::string &path, screen_shot *shot) {
 
 // The palette of the game's screen as 0xRRGGBB, for comparing with captured windows.
 inline uint32_t palette_rgb(int colour) {
+  // clang-format off
   static const uint8_t RGB[16][3] = {
       {0, 0, 0},   {0, 0, 12},  {0, 12, 0},  {0, 12, 12}, {12, 0, 0},  {12, 0, 12},
       {12, 12, 0}, {11, 11, 11}, {4, 4, 4},  {8, 8, 15},  {8, 15, 8},  {8, 15, 15},
       {15, 8, 8},  {15, 8, 15}, {15, 15, 8}, {15, 15, 15},
   };
+  // clang-format on
   const uint8_t *c = RGB[colour & 15];
   return uint32_t(c[0] * 17) << 16 | uint32_t(c[1] * 17) << 8 | uint32_t(c[2] * 17);
 }

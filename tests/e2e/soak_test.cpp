@@ -56,7 +56,10 @@ struct dice {
   explicit dice(uint32_t seed) : gen(seed) {}
   int below(int n) { return int(gen() % uint32_t(n)); }
   bool chance(int percent) { return below(100) < percent; }
-  template <class T, size_t N> const T &pick(const T (&table)[N]) { return table[below(int(N))]; }
+  template <class T, size_t N>
+  const T &pick(const T (&table)[N]) {
+    return table[below(int(N))];
+  }
 };
 
 // What the options of a game make of the limits, as the game reads them (first word counts).
@@ -85,7 +88,8 @@ void read_setup(game_setup *g) {
     if (w[0] != '-' && w[0] != '/') continue;
     if (letter == 'P') g->limit_orders = true;
     if (letter == 'G' && !seen_g) g->width = low16(v), seen_g = true;
-    if ((letter == 'W' || letter == 'M') && !seen_period) g->period = letter == 'W' ? 1 : 2, seen_period = true;
+    if ((letter == 'W' || letter == 'M') && !seen_period)
+      g->period = letter == 'W' ? 1 : 2, seen_period = true;
     if (letter == 'L' && !seen_l) g->max_loss = int32_t(int16_t(-low16(v))) * 10000, seen_l = true;
     if (letter == 'T' && !seen_t) g->target = int32_t(low16(v)) * 10000, seen_t = true;
   }
@@ -125,7 +129,8 @@ void make_options(dice &d, game_setup *g) {
     }
     for (const char *letter : {"-A", "-R"}) {
       if (!d.chance(round == 0 ? 45 : 10)) continue;
-      static const char *const VALUES[] = {"1", "2", "3", "5", "9", "20", "25", "75", "200", "0", "-5", "x", ""};
+      static const char *const VALUES[] = {"1",  "2",   "3", "5",  "9", "20", "25",
+                                           "75", "200", "0", "-5", "x", ""};
       // periods longer than the history are rare: an RCI of 1000 bars is slow to draw
       static const char *const LONG_VALUES[] = {"1000", "5000", "32767"};
       std::string list = letter;
@@ -145,9 +150,30 @@ void make_options(dice &d, game_setup *g) {
 
 // A line typed at the limit prompt: price, separators, count, and some nonsense.
 std::string limit_text(dice &d) {
-  static const char *const PIECES[] = {"0",  "5",  "12", "99",  "350", "480", "520", "1000", "1500",
-                                       "3",  "10", "999", " ",  ",",   ".",   "/",   "-",    "  ",
-                                       "abc", "x", "99999999999", "2147483648", "\xE5\x86\x86" /* UTF-8 of a yen kanji */, "\xEF\xBC\x91\xEF\xBC\x92" /* full-width 12 */};
+  static const char *const PIECES[] = {"0",
+                                       "5",
+                                       "12",
+                                       "99",
+                                       "350",
+                                       "480",
+                                       "520",
+                                       "1000",
+                                       "1500",
+                                       "3",
+                                       "10",
+                                       "999",
+                                       " ",
+                                       ",",
+                                       ".",
+                                       "/",
+                                       "-",
+                                       "  ",
+                                       "abc",
+                                       "x",
+                                       "99999999999",
+                                       "2147483648",
+                                       "\xE5\x86\x86" /* UTF-8 of a yen kanji */,
+                                       "\xEF\xBC\x91\xEF\xBC\x92" /* full-width 12 */};
   std::string t;
   int n = d.below(6);
   if (d.chance(5)) n = 20; // longer than the line holds
@@ -175,7 +201,8 @@ void make_keys(dice &d, game_setup *g) {
       k += d.chance(50) ? "SPACE" : "RETURN";
       if (d.chance(70)) k += "*" + std::to_string(1 + d.below(d.chance(20) ? 120 : 25));
     } else if (roll < 56) {
-      static const char *const ORDERS[] = {"k", "K", "b", "B", "u", "U", "s", "S", "F9", "F10", "0xFFFE", "0xFFFF"};
+      static const char *const ORDERS[] = {"k", "K", "b",  "B",   "u",      "U",
+                                           "s", "S", "F9", "F10", "0xFFFE", "0xFFFF"};
       k += d.pick(ORDERS);
       if (g->limit_orders && d.chance(85)) {
         k += " \"" + limit_text(d) + "\"";
@@ -189,12 +216,14 @@ void make_keys(dice &d, game_setup *g) {
     } else if (roll < 82) {
       char code[8];
       uint16_t c;
-      do c = uint16_t(d.gen() & 0xFFFF); while (c == 0x001B);
+      do c = uint16_t(d.gen() & 0xFFFF);
+      while (c == 0x001B);
       snprintf(code, sizeof code, "0x%04X", unsigned(c));
       k += code;
     } else if (roll < 90) {
       char c;
-      do c = char(0x21 + d.below(0x7E - 0x21 + 1)); while (c == '#' || c == '"');
+      do c = char(0x21 + d.below(0x7E - 0x21 + 1));
+      while (c == '#' || c == '"');
       k += c;
     } else if (roll < 94) {
       static const char *const OTHERS[] = {"BS", "TAB", "F6", "F7", "F8"};
@@ -235,7 +264,8 @@ bool parse_row(const std::string &line, log_row *r) {
   if (a == std::string::npos || a == b) return false;
   char tail;
   return parse_side(line.substr(0, a), &r->buy_mark, &r->buy_date, &r->buy_price, &r->buy_amount) &&
-         parse_side(line.substr(a + 3, b - a - 3), &r->sell_mark, &r->sell_date, &r->sell_price, &r->sell_amount) &&
+         parse_side(line.substr(a + 3, b - a - 3), &r->sell_mark, &r->sell_date, &r->sell_price,
+                    &r->sell_amount) &&
          sscanf(line.c_str() + b + 3, " %ld %d %c", &r->profit, &r->days, &tail) == 2;
 }
 
@@ -412,9 +442,10 @@ TEST_P(Soak, RandomGamesEndCleanlyWithAWellFormedLog) {
     }
     if (HasFatalFailure() || (!keep && HasFailure())) return;
   }
-  std::printf("soak: %d games, %d refused, %d with units, %d with units open at the end, %d to the last bar, "
-              "%d bankrupt, %d congratulated\n",
-              t.played, t.refused, t.with_units, t.valued, t.finished, t.bankrupt, t.congratulated);
+  std::printf(
+      "soak: %d games, %d refused, %d with units, %d with units open at the end, %d to the last bar, "
+      "%d bankrupt, %d congratulated\n",
+      t.played, t.refused, t.with_units, t.valued, t.finished, t.bankrupt, t.congratulated);
   // the soak only means something if its games reach the ends a player reaches
   EXPECT_GT(t.with_units, t.played / 4);
 }

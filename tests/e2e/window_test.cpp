@@ -22,8 +22,8 @@
 namespace {
 
 const long CLOCK = 20240;
-const char *const KEYS = "SPACE F1 F3 k SPACE";   // as key-script tokens
-const char *const XKEYS = "space F1 F3 k space";  // the same keys for xdotool
+const char *const KEYS = "SPACE F1 F3 k SPACE";  // as key-script tokens
+const char *const XKEYS = "space F1 F3 k space"; // the same keys for xdotool
 
 std::string read_bytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -115,7 +115,7 @@ std::string game_window(const std::string &display) {
 
 // A game in its window on the sample data of dir: Xvfb, the game, its window found and focused.
 struct window_game {
-  child x, game;  // the game ends before its X server
+  child x, game; // the game ends before its X server
   std::string display, id;
   void open(const std::string &dir) {
     ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
@@ -158,7 +158,9 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   std::string ref = fixture::make_temp_dir("window-ref");
   ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
   fixture::write_text(ref + "/ref.keys", std::string(KEYS) + " SHOT=ref.png ESC");
-  ASSERT_EQ(fixture::run_game(ref, "--headless --clock=" + std::to_string(CLOCK) + " --keys=ref.keys").exit_code, 0);
+  ASSERT_EQ(
+      fixture::run_game(ref, "--headless --clock=" + std::to_string(CLOCK) + " --keys=ref.keys").exit_code,
+      0);
   screen_shot shot;
   ASSERT_TRUE(read_shot(ref + "/ref.png", &shot));
 
@@ -201,7 +203,7 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
     EXPECT_EQ(window_pixel(30, y), GREY) << "left edge, y " << y;
     EXPECT_EQ(window_pixel(639, y), GREY) << "right edge, y " << y;
   }
-  for (int px : {30, 35, 639})   // volume bars may cover the bottom edge further right
+  for (int px : {30, 35, 639}) // volume bars may cover the bottom edge further right
     for (int y : {20, 280, 305, 380}) EXPECT_EQ(window_pixel(px, y), GREY) << px << "," << y;
   // candles: coloured pixels inside the price pane, other than the grids and averages
   int candle = 0;

@@ -19,15 +19,15 @@
 
 namespace {
 
-constexpr int BARS = 247;                 // 100 + 880 / 6 + 1: span 1
+constexpr int BARS = 247; // 100 + 880 / 6 + 1: span 1
 constexpr int16_t FIRST = 100, NEXT = 173;
 
 int32_t s_date[MAXDATA], s_op[MAXDATA], s_hp[MAXDATA], s_lp[MAXDATA], s_cp[MAXDATA], s_vol[MAXDATA];
 float s_idx[MAXDATA];
 trade_rec s_trades[MAXTRADE];
 
-const char MARK_OPEN[] = "\x8C\x9A";      // 建
-const char MARK_END[] = "\x95\x5D";       // 評
+const char MARK_OPEN[] = "\x8C\x9A"; // 建
+const char MARK_END[] = "\x95\x5D";  // 評
 
 // Text dumps are UTF-8 whatever the program's own texts are.
 std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
@@ -54,7 +54,7 @@ protected:
     dir = fixture::make_temp_dir("loop");
     ASSERT_LT(dir.size() + 1, sizeof out_dir);
     platform_open(true);
-    key_script_reset();                   // keys left over by the game before
+    key_script_reset(); // keys left over by the game before
     set_clock(4242);
 
     bar_width = 6;
@@ -158,14 +158,14 @@ TEST_F(GameLoop, FirstPassDrawsAndShowsTheStatusLineBeforeAnyKey) {
 
 // Key code 0 is no command, but the first pass still has its order step and end test.
 TEST_F(GameLoop, FirstPassHasTheOrderStepAndTheEndTest) {
-  max_loss = 1;                           // valuation 0 is already below it
+  max_loss = 1; // valuation 0 is already below it
   play("SPACE ESC");
   EXPECT_EQ(cur_pos, NEXT) << "the game ended before reading a key";
   EXPECT_NE(log_text().find("\n！！！破産！！！\n"), std::string::npos);
 }
 
 TEST_F(GameLoop, FirstPassShowsTheExRightsNotice) {
-  cp[NEXT] = cp[NEXT - 1] - 300;          // a deep drop on the bar not yet shown
+  cp[NEXT] = cp[NEXT - 1] - 300; // a deep drop on the bar not yet shown
   play("TEXT=" + path("notice.txt") + " x TEXT=" + path("after.txt") + " ESC");
   EXPECT_EQ(row1("notice.txt").rfind(utf8(u8"    権利落ち？"), 0), 0u) << row1("notice.txt");
   EXPECT_EQ(row1("after.txt").rfind(utf8(u8"    資金 = "), 0), 0u) << row1("after.txt");
@@ -173,13 +173,14 @@ TEST_F(GameLoop, FirstPassShowsTheExRightsNotice) {
 
 struct key_case {
   const char *key;
-  int16_t steps;                          // bars stepped before the closing ESC
-  int open_side;                          // 0 no trade, 1 a long unit, 2 a short unit
+  int16_t steps; // bars stepped before the closing ESC
+  int open_side; // 0 no trade, 1 a long unit, 2 a short unit
   int16_t *counter;
 };
 
 // Each key followed by SPACE ESC: what it did shows in the bars, the trade table and counters.
 TEST_F(GameLoop, KeyTableComparesWholeCodes) {
+  // clang-format off
   const key_case cases[] = {
       {"RETURN", 2, 0, nullptr}, {"SPACE", 2, 0, nullptr},   {"0x1C0D", 2, 0, nullptr},
       {"K", 1, 1, nullptr},      {"k", 1, 1, nullptr},       {"B", 1, 1, nullptr},
@@ -195,6 +196,7 @@ TEST_F(GameLoop, KeyTableComparesWholeCodes) {
       {"0x0D1C", 1, 0, nullptr}, {"0x6C00", 1, 0, nullptr},  {"0x00FF", 1, 0, nullptr},
       {"x", 1, 0, nullptr},      {"5", 1, 0, nullptr},
   };
+  // clang-format on
   for (const key_case &c : cases) {
     SCOPED_TRACE(c.key);
     SetUp();
@@ -235,7 +237,7 @@ TEST_F(GameLoop, TheMovedWindowIsRedrawnOnAClearScreen) {
   std::vector<int32_t *> series = {date, op, hp, lp, cp, vol};
   SetUp();
   for (int32_t *s : series) memmove(s, s + 20, sizeof(int32_t) * (BARS - 20));
-  bar_count = BARS;                       // the tail is not reached by this game
+  bar_count = BARS; // the tail is not reached by this game
   play("SHOT=" + path("fresh.png") + " ESC");
   screen_shot moved, fresh;
   ASSERT_TRUE(read_shot(moved_png, &moved));
@@ -247,8 +249,8 @@ TEST_F(GameLoop, TheMovedWindowIsRedrawnOnAClearScreen) {
 }
 
 TEST_F(GameLoop, SteppingOntoTheLastBarShowsTheNoticeAndEnds) {
-  play("k SPACE*73 SHOT=" + path("before.png") + " SPACE TEXT=" + path("fin.txt") + " SHOT=" +
-       path("fin.png") + " x TEXT=" + path("after.txt") + " SPACE ESC");
+  play("k SPACE*73 SHOT=" + path("before.png") + " SPACE TEXT=" + path("fin.txt") +
+       " SHOT=" + path("fin.png") + " x TEXT=" + path("after.txt") + " SPACE ESC");
   EXPECT_EQ(cur_pos, BARS);
   EXPECT_EQ(start_pos, FIRST + 60);
   EXPECT_EQ(row1("fin.txt").rfind(utf8(u8"    [5401] 見本製鋼     !!!FINISHED!!! hit any key"), 0), 0u)
@@ -293,12 +295,14 @@ TEST_F(GameLoop, EndTestIsStrictOnBothLimits) {
     const char *keys;
     int16_t end_pos;
     const char *verdict;
+    // clang-format off
   } cases[] = {
       {"at the loss limit", long_value, 1000000, "k SPACE SPACE ESC", NEXT + 2, nullptr},
       {"one yen below it", long_value + 1, 1000000, "k SPACE SPACE ESC", NEXT + 1, "！！！破産！！！"},
       {"at the target", -500000, short_value, "s SPACE SPACE SPACE ESC", NEXT + 3, nullptr},
       {"one yen above it", -500000, short_value - 1, "s SPACE SPACE SPACE ESC", NEXT + 2, "おめでとう！！！"},
   };
+  // clang-format on
   for (const limit_case &c : cases) {
     SCOPED_TRACE(c.name);
     SetUp();
@@ -316,7 +320,7 @@ TEST_F(GameLoop, EndTestIsStrictOnBothLimits) {
 // The pass of the order still sees the valuation before it; the next step revalues.
 TEST_F(GameLoop, ValuationLagsOnePassAfterAnOrder) {
   flat_prices(0, 500);
-  max_loss = -1;                          // any loss ends the game
+  max_loss = -1; // any loss ends the game
   play("k TEXT=" + path("order.txt") + " SPACE TEXT=" + path("never.txt") + " ESC");
   EXPECT_EQ(row1("order.txt"), utf8(u8"    資金 = ¥4,500,000  株数 = 1000   評価 = ¥0"));
   EXPECT_EQ(cur_pos, NEXT + 1) << "the step after the order revalued and ended the game";
@@ -349,7 +353,7 @@ TEST_F(GameLoop, LayerKeyTwiceGivesThePictureBack) {
 
 // ESC ends at once: no further pass, so an overlong unit does not beep once more.
 TEST_F(GameLoop, EscEndsWithoutAnotherPass) {
-  max_term = 0;                           // the unit is overlong from its first day
+  max_term = 0; // the unit is overlong from its first day
   int beeps = beep_count();
   play("k SPACE TEXT=" + path("last.txt") + " ESC");
   EXPECT_EQ(beep_count() - beeps, 1);

@@ -4,10 +4,10 @@
 #include "market/market.h"
 #include "platform/platform.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
-#include <string>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -65,6 +65,7 @@ settings with(void (*change)(settings &)) {
 } // namespace
 
 TEST(ScanOptions, CommandLines) {
+  // clang-format off
   const row rows[] = {
       {{}, settings{}},
       {{"-L30", "-S300", "-T50"}, with([](settings &s) { s.max_loss = -300000, s.cash = 3000000, s.target_profit = 500000; })},
@@ -110,6 +111,7 @@ TEST(ScanOptions, CommandLines) {
        with([](settings &s) { s.viewer = "vi", s.out = "logs/"; })},
       {{"-?", "/?", "-", "/", "x-G5", "--G5", "-X9", "-Z", "--headless", "--clock=5"}, settings{}},
   };
+  // clang-format on
   for (const row &r : rows) {
     std::string line;
     for (const std::string &w : r.words) line += w + " ";
@@ -137,8 +139,10 @@ TEST(ScanOptions, CommandLines) {
 
 TEST(ScanOptions, QuestionMarkEndsWithUsageWherever) {
   for (const std::vector<std::string> &words :
-       std::vector<std::vector<std::string>>{{"?"}, {"-G4", "?x", "-W"}, {"#" + std::string(40, 'v'), "?"},
-                                                {"?", "#" + std::string(40, 'v'), "$" + std::string(40, 'd')}}) {
+       std::vector<std::vector<std::string>>{{"?"},
+                                             {"-G4", "?x", "-W"},
+                                             {"#" + std::string(40, 'v'), "?"},
+                                             {"?", "#" + std::string(40, 'v'), "$" + std::string(40, 'd')}}) {
     EXPECT_EXIT(
         {
           reset_settings();
@@ -182,8 +186,10 @@ TEST(Screens, TextsAreShiftJis) {
   EXPECT_EQ(text_row(1), "TRAVEKON.EXE Ver.1.2");
   EXPECT_EQ(text_row(4), "VIWER        :");
   EXPECT_EQ(text_row(8), "max loss     : -500000");
-  EXPECT_EQ(text_row(13), "\x82\xb5\x82\xce\x82\xe7\x82\xad\x82\xa8\x91\xd2\x82\xbf\x89\xba\x82\xb3\x82\xa2\x81\x42");
+  EXPECT_EQ(text_row(13),
+            "\x82\xb5\x82\xce\x82\xe7\x82\xad\x82\xa8\x91\xd2\x82\xbf\x89\xba\x82\xb3\x82\xa2\x81\x42");
   print_usage();
+  // clang-format off
   const char *const rows[] = {
       "TRAVEKON.EXE Ver.1.2",
       "",
@@ -205,6 +211,7 @@ TEST(Screens, TextsAreShiftJis) {
       " #ed  > set viewer or editor",
       " $out > set output directory",
   };
+  // clang-format on
   for (int i = 0; i < 19; i++) EXPECT_EQ(text_row(i + 1), rows[i]) << "row " << i + 1;
   closegraph();
 }

@@ -3,8 +3,8 @@
 #include "platform/platform.h"
 #include "support/fixture.h"
 
-#include <cstdlib>
 #include <gtest/gtest.h>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 
@@ -15,29 +15,31 @@ const std::string WAIT = "しばらくお待ち下さい。\n";
 const std::string NO_LIST = "error : can't open RDD.CFG\n";
 
 std::string settings_screen(const std::string &viewer, const std::string &out, const std::string &numbers) {
-  return SETTINGS_HEAD + "RDD          : RDD.CFG\nVIWER        : " + viewer + "\nOUTPUT       : " + out + "\n\n" +
-         numbers + "\n" + WAIT;
+  return SETTINGS_HEAD + "RDD          : RDD.CFG\nVIWER        : " + viewer + "\nOUTPUT       : " + out +
+         "\n\n" + numbers + "\n" + WAIT;
 }
 
-const std::string DEFAULT_NUMBERS = "loss data    : 50\nmax loss     : -500000\ntarget       : 1000000\n"
-                                    "init fund    : 5000000\nmax term     : 120\n";
+const std::string DEFAULT_NUMBERS =
+    "loss data    : 50\nmax loss     : -500000\ntarget       : 1000000\n"
+    "init fund    : 5000000\nmax term     : 120\n";
 
-const std::string USAGE = "\x1b[2JTRAVEKON.EXE Ver.1.2\n\n"
-                          "usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory\n"
-                          "      ( m = n1,n2,... )\n\n"
-                          "  -Gn > ローソク足幅\n"
-                          "  -W  > 週足表示\n"
-                          "  -Am > 株価移動平均日数\n"
-                          "  -Rm > ＲＣＩ日数\n"
-                          "  -Nn > 最大欠損データ数\n"
-                          "  -Ln > 最大損失額（万円）\n"
-                          "  -Tn > 目標利益（万円）\n"
-                          "  -Sn > 最大投資資金（万円）\n"
-                          "  -Dn > 投資期間（日）\n"
-                          "  -K  > 空売禁止\n"
-                          "  -P  > 指値注文許可\n\n"
-                          " #ed  > set viewer or editor\n"
-                          " $out > set output directory\n";
+const std::string USAGE =
+    "\x1b[2JTRAVEKON.EXE Ver.1.2\n\n"
+    "usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory\n"
+    "      ( m = n1,n2,... )\n\n"
+    "  -Gn > ローソク足幅\n"
+    "  -W  > 週足表示\n"
+    "  -Am > 株価移動平均日数\n"
+    "  -Rm > ＲＣＩ日数\n"
+    "  -Nn > 最大欠損データ数\n"
+    "  -Ln > 最大損失額（万円）\n"
+    "  -Tn > 目標利益（万円）\n"
+    "  -Sn > 最大投資資金（万円）\n"
+    "  -Dn > 投資期間（日）\n"
+    "  -K  > 空売禁止\n"
+    "  -P  > 指値注文許可\n\n"
+    " #ed  > set viewer or editor\n"
+    " $out > set output directory\n";
 
 class Startup : public ::testing::Test {
 protected:
@@ -83,6 +85,7 @@ TEST_F(Startup, SettingsScreenShowsTheOptions) {
     const char *args;
     const char *viewer, *out, *numbers;
   };
+  // clang-format off
   const row rows[] = {
       {"-L30 -S300 -T50", "", "",
        "loss data    : 50\nmax loss     : -300000\ntarget       : 500000\ninit fund    : 3000000\nmax term     : 120\n"},
@@ -90,6 +93,7 @@ TEST_F(Startup, SettingsScreenShowsTheOptions) {
        "loss data    : 7\nmax loss     : -500000\ntarget       : 1000000\ninit fund    : -255360000\nmax term     : 30\n"},
       {"-? /? -x", "", "", DEFAULT_NUMBERS.c_str()},
   };
+  // clang-format on
   for (const row &r : rows) {
     fixture::run_result res = game(std::string("--headless ") + r.args);
     EXPECT_EQ(res.exit_code, 1) << r.args;
@@ -110,8 +114,8 @@ TEST_F(Startup, HelpAndVersion) {
   fixture::run_result r = game("--help");
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_EQ(r.out.substr(0, USAGE.size()), USAGE);
-  for (const char *word : {"--headless", "--keys=FILE", "--record=FILE", "--clock=N", "--print-bars", "--version",
-                           "RETURN or SPACE", "ESC", "0x1C0D", "0x3F00"})
+  for (const char *word : {"--headless", "--keys=FILE", "--record=FILE", "--clock=N", "--print-bars",
+                           "--version", "RETURN or SPACE", "ESC", "0x1C0D", "0x3F00"})
     EXPECT_NE(r.out.find(word, USAGE.size()), std::string::npos) << word;
   r = game("--version -G0");
   EXPECT_EQ(r.exit_code, 0);
@@ -162,7 +166,8 @@ TEST_F(Startup, HelpAndReadmeTellTheSameWords) {
     if (line.rfind("| `--", 0) != 0 || word_end == std::string::npos || line.size() < 2 ||
         line.compare(line.size() - 2, 2, " |") != 0)
       continue;
-    in_readme[line.substr(3, word_end - 3)] = plain_words(line.substr(word_end + 4, line.size() - word_end - 6));
+    in_readme[line.substr(3, word_end - 3)] =
+        plain_words(line.substr(word_end + 4, line.size() - word_end - 6));
   }
   fixture::run_result r = game("--help");
   ASSERT_EQ(r.exit_code, 0);
@@ -194,7 +199,8 @@ TEST_F(Startup, HelpAndReadmeTellTheSameWords) {
 TEST_F(Startup, ReadmeOptionsCarryTheUsageTexts) {
   const char *source = getenv("SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  std::string options = readme_section(fixture::read_text(std::string(source) + "/README.md"), "## Command line");
+  std::string options =
+      readme_section(fixture::read_text(std::string(source) + "/README.md"), "## Command line");
   std::istringstream usage(USAGE);
   std::string line;
   int seen = 0;
@@ -214,6 +220,7 @@ TEST_F(Startup, ProgramWordsAreCheckedBeforeTheGame) {
     const char *args;
     const char *out;
   };
+  // clang-format off
   const row rows[] = {
       {"--headless --keys=bad.keys", "error : BOGUS\n"},
       {"--headless --keys=none.keys", "error : can't open none.keys\n"},
@@ -222,6 +229,7 @@ TEST_F(Startup, ProgramWordsAreCheckedBeforeTheGame) {
       {"--headless --keys=", "error : unknown or incomplete word --keys=\n"},
       {"--headles", "error : unknown or incomplete word --headles\n"},
   };
+  // clang-format on
   for (const row &r : rows) {
     fixture::run_result res = game(r.args);
     EXPECT_EQ(res.exit_code, 1) << r.args;

@@ -114,8 +114,8 @@ TEST_F(Bars, WeeklyCountIsOneLessThanBuilt) {
 
 // Dates from 2000 on group by real weeks (week_day counts whole years past 1999).
 TEST_F(Bars, WeeklyAcrossTheYear2000) {
-  const int32_t dates[] = {991227, 991228, 991229, 991230, 1000104, 1000105, 1000106, 1000107,
-                           1000110, 1000111, 1000112, 1000113, 1000114, 1000117};
+  const int32_t dates[] = {991227,  991228,  991229,  991230,  1000104, 1000105, 1000106,
+                           1000107, 1000110, 1000111, 1000112, 1000113, 1000114, 1000117};
   std::vector<day_row> days;
   for (int32_t d : dates) days.push_back({d, 1, 1, 1, 1, 1});
   history(days);
@@ -130,7 +130,8 @@ TEST_F(Bars, WeeklyAcrossTheYear2000) {
 
 TEST_F(Bars, MonthlyGroupsByYearAndMonth) {
   std::vector<day_row> days;
-  for (int d = 1; d <= 31; d++) days.push_back({950300 + d, 100 + d, 200 + d, 50 + d, 150 + d, d == 31 ? 0 : 1});
+  for (int d = 1; d <= 31; d++)
+    days.push_back({950300 + d, 100 + d, 200 + d, 50 + d, 150 + d, d == 31 ? 0 : 1});
   days.push_back({960229, 7, 8, 6, 7, 2});
   days.push_back({960301, 9, 9, 9, 9, 3});
   history(days);

@@ -3,19 +3,21 @@
 #include "market/market.h"
 #include "support/real_calendar.h"
 
-#include <climits>
 #include <gtest/gtest.h>
+#include <climits>
 
 TEST(Calendar, CountDays) {
   struct row {
     int32_t from, to;
     int16_t days;
   };
+  // clang-format off
   const row rows[] = {
       {960329, 960329, 1}, {960329, 960403, 6}, {951231, 960101, 2}, {960228, 960301, 3}, {950228, 950301, 2},
       {991231, 1000101, 2}, {1000228, 1000301, 3}, // 2000 is a leap year
       {960403, 960329, -4},                        // a later date first counts backwards
   };
+  // clang-format on
   for (const row &r : rows) EXPECT_EQ(count_days(r.from, r.to), r.days) << r.from << " " << r.to;
 }
 
@@ -25,11 +27,13 @@ TEST(Calendar, DayNumber) {
     int16_t yy;
     int32_t day;
   };
+  // clang-format off
   const row rows[] = {
       {800101, 80, 1}, {960101, 96, 5845}, {991231, 99, 7305},
       {790301, 79, 60}, {750101, 75, 1}, // before 1980: the day of the year (leap rule on yy)
       {1000101, 100, 7306},
   };
+  // clang-format on
   for (const row &r : rows) EXPECT_EQ(day_number(r.date, r.yy), r.day) << r.date;
 }
 
@@ -38,11 +42,13 @@ TEST(Calendar, WeekDay) {
     int32_t date;
     int16_t weekday;
   };
+  // clang-format off
   const row rows[] = {
       {800101, 2}, {800301, 6}, {950301, 3}, {960229, 4}, {960301, 5}, {960415, 1}, {991231, 5},
       // mended: from 2000 on the whole year counts
       {1000101, 6}, {1000103, 1}, {1010101, 1}, {1240101, 1}, {1991231, 4},
   };
+  // clang-format on
   for (const row &r : rows) EXPECT_EQ(week_day(r.date), r.weekday) << r.date;
 }
 

@@ -3,12 +3,12 @@
 #include "support/fixture.h"
 #include "support/real_calendar.h"
 
-#include <climits>
-#include <cstdlib>
-#include <cstring>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -46,8 +46,8 @@ protected:
     std::string cmd = "rm -rf " + fixture::shell_quote(dir);
     ASSERT_EQ(system(cmd.c_str()), 0);
   }
-  static void write(const std::string &name, const std::vector<int32_t> &dates, const std::vector<stock> &stocks,
-                    int16_t extra = 0) {
+  static void write(const std::string &name, const std::vector<int32_t> &dates,
+                    const std::vector<stock> &stocks, int16_t extra = 0) {
     fixture::write_dpac(name, dates, stocks, extra);
   }
   void list(const std::vector<std::string> &paths) { fixture::write_rdd_cfg(dir, paths); }
@@ -106,18 +106,20 @@ TEST_F(Reader, OffsetsCountInCodesAndVolumeIsInTenThousands) {
   std::vector<int32_t> d = calendar_days(950301, 3);
   std::vector<uint8_t> bytes = fixture::dpac_bytes(d, {flat(5401, "A", 3, 100)});
   size_t rec = fixture::dpac_block_offset(3, 1, 0, 0) + 13;
+  // clang-format off
   const uint8_t days[3][9] = {
       {2, 255, 0xE7, 0x03, 1, 0x0F, 0x27, 0, 0},          // low code 999, volume 9999: no trading
       {2, 255, 0xE7, 0x03, 1, 0xA8, 0x61, 0, 0},          // volume 25000
       {0, 0, 0xFF, 0xFF, 2, 0xF0, 0xD8, 0xFF, 0xFF},      // low code 65535: offsets wrap; volume -10000
   };
+  // clang-format on
   memcpy(bytes.data() + rec, days, sizeof days);
   fixture::write_file("odd.dpac", bytes);
   list({"odd.dpac"});
   load_stock(5401, 0);
   ASSERT_EQ(bar_count, 2);
-  EXPECT_EQ(op[0], 1010);  // code 1001
-  EXPECT_EQ(hp[0], 3540);  // code 1254
+  EXPECT_EQ(op[0], 1010); // code 1001
+  EXPECT_EQ(hp[0], 3540); // code 1254
   EXPECT_EQ(lp[0], 999);
   EXPECT_EQ(cp[0], 1000);
   EXPECT_EQ(vol[0], 2);
@@ -171,7 +173,8 @@ TEST_F(Reader, DataListIsFoundAlongPath) {
 }
 
 TEST_F(Reader, ExactlyMaxdataDaysLoad) {
-  std::vector<int32_t> first = calendar_days(800101, 2560), second = calendar_days(fixture::real_date_after(800101, 2560), 2560);
+  std::vector<int32_t> first = calendar_days(800101, 2560),
+                       second = calendar_days(fixture::real_date_after(800101, 2560), 2560);
   write("one.dpac", first, {flat(5401, "A", 2560, 100)});
   write("two.dpac", second, {flat(5401, "A", 2560, 200)});
   list({"one.dpac", "two.dpac"});
@@ -234,6 +237,7 @@ TEST_F(Reader, OddHeaderWordsDoNoHarm) {
     int16_t value;
     int16_t bars;
   };
+  // clang-format off
   const row rows[] = {
       {0, 32767, 0},  // more codes than the file holds: the stock's block lies past the end
       {2, 32767, 0},  // more days: the code table moves past the end, the stock is not found
@@ -242,6 +246,7 @@ TEST_F(Reader, OddHeaderWordsDoNoHarm) {
       {4, -2, -1},    // blocks shifted into the tables: nonsense, but read safely
       {4, -8, -1},
   };
+  // clang-format on
   for (const row &r : rows) {
     std::vector<uint8_t> b = good;
     b[r.offset] = static_cast<uint8_t>(r.value & 0xFF);
@@ -263,6 +268,7 @@ TEST_F(Reader, AllocationFailuresNameTheArea) {
   std::vector<int32_t> d = calendar_days(950301, 5);
   write("a.dpac", d, {flat(5401, "A", 5, 100)});
   list({"a.dpac"});
+  // clang-format off
   const char *const load_msgs[] = {
       "error : can't alloc \\[rdd_date\\] area\\.", "error : can't alloc \\[rdd_op\\] area\\.",
       "error : can't alloc \\[rdd_hp\\] area\\.",   "error : can't alloc \\[rdd_lp\\] area\\.",
@@ -270,6 +276,7 @@ TEST_F(Reader, AllocationFailuresNameTheArea) {
       "error : can't alloc DATA area",              "error : can't alloc buf in read_dpac_date\\(\\)",
       "error : can't alloc buf in read_dpac_ptr\\(\\)", "error : can't alloc buf in read_dpac_data\\(\\)",
   };
+  // clang-format on
   for (int k = 0; k < 10; k++)
     EXPECT_EXIT(
         {

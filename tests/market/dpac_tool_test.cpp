@@ -3,13 +3,13 @@
 
 #include "platform/platform.h"
 
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <fstream>
-#include <gtest/gtest.h>
 #include <sstream>
-#include <sys/stat.h>
 
 namespace {
 
@@ -44,7 +44,8 @@ TEST_F(DpacTool, CsvToDpacToDumpRoundTrip) {
       "1996-03-29,1200000,1234,1200,99,1239.4,1195\r\n"
       "1996-04-01,0,1004.9,1005,99,1010,1000\r\n"
       "1996-04-02,35000,999.5,999,99,1000,998.6\r\n");
-  csv("b.csv", "date,open,high,low,close,volume\n2000-01-04,5000,5100,4900,5050,10000\n1996-04-01,3,4,2,3,7\n");
+  csv("b.csv",
+      "date,open,high,low,close,volume\n2000-01-04,5000,5100,4900,5050,10000\n1996-04-01,3,4,2,3,7\n");
   fixture::run_result r = dpac("build out.dpac 5403=a.csv 5404=b.csv --name 5403=見本製鋼");
   ASSERT_EQ(r.exit_code, 0) << r.out;
   r = dpac("dump out.dpac");
@@ -76,6 +77,7 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
     const char *line;
     const char *message;
   };
+  // clang-format off
   const row rows[] = {
       {"1970-12-31,10,10,10,10,1", "in.csv:2: year outside 1971..2225: 1970-12-31"},
       {"2226-01-01,10,10,10,10,1", "in.csv:2: year outside 1971..2225: 2226-01-01"},
@@ -94,6 +96,7 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
        "in.csv:2: a price below 0 or above 2147000000 yen"},
       {"1999-01-04,10,10,10", "in.csv:2: malformed row: too few fields"},
   };
+  // clang-format on
   for (const row &r : rows) {
     csv("in.csv", std::string(header) + r.line + "\n");
     SCOPED_TRACE(r.line);
@@ -111,6 +114,7 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
     const char *args;
     const char *message;
   };
+  // clang-format off
   const row rows[] = {
       {"build out.dpac 5401=nohigh.csv", "dpac: nohigh.csv:1: no high column in the header"},
       {"build out.dpac 5401=twice.csv", "dpac: twice.csv:3: date 1999-01-04 twice"},
@@ -124,6 +128,7 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
       {"build out.dpac x=ok.csv", "dpac: build: not CODE=FILE.csv (CODE 1..2559999): x=ok.csv"},
       {"build out.dpac", "dpac: build: usage: dpac build OUT.dpac CODE=FILE.csv ... [--name CODE=NAME ...]"},
   };
+  // clang-format on
   for (const row &r : rows) expect_refused(r.args, r.message);
   fixture::run_result res = dpac("build out.dpac 5401=ok.csv --name 5401=六文字の名前");
   EXPECT_EQ(res.exit_code, 0) << res.out; // 12 bytes fit
@@ -144,8 +149,10 @@ TEST_F(DpacTool, DumpOfFilesTheGameCannotRead) {
   r = dpac("dump short.dpac");
   EXPECT_EQ(r.out, "dpac: short.dpac: not a dpac file the game can read (1 codes, -1 days)\n");
   // a file shorter than its header says: what is missing reads as zeros
-  fixture::write_dpac(dir + "/cut.dpac", {960101, 960102}, {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
-  std::vector<uint8_t> b = fixture::dpac_bytes({960101, 960102}, {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
+  fixture::write_dpac(dir + "/cut.dpac", {960101, 960102},
+                      {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
+  std::vector<uint8_t> b =
+      fixture::dpac_bytes({960101, 960102}, {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
   b.resize(b.size() - 9);
   fixture::write_file(dir + "/cut.dpac", b);
   r = dpac("dump cut.dpac 5401");
@@ -158,9 +165,10 @@ TEST_F(DpacTool, DumpOfFilesTheGameCannotRead) {
 TEST_F(DpacTool, SampleData) {
   ASSERT_EQ(dpac("sample s1").exit_code, 0);
   ASSERT_EQ(dpac("sample s2").exit_code, 0);
-  EXPECT_EQ(system(("diff -r " + fixture::shell_quote(dir + "/s1") + " " + fixture::shell_quote(dir + "/s2"))
-                       .c_str()),
-            0); // every file
+  EXPECT_EQ(
+      system(
+          ("diff -r " + fixture::shell_quote(dir + "/s1") + " " + fixture::shell_quote(dir + "/s2")).c_str()),
+      0); // every file
   std::string list = fixture::read_text(dir + "/s1/RDD.CFG");
   std::string expected;
   for (int y = 1980; y <= 2000; y++) expected += std::to_string(y) + ".dpac\n";
@@ -175,8 +183,8 @@ TEST_F(DpacTool, SampleData) {
       if (5401 + random_number() * 6 / 32768 == code) break;
     }
     for (const char *period : {"", "-W", "-M"}) {
-      fixture::run_result g = fixture::run_game(dir + "/s1", "--headless --print-bars --clock=" +
-                                                                 std::to_string(clock) + " " + period);
+      fixture::run_result g = fixture::run_game(
+          dir + "/s1", "--headless --print-bars --clock=" + std::to_string(clock) + " " + period);
       ASSERT_EQ(g.exit_code, 0) << period << " " << clock << g.out;
       EXPECT_EQ(g.out.substr(0, 5), std::to_string(code) + ",") << period;
       size_t lines = static_cast<size_t>(std::count(g.out.begin(), g.out.end(), '\n'));

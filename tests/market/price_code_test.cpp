@@ -8,12 +8,14 @@ TEST(DecodePrice, BandEdges) {
     uint16_t code;
     int32_t yen;
   };
+  // clang-format off
   const row rows[] = {
       {0, 0},           {999, 999},           {1000, 1000},         {1001, 1010},         {1899, 9990},
       {1900, 10000},    {2799, 99900},        {2800, 100000},       {3699, 999000},       {3700, 1000000},
       {4599, 9990000},  {4600, 10000000},     {5499, 99900000},     {5500, 100000000},    {7547, 2147000000},
       {7548, -2146967296}, {65535, static_cast<int32_t>(static_cast<uint32_t>(65535LL * 1000000 - 5400000000LL))},
   };
+  // clang-format on
   for (const row &r : rows) EXPECT_EQ(decode_price(r.code), r.yen) << "code " << r.code;
 }
 
@@ -31,11 +33,13 @@ TEST(EncodePrice, NearestCodeHalvesUp) {
     bool ok;
     int32_t price; // the price of the code chosen
   };
+  // clang-format off
   const row rows[] = {
       {1004, true, 1000},     {1005, true, 1010},       {9994, true, 9990},         {9995, true, 10000},
       {99949, true, 99900},   {99950, true, 100000},    {2146499999, true, 2146000000}, {2146500000, true, 2147000000},
       {2147000000, true, 2147000000}, {2147000001, false, 0}, {-1, false, 0},
   };
+  // clang-format on
   for (const row &r : rows) {
     uint16_t c = 0;
     EXPECT_EQ(encode_price(r.yen, &c), r.ok) << r.yen;

@@ -111,7 +111,8 @@ TEST_F(Failures, CodeCountZeroOrNegative) {
 TEST_F(Failures, MoreThanMaxdataDays) {
   six_stocks(at("one.dpac"), 800101, 2560);
   six_stocks(at("two.dpac"), fixture::real_date_after(800101, 2560), 2561);
-  const std::string too_many = "error : too many dpac data.\n        it should be less than MAXDATA (=5120)\n";
+  const std::string too_many =
+      "error : too many dpac data.\n        it should be less than MAXDATA (=5120)\n";
   fixture::write_rdd_cfg(dir, {"one.dpac", "two.dpac"});
   expect_failure("", too_many);
   fixture::write_rdd_cfg(dir, {"one.dpac", "two.dpac", "missing.dpac"});
@@ -145,11 +146,13 @@ TEST_F(Failures, NoStockHasBarsEnoughForTheChart) {
 }
 
 TEST_F(Failures, CandleWidthBelowOne) {
+  // clang-format off
   const char *const rows[][2] = {
       {"-G0", "error : candle width must be 1 or more (-G0)\n"},
       {"-G-5", "error : candle width must be 1 or more (-G-5)\n"},
       {"-G 8", "error : candle width must be 1 or more (-G0)\n"},
       {"-G32768", "error : candle width must be 1 or more (-G-32768)\n"},
   };
+  // clang-format on
   for (const auto &row : rows) expect_failure(row[0], row[1]);
 }

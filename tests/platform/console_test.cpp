@@ -10,12 +10,16 @@
 
 using console = headless_screen;
 
-static const std::string KEN = "\x8C\x9A";             // 建 in Shift-JIS
+static const std::string KEN = "\x8C\x9A"; // 建 in Shift-JIS
 static const std::string KEN_UTF8 = "\xE5\xBB\xBA";
 
-TEST_F(console, cursor_moves_and_clears_by_escape_sequences)
-{
-    struct esc_case { const char *bytes; int row; const char *text; };
+TEST_F(console, cursor_moves_and_clears_by_escape_sequences) {
+  struct esc_case {
+    const char *bytes;
+    int row;
+    const char *text;
+  };
+  // clang-format off
     const esc_case cases[] = {
         {"\x1b[3;5HAB", 3, "    AB"},
         {"\x1b[25;80HZ", 25, "                                                                               Z"},
@@ -26,143 +30,130 @@ TEST_F(console, cursor_moves_and_clears_by_escape_sequences)
         {"A\tB\rC\x01" "D", 1, "ABCD"},                   // nor other control bytes
         {"XYZ\x1b[2JQ", 1, "Q"},                          // clear, cursor home
     };
-    for (const esc_case &c : cases) {
-        console_printf("\x1b[2J");
-        console_printf("%s", c.bytes);
-        EXPECT_EQ(text_row(c.row), c.text) << c.bytes + 1;
-    }
+  // clang-format on
+  for (const esc_case &c : cases) {
+    console_printf("\x1b[2J");
+    console_printf("%s", c.bytes);
+    EXPECT_EQ(text_row(c.row), c.text) << c.bytes + 1;
+  }
 }
 
-TEST_F(console, sequence_split_over_two_writes_still_works)
-{
-    console_write("\x1b[1", 4);
-    console_write("2;3HX", 5);
-    EXPECT_EQ(text_row(12), "  X");
+TEST_F(console, sequence_split_over_two_writes_still_works) {
+  console_write("\x1b[1", 4);
+  console_write("2;3HX", 5);
+  EXPECT_EQ(text_row(12), "  X");
 }
 
-TEST_F(console, double_byte_character_takes_two_cells)
-{
-    console_printf("A%sB", KEN.c_str());
-    EXPECT_EQ(text_row(1), "A" + KEN + "B");
-    EXPECT_EQ(text_kinds[0][1], CELL_LEAD);
-    EXPECT_EQ(text_kinds[0][2], CELL_TRAIL);
-    // one that would start in column 80 goes to the next row whole
-    console_printf("\x1b[2;80H%s", KEN.c_str());
-    EXPECT_EQ(text_row(2), "");
-    EXPECT_EQ(text_row(3), KEN);
-    // the two bytes may come in separate writes
-    console_printf("\x1b[5;1H");
-    console_write(KEN.data(), 1);
-    console_write(KEN.data() + 1, 1);
-    EXPECT_EQ(text_row(5), KEN);
+TEST_F(console, double_byte_character_takes_two_cells) {
+  console_printf("A%sB", KEN.c_str());
+  EXPECT_EQ(text_row(1), "A" + KEN + "B");
+  EXPECT_EQ(text_kinds[0][1], CELL_LEAD);
+  EXPECT_EQ(text_kinds[0][2], CELL_TRAIL);
+  // one that would start in column 80 goes to the next row whole
+  console_printf("\x1b[2;80H%s", KEN.c_str());
+  EXPECT_EQ(text_row(2), "");
+  EXPECT_EQ(text_row(3), KEN);
+  // the two bytes may come in separate writes
+  console_printf("\x1b[5;1H");
+  console_write(KEN.data(), 1);
+  console_write(KEN.data() + 1, 1);
+  EXPECT_EQ(text_row(5), KEN);
 }
 
-TEST_F(console, writing_over_half_a_double_byte_character_blanks_the_other_half)
-{
-    console_printf("%s%s", KEN.c_str(), KEN.c_str());
-    console_printf("\x1b[1;2Hx");                         // over the first one's second half
-    EXPECT_EQ(text_row(1), " x" + KEN);
-    console_printf("\x1b[1;3Hy");                         // over the second one's first half
-    EXPECT_EQ(text_row(1), " xy");
+TEST_F(console, writing_over_half_a_double_byte_character_blanks_the_other_half) {
+  console_printf("%s%s", KEN.c_str(), KEN.c_str());
+  console_printf("\x1b[1;2Hx"); // over the first one's second half
+  EXPECT_EQ(text_row(1), " x" + KEN);
+  console_printf("\x1b[1;3Hy"); // over the second one's first half
+  EXPECT_EQ(text_row(1), " xy");
 }
 
-TEST_F(console, wraps_after_column_80)
-{
-    console_printf("%s", std::string(81, 'x').c_str());
-    EXPECT_EQ(text_row(1), std::string(80, 'x'));
-    EXPECT_EQ(text_row(2), "x");
-    // a full row and then a new line is one row down, not two
-    console_printf("\x1b[2J%s\ny", std::string(80, 'a').c_str());
-    EXPECT_EQ(text_row(2), "y");
+TEST_F(console, wraps_after_column_80) {
+  console_printf("%s", std::string(81, 'x').c_str());
+  EXPECT_EQ(text_row(1), std::string(80, 'x'));
+  EXPECT_EQ(text_row(2), "x");
+  // a full row and then a new line is one row down, not two
+  console_printf("\x1b[2J%s\ny", std::string(80, 'a').c_str());
+  EXPECT_EQ(text_row(2), "y");
 }
 
-TEST_F(console, scrolls_up_past_row_25)
-{
-    for (int i = 1; i <= 26; i++)
-        console_printf("L%02d\n", i);
-    EXPECT_EQ(text_row(1), "L03");
-    EXPECT_EQ(text_row(24), "L26");
-    EXPECT_EQ(text_row(25), "");
-    // a full bottom row wraps into a scroll as well
-    console_printf("\x1b[25;1H%s", std::string(82, 'w').c_str());
-    EXPECT_EQ(text_row(24), std::string(80, 'w'));
-    EXPECT_EQ(text_row(25), "ww");
-    EXPECT_EQ(text_row(23), "L26");
+TEST_F(console, scrolls_up_past_row_25) {
+  for (int i = 1; i <= 26; i++) console_printf("L%02d\n", i);
+  EXPECT_EQ(text_row(1), "L03");
+  EXPECT_EQ(text_row(24), "L26");
+  EXPECT_EQ(text_row(25), "");
+  // a full bottom row wraps into a scroll as well
+  console_printf("\x1b[25;1H%s", std::string(82, 'w').c_str());
+  EXPECT_EQ(text_row(24), std::string(80, 'w'));
+  EXPECT_EQ(text_row(25), "ww");
+  EXPECT_EQ(text_row(23), "L26");
 }
 
-TEST_F(console, bel_beeps_and_writes_nothing)
-{
-    int before = beep_count();
-    testing::internal::CaptureStdout();
-    console_printf("A\aB");
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(text_row(1), "AB");
-    EXPECT_EQ(beep_count(), before + 1);
-    EXPECT_EQ(out, "\a");                                  // headless: one BEL byte on stdout
+TEST_F(console, bel_beeps_and_writes_nothing) {
+  int before = beep_count();
+  testing::internal::CaptureStdout();
+  console_printf("A\aB");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(text_row(1), "AB");
+  EXPECT_EQ(beep_count(), before + 1);
+  EXPECT_EQ(out, "\a"); // headless: one BEL byte on stdout
 }
 
-TEST_F(console, long_formats_are_not_cut)
-{
-    std::string long_text(1500, 'q');
-    console_printf("\x1b[2J%s|%5ld|%-4s|", long_text.c_str(), 42L, "ab");
-    // 1512 characters: 18 full rows and 72 more
-    EXPECT_EQ(text_row(19), std::string(60, 'q') + "|   42|ab  |");
+TEST_F(console, long_formats_are_not_cut) {
+  std::string long_text(1500, 'q');
+  console_printf("\x1b[2J%s|%5ld|%-4s|", long_text.c_str(), 42L, "ab");
+  // 1512 characters: 18 full rows and 72 more
+  EXPECT_EQ(text_row(19), std::string(60, 'q') + "|   42|ab  |");
 }
 
-TEST_F(console, closed_graphics_sends_utf8_to_stdout)
-{
-    console_printf("\x1b[1;1Hkept");
-    closegraph();
-    testing::internal::CaptureStdout();
-    console_printf("x\\y%s\x1b[2J\n", KEN.c_str());
-    console_write(KEN.data(), 1);                          // split character: held back ...
-    console_write(KEN.data() + 1, 1);                      // ... until its second byte
-    console_write("\xB1", 1);                              // half-width katakana
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "x\xC2\xA5y" + KEN_UTF8 + "\x1b[2J\n" + KEN_UTF8 + "\xEF\xBD\xB1");
-    EXPECT_EQ(text_row(1), "kept");                        // the text plane keeps its contents
+TEST_F(console, closed_graphics_sends_utf8_to_stdout) {
+  console_printf("\x1b[1;1Hkept");
+  closegraph();
+  testing::internal::CaptureStdout();
+  console_printf("x\\y%s\x1b[2J\n", KEN.c_str());
+  console_write(KEN.data(), 1);     // split character: held back ...
+  console_write(KEN.data() + 1, 1); // ... until its second byte
+  console_write("\xB1", 1);         // half-width katakana
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "x\xC2\xA5y" + KEN_UTF8 + "\x1b[2J\n" + KEN_UTF8 + "\xEF\xBD\xB1");
+  EXPECT_EQ(text_row(1), "kept"); // the text plane keeps its contents
 }
 
-TEST_F(console, graphics_start_clears_both_planes_and_homes_the_cursor)
-{
-    setfillstyle(FILL_SOLID, 3);
-    bar(0, 0, 5, 5);
-    console_printf("\x1b[10;10Hold");
-    closegraph();
-    graphics_start();
-    EXPECT_TRUE(graphics_open());
-    EXPECT_EQ(text_row(10), "");
-    EXPECT_EQ(count_lit(0, 0, 5, 5), 0);
-    console_printf("N");
-    EXPECT_EQ(text_row(1), "N");
+TEST_F(console, graphics_start_clears_both_planes_and_homes_the_cursor) {
+  setfillstyle(FILL_SOLID, 3);
+  bar(0, 0, 5, 5);
+  console_printf("\x1b[10;10Hold");
+  closegraph();
+  graphics_start();
+  EXPECT_TRUE(graphics_open());
+  EXPECT_EQ(text_row(10), "");
+  EXPECT_EQ(count_lit(0, 0, 5, 5), 0);
+  console_printf("N");
+  EXPECT_EQ(text_row(1), "N");
 }
 
 // Runs fatal_exit in a child whose stdout is a file; gives the exit code and that output.
-static int fatal_in_child(bool graphics, std::string *out)
-{
-    std::string dir = fixture::make_temp_dir("fatal");
-    std::string path = dir + "/out";
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        FILE *f = std::freopen(path.c_str(), "w", stdout);
-        if (!f)
-            _exit(99);
-        if (!graphics)
-            closegraph();
-        fatal_exit("error : can't alloc [date] area.\n", 3);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    *out = fixture::read_text(path);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+static int fatal_in_child(bool graphics, std::string *out) {
+  std::string dir = fixture::make_temp_dir("fatal");
+  std::string path = dir + "/out";
+  std::fflush(stdout);
+  pid_t pid = fork();
+  if (pid == 0) {
+    FILE *f = std::freopen(path.c_str(), "w", stdout);
+    if (!f) _exit(99);
+    if (!graphics) closegraph();
+    fatal_exit("error : can't alloc [date] area.\n", 3);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  *out = fixture::read_text(path);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST_F(console, fatal_exit_shows_the_message_and_ends_with_its_code)
-{
-    std::string out;
-    EXPECT_EQ(fatal_in_child(true, &out), 3);
-    EXPECT_EQ(out, "error : can't alloc [date] area.\n");     // repeated after the screen closed
-    EXPECT_EQ(fatal_in_child(false, &out), 3);
-    EXPECT_EQ(out, "error : can't alloc [date] area.\n");     // only once on the terminal
+TEST_F(console, fatal_exit_shows_the_message_and_ends_with_its_code) {
+  std::string out;
+  EXPECT_EQ(fatal_in_child(true, &out), 3);
+  EXPECT_EQ(out, "error : can't alloc [date] area.\n"); // repeated after the screen closed
+  EXPECT_EQ(fatal_in_child(false, &out), 3);
+  EXPECT_EQ(out, "error : can't alloc [date] area.\n"); // only once on the terminal
 }

@@ -15,19 +15,20 @@
 
 using key_script = headless_screen;
 
-static std::vector<uint16_t> keys_of(const std::string &script, int n)
-{
-    std::string err;
-    EXPECT_TRUE(load_key_script(script, &err)) << err;
-    std::vector<uint16_t> got;
-    for (int i = 0; i < n; i++)
-        got.push_back(read_key());
-    return got;
+static std::vector<uint16_t> keys_of(const std::string &script, int n) {
+  std::string err;
+  EXPECT_TRUE(load_key_script(script, &err)) << err;
+  std::vector<uint16_t> got;
+  for (int i = 0; i < n; i++) got.push_back(read_key());
+  return got;
 }
 
-TEST_F(key_script, each_token_kind_gives_its_key_code)
-{
-    struct token_case { const char *token; std::vector<uint16_t> codes; };
+TEST_F(key_script, each_token_kind_gives_its_key_code) {
+  struct token_case {
+    const char *token;
+    std::vector<uint16_t> codes;
+  };
+  // clang-format off
     const token_case cases[] = {
         {"RETURN", {0x1C0D}}, {"SPACE", {0x3420}}, {"ESC", {0x001B}}, {"HELP", {0x3F00}},
         {"BS", {0x0E08}},     {"F1", {0x6200}},    {"F5", {0x6600}},  {"F10", {0x6B00}},
@@ -41,97 +42,110 @@ TEST_F(key_script, each_token_kind_gives_its_key_code)
         {"**2", {0x002A, 0x002A}},
         {"k*0 F2", {0x6300}},
     };
-    for (const token_case &c : cases) {
-        key_script_reset();
-        std::vector<uint16_t> want = c.codes;
-        want.push_back(KEY_ESC);                           // then the script has run out
-        EXPECT_EQ(keys_of(c.token, static_cast<int>(want.size())), want) << c.token;
-    }
+  // clang-format on
+  for (const token_case &c : cases) {
+    key_script_reset();
+    std::vector<uint16_t> want = c.codes;
+    want.push_back(KEY_ESC); // then the script has run out
+    EXPECT_EQ(keys_of(c.token, static_cast<int>(want.size())), want) << c.token;
+  }
 }
 
 // The PC-98 key numbers of the keyboard's rows: each character of a row is one number on
 // from the row's first. Letters keep their number in upper case.
-TEST_F(key_script, every_character_key_has_its_pc98_key_number)
-{
-    struct key_row_case { const char *chars; uint16_t first; };
+TEST_F(key_script, every_character_key_has_its_pc98_key_number) {
+  struct key_row_case {
+    const char *chars;
+    uint16_t first;
+  };
+  // clang-format off
     const key_row_case rows[] = {
         {"1234567890-", 0x01}, {"qwertyuiop", 0x10}, {"QWERTYUIOP", 0x10}, {"asdfghjkl", 0x1D},
         {"ASDFGHJKL", 0x1D},   {"zxcvbnm", 0x29},    {"ZXCVBNM", 0x29},    {",./", 0x30},
     };
-    for (const key_row_case &r : rows)
-        for (int i = 0; r.chars[i]; i++) {
-            key_script_reset();
-            char token[2] = {r.chars[i], 0};
-            uint16_t want = static_cast<uint16_t>((r.first + i) << 8 | static_cast<uint8_t>(r.chars[i]));
-            EXPECT_EQ(keys_of(token, 1)[0], want) << token;
-        }
-    struct named_case { const char *token; uint16_t code; };
+  // clang-format on
+  for (const key_row_case &r : rows)
+    for (int i = 0; r.chars[i]; i++) {
+      key_script_reset();
+      char token[2] = {r.chars[i], 0};
+      uint16_t want = static_cast<uint16_t>((r.first + i) << 8 | static_cast<uint8_t>(r.chars[i]));
+      EXPECT_EQ(keys_of(token, 1)[0], want) << token;
+    }
+  struct named_case {
+    const char *token;
+    uint16_t code;
+  };
+  // clang-format off
     const named_case named[] = {
         {"ESC", 0x001B}, {"BS", 0x0E08},  {"TAB", 0x0F09}, {"RETURN", 0x1C0D}, {"SPACE", 0x3420},
         {"HELP", 0x3F00}, {"F1", 0x6200}, {"F2", 0x6300},  {"F3", 0x6400},     {"F4", 0x6500},
         {"F5", 0x6600},  {"F6", 0x6700},  {"F7", 0x6800},  {"F8", 0x6900},     {"F9", 0x6A00},
         {"F10", 0x6B00},
     };
-    for (const named_case &n : named) {
-        key_script_reset();
-        EXPECT_EQ(keys_of(n.token, 1)[0], n.code) << n.token;
-    }
+  // clang-format on
+  for (const named_case &n : named) {
+    key_script_reset();
+    EXPECT_EQ(keys_of(n.token, 1)[0], n.code) << n.token;
+  }
 }
 
 // The window's side of the same table: which SDL key gives each row.
-TEST_F(key_script, every_window_key_stands_on_its_row)
-{
-    struct sdl_case { int sdl_key; uint16_t code; };
+TEST_F(key_script, every_window_key_stands_on_its_row) {
+  struct sdl_case {
+    int sdl_key;
+    uint16_t code;
+  };
+  // clang-format off
     const sdl_case special[] = {
         {SDLK_ESCAPE, 0x001B}, {SDLK_BACKSPACE, 0x0E08}, {SDLK_TAB, 0x0F09}, {SDLK_RETURN, 0x1C0D},
         {SDLK_KP_ENTER, 0x1C0D}, {SDLK_SPACE, 0x3420},   {SDLK_F12, 0x3F00}, {SDLK_END, 0x3F00},
         {SDLK_F1, 0x6200},     {SDLK_F5, 0x6600},        {SDLK_F9, 0x6A00},  {SDLK_F10, 0x6B00},
     };
-    int found = 0;
-    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-        const key_row &k = KEY_TABLE[i];
-        uint16_t code = static_cast<uint16_t>(k.number << 8 | k.ch);
-        if (std::strlen(k.name) == 1) {
-            EXPECT_EQ(k.sdl_key, k.name[0]) << k.name;     // SDL names a printable key by its character
-            EXPECT_EQ(code, key_code_of_char(static_cast<uint8_t>(k.name[0]))) << k.name;
-            continue;
-        }
-        for (const sdl_case &c : special)
-            if (c.sdl_key == k.sdl_key) {
-                EXPECT_EQ(code, c.code) << k.name;
-                found++;
-            }
+  // clang-format on
+  int found = 0;
+  for (int i = 0; i < KEY_TABLE_ROWS; i++) {
+    const key_row &k = KEY_TABLE[i];
+    uint16_t code = static_cast<uint16_t>(k.number << 8 | k.ch);
+    if (std::strlen(k.name) == 1) {
+      EXPECT_EQ(k.sdl_key, k.name[0]) << k.name; // SDL names a printable key by its character
+      EXPECT_EQ(code, key_code_of_char(static_cast<uint8_t>(k.name[0]))) << k.name;
+      continue;
     }
-    EXPECT_EQ(found, static_cast<int>(sizeof special / sizeof special[0]));
+    for (const sdl_case &c : special)
+      if (c.sdl_key == k.sdl_key) {
+        EXPECT_EQ(code, c.code) << k.name;
+        found++;
+      }
+  }
+  EXPECT_EQ(found, static_cast<int>(sizeof special / sizeof special[0]));
 }
 
-TEST_F(key_script, a_huge_repeat_is_read_as_it_goes_not_laid_out_first)
-{
-    // ten million rounds of a hundred keys: held as one repeat, not as a billion keys
-    std::string text(100, 'a');
-    std::string err;
-    ASSERT_TRUE(load_key_script("\"" + text + "\"*9999999 SPACE*9999999", &err)) << err;
-    for (int i = 0; i < 250; i++)
-        ASSERT_EQ(read_key(), 0x1D61) << i;
+TEST_F(key_script, a_huge_repeat_is_read_as_it_goes_not_laid_out_first) {
+  // ten million rounds of a hundred keys: held as one repeat, not as a billion keys
+  std::string text(100, 'a');
+  std::string err;
+  ASSERT_TRUE(load_key_script("\"" + text + "\"*9999999 SPACE*9999999", &err)) << err;
+  for (int i = 0; i < 250; i++) ASSERT_EQ(read_key(), 0x1D61) << i;
 }
 
-TEST_F(key_script, comments_and_white_space_separate_nothing_else)
-{
-    EXPECT_EQ(keys_of("RETURN # SPACE F1\n\tk\r\nK  # end", 3), (std::vector<uint16_t>{0x1C0D, 0x246B, 0x244B}));
+TEST_F(key_script, comments_and_white_space_separate_nothing_else) {
+  EXPECT_EQ(keys_of("RETURN # SPACE F1\n\tk\r\nK  # end", 3),
+            (std::vector<uint16_t>{0x1C0D, 0x246B, 0x244B}));
 }
 
-TEST_F(key_script, running_out_gives_esc_for_ever_and_an_empty_line)
-{
-    EXPECT_EQ(keys_of("k", 4), (std::vector<uint16_t>{0x246B, KEY_ESC, KEY_ESC, KEY_ESC}));
-    char buf[8] = "junk";
-    read_line(buf, sizeof buf);
-    EXPECT_STREQ(buf, "");
-    EXPECT_EQ(read_char(), 0x1B);
+TEST_F(key_script, running_out_gives_esc_for_ever_and_an_empty_line) {
+  EXPECT_EQ(keys_of("k", 4), (std::vector<uint16_t>{0x246B, KEY_ESC, KEY_ESC, KEY_ESC}));
+  char buf[8] = "junk";
+  read_line(buf, sizeof buf);
+  EXPECT_STREQ(buf, "");
+  EXPECT_EQ(read_char(), 0x1B);
 }
 
-TEST_F(key_script, bad_tokens_stop_with_their_message_and_load_nothing)
-{
-    struct bad_case { const char *script, *message; };
+TEST_F(key_script, bad_tokens_stop_with_their_message_and_load_nothing) {
+  struct bad_case {
+    const char *script, *message;
+  };
+  // clang-format off
     const bad_case cases[] = {
         {"RETURN FOO", "error : FOO"},
         {"SPACE*x", "error : SPACE*x"},
@@ -143,146 +157,138 @@ TEST_F(key_script, bad_tokens_stop_with_their_message_and_load_nothing)
         {"k CLOCK=5", "error : CLOCK=5"},                 // the clock comes before the keys
         {"CLOCK=12a", "error : CLOCK=12a"},
     };
-    for (const bad_case &c : cases) {
-        key_script_reset();
-        std::string err;
-        EXPECT_FALSE(load_key_script(c.script, &err)) << c.script;
-        EXPECT_EQ(err, c.message);
-        EXPECT_EQ(read_key(), KEY_ESC) << c.script;       // nothing of it was loaded
-    }
-}
-
-TEST_F(key_script, clock_token_sets_the_clock)
-{
-    std::string err;
-    ASSERT_TRUE(load_key_script("CLOCK=820000000 RETURN", &err)) << err;
-    EXPECT_EQ(clock_seconds(), 820000000);
-}
-
-TEST_F(key_script, quoted_text_feeds_read_line_with_echo)
-{
-    std::string err;
-    ASSERT_TRUE(load_key_script("\"1234\" RETURN \"12\" BS \"3\" RETURN \"123456\" RETURN", &err)) << err;
-    console_printf("\x1b[1;5H");
-    char buf[16];
-    read_line(buf, sizeof buf);
-    EXPECT_STREQ(buf, "1234");
-    EXPECT_EQ(text_row(1), "    1234");                  // echoed where the cursor was
-    read_line(buf, sizeof buf);
-    EXPECT_STREQ(buf, "13");                              // Backspace took the 2 back
-    EXPECT_EQ(text_row(2), "13");
-    read_line(buf, 4);
-    EXPECT_STREQ(buf, "123");                             // capacity 4: three and the NUL
-    EXPECT_EQ(text_row(3), "123");
-}
-
-TEST_F(key_script, read_line_keeps_double_byte_characters_whole)
-{
-    std::string err;
-    // 建 is two bytes: Backspace takes both, and one that does not fit is left out whole
-    ASSERT_TRUE(load_key_script("\"\xE5\xBB\xBA\xE5\xBB\xBA\" BS RETURN \"a\xE5\xBB\xBA\" RETURN", &err)) << err;
-    char buf[8];
-    read_line(buf, sizeof buf);
-    EXPECT_STREQ(buf, "\x8C\x9A");
-    read_line(buf, 3);
-    EXPECT_STREQ(buf, "a");
-}
-
-TEST_F(key_script, a_first_byte_without_its_second_leaves_the_next_key_its_meaning)
-{
-    std::string err;
-    // 0x81 starts a double-byte character; RETURN cannot end one, so it ends the line
-    ASSERT_TRUE(load_key_script("\"1\" 0x0081 RETURN \"7\" 0x0081 BS RETURN", &err)) << err;
-    char buf[8];
-    read_line(buf, sizeof buf);
-    EXPECT_STREQ(buf, "1");
-    EXPECT_EQ(text_row(1), "1");
-    read_line(buf, sizeof buf);
-    EXPECT_STREQ(buf, "");                                // the BS took the 7 back
-    EXPECT_EQ(text_row(2), "");
-}
-
-TEST_F(key_script, esc_in_read_line_gives_an_empty_line)
-{
-    std::string err;
-    ASSERT_TRUE(load_key_script("\"12\" ESC \"7\" RETURN RETURN", &err)) << err;
-    char buf[8];
-    EXPECT_FALSE(read_line(buf, sizeof buf)) << "ESC is no line";
-    EXPECT_STREQ(buf, "");
-    EXPECT_TRUE(read_line(buf, sizeof buf));
-    EXPECT_STREQ(buf, "7");
-    EXPECT_TRUE(read_line(buf, sizeof buf)) << "an empty line entered is a line";
-    EXPECT_STREQ(buf, "");
-    EXPECT_FALSE(read_line(buf, sizeof buf)) << "the end of the script is ESC";
-}
-
-TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for)
-{
-    std::string dir = fixture::make_temp_dir("keys");
-    std::string shot = dir + "/a.png", text = dir + "/a.txt";
-    std::string err;
-    ASSERT_TRUE(load_key_script("SHOT=" + shot + " TEXT=" + text + " k", &err)) << err;
-    console_printf("before");
-    EXPECT_FALSE(std::ifstream(text).good());
-    EXPECT_EQ(read_key(), 0x246B);
-    EXPECT_TRUE(std::ifstream(shot).good());
-    EXPECT_EQ(fixture::read_text(text).substr(0, 7), "before\n");
-}
-
-TEST_F(key_script, a_signal_turns_every_later_read_into_esc)
-{
-    std::string err;
-    ASSERT_TRUE(load_key_script("k k k", &err)) << err;
-    EXPECT_EQ(read_key(), 0x246B);
-    std::raise(SIGTERM);
-    EXPECT_EQ(read_key(), KEY_ESC);
-    EXPECT_EQ(read_key(), KEY_ESC);
-    char buf[4] = "xx";
-    read_line(buf, sizeof buf);
-    EXPECT_STREQ(buf, "");
-    quit_requested = 0;
-    std::raise(SIGINT);
-    EXPECT_EQ(read_key(), KEY_ESC);
-    quit_requested = 0;
-    request_quit();
-    EXPECT_EQ(read_key(), KEY_ESC);
-}
-
-TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock)
-{
-    std::string dir = fixture::make_temp_dir("record");
-    std::string file = dir + "/game.keys";
-    clock_unset();
-    int64_t first_reading = clock_seconds();              // the game seeds before it records
-    ASSERT_TRUE(record_keys_to(file.c_str()));
-    int64_t recorded_clock = clock_seconds();
-    EXPECT_EQ(recorded_clock, first_reading);
-    std::string err;
-    const char *script = "RETURN SPACE*3 k K F1 F10 HELP BS 5 0x1234 0x0000 \"#\\\"\" 0x0023 ! \"x\xE5\xBB\xBA\" RETURN";
-    ASSERT_TRUE(load_key_script(script, &err)) << err;
-    std::vector<uint16_t> played;
-    for (;;) {
-        played.push_back(read_key());
-        if (played.back() == KEY_ESC)
-            break;
-    }
-    EXPECT_EQ(clock_seconds(), recorded_clock);           // frozen for the whole run
-    record_stop();
-
+  // clang-format on
+  for (const bad_case &c : cases) {
     key_script_reset();
-    clock_unset();
-    std::string text = fixture::read_text(file);
-    EXPECT_EQ(text.rfind("CLOCK=" + std::to_string(recorded_clock) + "\n", 0), 0u) << text;
-    ASSERT_TRUE(load_key_script_file(file.c_str(), &err)) << err;
-    EXPECT_EQ(clock_seconds(), recorded_clock);
-    for (uint16_t k : played)
-        EXPECT_EQ(read_key(), k);
-    EXPECT_EQ(read_key(), KEY_ESC);
+    std::string err;
+    EXPECT_FALSE(load_key_script(c.script, &err)) << c.script;
+    EXPECT_EQ(err, c.message);
+    EXPECT_EQ(read_key(), KEY_ESC) << c.script; // nothing of it was loaded
+  }
 }
 
-TEST_F(key_script, a_missing_file_is_an_error)
-{
-    std::string err;
-    EXPECT_FALSE(load_key_script_file("/nonexistent/keys", &err));
-    EXPECT_EQ(err, "error : can't open /nonexistent/keys");
+TEST_F(key_script, clock_token_sets_the_clock) {
+  std::string err;
+  ASSERT_TRUE(load_key_script("CLOCK=820000000 RETURN", &err)) << err;
+  EXPECT_EQ(clock_seconds(), 820000000);
+}
+
+TEST_F(key_script, quoted_text_feeds_read_line_with_echo) {
+  std::string err;
+  ASSERT_TRUE(load_key_script("\"1234\" RETURN \"12\" BS \"3\" RETURN \"123456\" RETURN", &err)) << err;
+  console_printf("\x1b[1;5H");
+  char buf[16];
+  read_line(buf, sizeof buf);
+  EXPECT_STREQ(buf, "1234");
+  EXPECT_EQ(text_row(1), "    1234"); // echoed where the cursor was
+  read_line(buf, sizeof buf);
+  EXPECT_STREQ(buf, "13"); // Backspace took the 2 back
+  EXPECT_EQ(text_row(2), "13");
+  read_line(buf, 4);
+  EXPECT_STREQ(buf, "123"); // capacity 4: three and the NUL
+  EXPECT_EQ(text_row(3), "123");
+}
+
+TEST_F(key_script, read_line_keeps_double_byte_characters_whole) {
+  std::string err;
+  // 建 is two bytes: Backspace takes both, and one that does not fit is left out whole
+  ASSERT_TRUE(load_key_script("\"\xE5\xBB\xBA\xE5\xBB\xBA\" BS RETURN \"a\xE5\xBB\xBA\" RETURN", &err))
+      << err;
+  char buf[8];
+  read_line(buf, sizeof buf);
+  EXPECT_STREQ(buf, "\x8C\x9A");
+  read_line(buf, 3);
+  EXPECT_STREQ(buf, "a");
+}
+
+TEST_F(key_script, a_first_byte_without_its_second_leaves_the_next_key_its_meaning) {
+  std::string err;
+  // 0x81 starts a double-byte character; RETURN cannot end one, so it ends the line
+  ASSERT_TRUE(load_key_script("\"1\" 0x0081 RETURN \"7\" 0x0081 BS RETURN", &err)) << err;
+  char buf[8];
+  read_line(buf, sizeof buf);
+  EXPECT_STREQ(buf, "1");
+  EXPECT_EQ(text_row(1), "1");
+  read_line(buf, sizeof buf);
+  EXPECT_STREQ(buf, ""); // the BS took the 7 back
+  EXPECT_EQ(text_row(2), "");
+}
+
+TEST_F(key_script, esc_in_read_line_gives_an_empty_line) {
+  std::string err;
+  ASSERT_TRUE(load_key_script("\"12\" ESC \"7\" RETURN RETURN", &err)) << err;
+  char buf[8];
+  EXPECT_FALSE(read_line(buf, sizeof buf)) << "ESC is no line";
+  EXPECT_STREQ(buf, "");
+  EXPECT_TRUE(read_line(buf, sizeof buf));
+  EXPECT_STREQ(buf, "7");
+  EXPECT_TRUE(read_line(buf, sizeof buf)) << "an empty line entered is a line";
+  EXPECT_STREQ(buf, "");
+  EXPECT_FALSE(read_line(buf, sizeof buf)) << "the end of the script is ESC";
+}
+
+TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for) {
+  std::string dir = fixture::make_temp_dir("keys");
+  std::string shot = dir + "/a.png", text = dir + "/a.txt";
+  std::string err;
+  ASSERT_TRUE(load_key_script("SHOT=" + shot + " TEXT=" + text + " k", &err)) << err;
+  console_printf("before");
+  EXPECT_FALSE(std::ifstream(text).good());
+  EXPECT_EQ(read_key(), 0x246B);
+  EXPECT_TRUE(std::ifstream(shot).good());
+  EXPECT_EQ(fixture::read_text(text).substr(0, 7), "before\n");
+}
+
+TEST_F(key_script, a_signal_turns_every_later_read_into_esc) {
+  std::string err;
+  ASSERT_TRUE(load_key_script("k k k", &err)) << err;
+  EXPECT_EQ(read_key(), 0x246B);
+  std::raise(SIGTERM);
+  EXPECT_EQ(read_key(), KEY_ESC);
+  EXPECT_EQ(read_key(), KEY_ESC);
+  char buf[4] = "xx";
+  read_line(buf, sizeof buf);
+  EXPECT_STREQ(buf, "");
+  quit_requested = 0;
+  std::raise(SIGINT);
+  EXPECT_EQ(read_key(), KEY_ESC);
+  quit_requested = 0;
+  request_quit();
+  EXPECT_EQ(read_key(), KEY_ESC);
+}
+
+TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock) {
+  std::string dir = fixture::make_temp_dir("record");
+  std::string file = dir + "/game.keys";
+  clock_unset();
+  int64_t first_reading = clock_seconds(); // the game seeds before it records
+  ASSERT_TRUE(record_keys_to(file.c_str()));
+  int64_t recorded_clock = clock_seconds();
+  EXPECT_EQ(recorded_clock, first_reading);
+  std::string err;
+  const char *script =
+      "RETURN SPACE*3 k K F1 F10 HELP BS 5 0x1234 0x0000 \"#\\\"\" 0x0023 ! \"x\xE5\xBB\xBA\" RETURN";
+  ASSERT_TRUE(load_key_script(script, &err)) << err;
+  std::vector<uint16_t> played;
+  for (;;) {
+    played.push_back(read_key());
+    if (played.back() == KEY_ESC) break;
+  }
+  EXPECT_EQ(clock_seconds(), recorded_clock); // frozen for the whole run
+  record_stop();
+
+  key_script_reset();
+  clock_unset();
+  std::string text = fixture::read_text(file);
+  EXPECT_EQ(text.rfind("CLOCK=" + std::to_string(recorded_clock) + "\n", 0), 0u) << text;
+  ASSERT_TRUE(load_key_script_file(file.c_str(), &err)) << err;
+  EXPECT_EQ(clock_seconds(), recorded_clock);
+  for (uint16_t k : played) EXPECT_EQ(read_key(), k);
+  EXPECT_EQ(read_key(), KEY_ESC);
+}
+
+TEST_F(key_script, a_missing_file_is_an_error) {
+  std::string err;
+  EXPECT_FALSE(load_key_script_file("/nonexistent/keys", &err));
+  EXPECT_EQ(err, "error : can't open /nonexistent/keys");
 }

@@ -4,15 +4,15 @@
 #include "market/market.h"
 #include "support/real_calendar.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fixture {
 
@@ -27,7 +27,8 @@ static void put32(std::vector<uint8_t> &b, uint32_t v) {
 
 static uint16_t code_of(int32_t yen) {
   uint16_t c = 0;
-  if (!encode_price(yen, &c)) throw std::invalid_argument("fixture: price out of range " + std::to_string(yen));
+  if (!encode_price(yen, &c))
+    throw std::invalid_argument("fixture: price out of range " + std::to_string(yen));
   return c;
 }
 
@@ -45,7 +46,8 @@ std::vector<uint8_t> dpac_bytes(const std::vector<int32_t> &dates, const std::ve
   put16(b, static_cast<uint16_t>(extra_size));
   for (int32_t d : dates) {
     int32_t year = d / 10000 - 70;
-    if (year < 0 || year > 255) throw std::invalid_argument("fixture: year out of range " + std::to_string(d));
+    if (year < 0 || year > 255)
+      throw std::invalid_argument("fixture: year out of range " + std::to_string(d));
     b.push_back(static_cast<uint8_t>(year));
     b.push_back(static_cast<uint8_t>(d / 100 % 100));
     b.push_back(static_cast<uint8_t>(d % 100));
@@ -73,14 +75,15 @@ std::vector<uint8_t> dpac_bytes(const std::vector<int32_t> &dates, const std::ve
   return b;
 }
 
-void write_dpac(const std::string &path, const std::vector<int32_t> &dates,
-                const std::vector<stock> &stocks, int16_t extra_size) {
+void write_dpac(const std::string &path, const std::vector<int32_t> &dates, const std::vector<stock> &stocks,
+                int16_t extra_size) {
   write_file(path, dpac_bytes(dates, stocks, extra_size));
 }
 
 size_t dpac_block_offset(int16_t day_count, int16_t code_count, int16_t extra_size, int index) {
   return 6 + 3 * static_cast<size_t>(day_count) + 3 * static_cast<size_t>(code_count) +
-         static_cast<size_t>(extra_size + 2) + static_cast<size_t>(index) * (13 + 9 * static_cast<size_t>(day_count));
+         static_cast<size_t>(extra_size + 2) +
+         static_cast<size_t>(index) * (13 + 9 * static_cast<size_t>(day_count));
 }
 
 void write_rdd_cfg(const std::string &dir, const std::vector<std::string> &paths) {
@@ -169,8 +172,10 @@ std::string make_temp_dir(const std::string &tag) {
 std::string shell_quote(const std::string &word) {
   std::string q = "'";
   for (char c : word) {
-    if (c == '\'') q += "'\\''";
-    else q += c;
+    if (c == '\'')
+      q += "'\\''";
+    else
+      q += c;
   }
   return q + "'";
 }
@@ -187,7 +192,8 @@ run_result run_in(const std::string &dir, const std::string &bin, const std::str
   close(fd);
   std::string input = name.data();
   write_text(input, stdin_text);
-  std::string cmd = "cd " + shell_quote(dir) + " && " + shell_quote(bin) + " " + args + " < " + shell_quote(input);
+  std::string cmd =
+      "cd " + shell_quote(dir) + " && " + shell_quote(bin) + " " + args + " < " + shell_quote(input);
   FILE *p = popen(cmd.c_str(), "r");
   if (!p) throw std::runtime_error("fixture: popen failed");
   run_result r{-1, {}};

@@ -29,8 +29,8 @@ struct stock {
 // order. extra_size is the header's size of the unused block (extra_size + 2 bytes are written).
 std::vector<uint8_t> dpac_bytes(const std::vector<int32_t> &dates, const std::vector<stock> &stocks,
                                 int16_t extra_size = 0);
-void write_dpac(const std::string &path, const std::vector<int32_t> &dates,
-                const std::vector<stock> &stocks, int16_t extra_size = 0);
+void write_dpac(const std::string &path, const std::vector<int32_t> &dates, const std::vector<stock> &stocks,
+                int16_t extra_size = 0);
 
 // Offsets inside a dpac file, for tests that patch bytes.
 size_t dpac_block_offset(int16_t day_count, int16_t code_count, int16_t extra_size, int index);

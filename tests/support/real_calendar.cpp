@@ -14,7 +14,8 @@ static year_month_day ymd_of(int32_t date) {
 }
 
 static int32_t date_of(year_month_day ymd) {
-  return (static_cast<int>(ymd.year()) - 1900) * 10000 + static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
+  return (static_cast<int>(ymd.year()) - 1900) * 10000 +
+         static_cast<int>(static_cast<unsigned>(ymd.month())) * 100 +
          static_cast<int>(static_cast<unsigned>(ymd.day()));
 }
 
@@ -26,6 +27,8 @@ int64_t real_days_since_1980(int32_t date) {
 
 int real_weekday(int32_t date) { return static_cast<int>(weekday(sys_days(ymd_of(date))).c_encoding()); }
 
-int32_t real_date_after(int32_t date, int n) { return date_of(year_month_day(sys_days(ymd_of(date)) + days(n))); }
+int32_t real_date_after(int32_t date, int n) {
+  return date_of(year_month_day(sys_days(ymd_of(date)) + days(n)));
+}
 
 } // namespace fixture

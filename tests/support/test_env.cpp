@@ -10,4 +10,4 @@ struct test_env {
     setenv("SOURCE_DIR", TEST_SOURCE_DIR, 0);
   }
 } env;
-}  // namespace
+} // namespace

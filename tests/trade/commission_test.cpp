@@ -17,6 +17,7 @@ struct amount_case {
 // Hand-worked rows: the examples of the fee rules, the minimum fee, each edge of the schedule
 // (the last value of a row and the first of the next), and the range above 100,000,000 yen,
 // where the last row's rate goes on.
+// clang-format off
 const amount_case AMOUNT_CASES[] = {
     {0, 0, 0},
     {1, 3575, -1587},                // 1,000 yen: minimum 2500 -> 2575, levy 12
@@ -42,6 +43,7 @@ const amount_case AMOUNT_CASES[] = {
     {2147483, INT32_MAX, 2115283124}, // the purchase cannot be held: kept at the int32 bound
     {INT32_MAX, INT32_MAX, INT32_MAX},
 };
+// clang-format on
 
 TEST(trade_amount, table_of_cases) {
   for (const amount_case &c : AMOUNT_CASES) {
@@ -93,6 +95,7 @@ struct text_case {
   const char *text;
 };
 
+// clang-format off
 const text_case TEXT_CASES[] = {
     {0, "\x5C" "0"},
     {999, "\x5C" "999"},
@@ -107,6 +110,7 @@ const text_case TEXT_CASES[] = {
     {2147483647, "\x5C" "2,147,483,647"},
     {INT32_MIN, "\x5C" "-2,147,483,648"},
 };
+// clang-format on
 
 TEST(money_text, table_of_cases) {
   for (const text_case &c : TEXT_CASES) EXPECT_EQ(std::string(money_text(c.value)), c.text) << c.value;
@@ -116,7 +120,9 @@ TEST(money_text, one_buffer_until_the_next_call) {
   const char *first = money_text(1234);
   const char *second = money_text(-5);
   EXPECT_EQ(first, second);
-  EXPECT_STREQ(second, "\x5C" "-5");
+  EXPECT_STREQ(second,
+               "\x5C"
+               "-5");
 }
 
 } // namespace

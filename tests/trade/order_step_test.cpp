@@ -16,6 +16,7 @@ struct ex_rights_case {
   int expected;
 };
 
+// clang-format off
 const ex_rights_case EX_RIGHTS_CASES[] = {
     {450, 369, 1}, {450, 370, 0},          // change -81 / -80 in the band 100 .. 499
     {99, 30, 1},   {100, 31, 0},           // -69: below -50 for 99, not below -80 for 100
@@ -34,6 +35,7 @@ const ex_rights_case EX_RIGHTS_CASES[] = {
     {-2147483647 - 1, 2147483647, 0},
     {-2147483647 - 1, -2147483647 - 1, 0}, // change 0
 };
+// clang-format on
 
 TEST_F(order_step_test, ex_rights_table) {
   cur_pos = 1;
@@ -107,7 +109,8 @@ TEST_F(order_step_test, one_long_unit_at_500) {
 }
 
 TEST_F(order_step_test, three_long_units_at_1000_valued_as_one_sale_settled_one_by_one) {
-  set_bars({{950428, 1000, 1000, 1000, 1000}, {950501, 1000, 1000, 1000, 1000}, {950502, 1000, 1000, 1000, 1000}});
+  set_bars(
+      {{950428, 1000, 1000, 1000, 1000}, {950501, 1000, 1000, 1000, 1000}, {950502, 1000, 1000, 1000, 1000}});
   buy_order();
   buy_order();
   buy_order();
@@ -142,7 +145,9 @@ TEST_F(order_step_test, a_short_unit_is_valued_at_the_purchase_amount) {
 }
 
 TEST_F(order_step_test, a_short_unit_settled_at_the_end) {
-  set_bars({{950428, 500, 500, 500, 500}, {950502, 550, 550, 550, 550}, {950829, 520, 520, 520, 520},
+  set_bars({{950428, 500, 500, 500, 500},
+            {950502, 550, 550, 550, 550},
+            {950829, 520, 520, 520, 520},
             {950830, 520, 520, 520, 520}});
   sell_order();
   cur_pos = 3; // last date 950829, last close 520
@@ -164,7 +169,9 @@ TEST_F(order_step_test, a_short_unit_settled_at_the_end) {
 }
 
 TEST_F(order_step_test, settling_leaves_closed_units_alone) {
-  set_bars({{950428, 500, 500, 500, 500}, {950501, 500, 500, 500, 500}, {950502, 540, 540, 540, 540},
+  set_bars({{950428, 500, 500, 500, 500},
+            {950501, 500, 500, 500, 500},
+            {950502, 540, 540, 540, 540},
             {950503, 540, 540, 540, 540}});
   buy_order();
   cur_pos = 2;
@@ -183,8 +190,11 @@ class overlong : public order_step_test {
 protected:
   void SetUp() override {
     order_step_test::SetUp();
-    set_bars({{950428, 500, 500, 500, 500}, {950501, 500, 500, 500, 500}, {950828, 500, 500, 500, 500},
-              {950829, 500, 500, 500, 500}, {950830, 500, 500, 500, 500}});
+    set_bars({{950428, 500, 500, 500, 500},
+              {950501, 500, 500, 500, 500},
+              {950828, 500, 500, 500, 500},
+              {950829, 500, 500, 500, 500},
+              {950830, 500, 500, 500, 500}});
   }
   int beeps_of_revalue(int16_t pos) {
     cur_pos = pos;
@@ -237,7 +247,9 @@ TEST_F(overlong, the_order_step_beeps_only_without_an_order) {
 }
 
 TEST_F(order_step_test, an_evaluation_beyond_32_bits_is_held_at_the_bound) {
-  set_bars({{950428, 1, 1, 1, 1}, {950501, 1, 1, 1, 1}, {950502, 2000000000, 2000000000, 2000000000, 2000000000},
+  set_bars({{950428, 1, 1, 1, 1},
+            {950501, 1, 1, 1, 1},
+            {950502, 2000000000, 2000000000, 2000000000, 2000000000},
             {950503, 1, 1, 1, 1}});
   buy_order();
   buy_order();

@@ -9,10 +9,14 @@
 
 namespace {
 
-#define BUY_FILLED "\x20\x89\x7E\x82\xC5\x94\x83\x82\xA2\x92\x8D\x95\xB6\x82\xAA\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42"
-#define BUY_NOT_FILLED "\x20\x89\x7E\x82\xCC\x94\x83\x82\xA2\x92\x8D\x95\xB6\x82\xCD\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"
-#define SELL_FILLED "\x20\x89\x7E\x82\xC5\x94\x84\x82\xE8\x92\x8D\x95\xB6\x82\xAA\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42"
-#define SELL_NOT_FILLED "\x20\x89\x7E\x82\xCC\x94\x84\x82\xE8\x92\x8D\x95\xB6\x82\xCD\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"
+#define BUY_FILLED \
+  "\x20\x89\x7E\x82\xC5\x94\x83\x82\xA2\x92\x8D\x95\xB6\x82\xAA\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42"
+#define BUY_NOT_FILLED \
+  "\x20\x89\x7E\x82\xCC\x94\x83\x82\xA2\x92\x8D\x95\xB6\x82\xCD\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"
+#define SELL_FILLED \
+  "\x20\x89\x7E\x82\xC5\x94\x84\x82\xE8\x92\x8D\x95\xB6\x82\xAA\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB5\x82\xBD\x81\x42"
+#define SELL_NOT_FILLED \
+  "\x20\x89\x7E\x82\xCC\x94\x84\x82\xE8\x92\x8D\x95\xB6\x82\xCD\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"
 
 // Bar 0 is on the chart; orders fill on the bar at cur_pos.
 const std::vector<bar_row> BARS = {
@@ -75,6 +79,7 @@ struct fill_case {
 
 // Bar 1: open 550, high 580, low 500. The first draw after seed 37139 is 16383 (no fill),
 // after 30137 it is 16384 (fill), after 1 it is 346.
+// clang-format off
 const fill_case FILL_CASES[] = {
     {1, "600", 1, 550, 550, false},  // above the open: at the open
     {1, "551", 1, 550, 550, false},
@@ -104,11 +109,13 @@ const fill_case FILL_CASES[] = {
     {2, "2147483648", 1, 0, 2147483647, false},
     {2, "2147483647", 1, 0, 2147483647, false},
 };
+// clang-format on
 
 TEST_F(orders, limit_fills_table) {
   limit_orders = 1;
   for (const fill_case &c : FILL_CASES) {
-    SCOPED_TRACE(std::string(c.kind == 1 ? "buy \"" : "sell \"") + c.line + "\" seed " + std::to_string(c.seed));
+    SCOPED_TRACE(std::string(c.kind == 1 ? "buy \"" : "sell \"") + c.line + "\" seed " +
+                 std::to_string(c.seed));
     memset(trade_tbl, 0, MAXTRADE * sizeof(trade_rec));
     trade_count = 0;
     position = 0;
@@ -172,6 +179,7 @@ struct units_case {
 };
 
 // Bar 1: open 550, low 500, cash enough for many units.
+// clang-format off
 const units_case UNITS_CASES[] = {
     {"520 3", 520, 3},
     {"520,1000", 520, 1},   // 1000 modulo 1000 is 0, which becomes 1
@@ -188,6 +196,7 @@ const units_case UNITS_CASES[] = {
     {"5x20", 0, 0},         // price 5, below the low
     {"x520", 550, 1},       // no number: price 0, at the open
 };
+// clang-format on
 
 TEST_F(orders, limit_line_tokens_table) {
   limit_orders = 1;

@@ -15,7 +15,7 @@ namespace {
 
 #define NAME_BYTES "\x8C\xA9\x96\x7B\x90\xBB\x8D\x7C" // 見本製鋼
 // column header and rule
-#define HEADER_BYTES                                                                                                   \
+#define HEADER_BYTES                                                                                                 \
   "\x20\x20\x20\x94\x83\x93\xFA\x95\x74\x20\x20\x20\x8A\x94\x89\xBF\x20\x20\x20\x96\xF1\x92\xE8\x92\x6C\x20\x7C\x20" \
   "\x20\x20\x20\x94\x84\x93\xFA\x95\x74\x20\x20\x20\x8A\x94\x89\xBF\x20\x20\x20\x96\xF1\x92\xE8\x92\x6C\x20\x7C\x20" \
   "\x20\x20\x20\x20\x91\xB9\x89\x76\x20\x93\xFA\x90\x94\x0A"
@@ -24,7 +24,9 @@ namespace {
 #define BANKRUPT "\n\x81\x49\x81\x49\x81\x49\x94\x6A\x8E\x59\x81\x49\x81\x49\x81\x49\n"
 #define CONGRATULATIONS "\n\x82\xA8\x82\xDF\x82\xC5\x82\xC6\x82\xA4\x81\x49\x81\x49\x81\x49\n"
 // 取引記録を書けません。  何かキーを押して下さい。
-#define NO_LOG_BYTES "\x8E\xE6\x88\xF8\x8B\x4C\x98\x5E\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81\x42\x20\x20" PRESS_ANY_KEY "\x81\x42"
+#define NO_LOG_BYTES                                                                                               \
+  "\x8E\xE6\x88\xF8\x8B\x4C\x98\x5E\x82\xF0\x8F\x91\x82\xAF\x82\xDC\x82\xB9\x82\xF1\x81\x42\x20\x20" PRESS_ANY_KEY \
+  "\x81\x42"
 
 const std::string HEAD = "\n[5401] " NAME_BYTES "    \n\n" HEADER_BYTES RULE;
 
@@ -56,7 +58,9 @@ protected:
     stock_code = 5401;
     snprintf(stock_name, sizeof stock_name, "%s", NAME_BYTES);
     // bar 1: bought at 500; bar 2, 27 days later: 540
-    set_bars({{950428, 500, 500, 500, 500}, {950501, 500, 500, 500, 500}, {950528, 540, 540, 540, 540},
+    set_bars({{950428, 500, 500, 500, 500},
+              {950501, 500, 500, 500, 500},
+              {950528, 540, 540, 540, 540},
               {950529, 540, 540, 540, 540}});
   }
   void TearDown() override {
@@ -79,7 +83,9 @@ TEST_F(trade_log, a_game_without_trades) {
   EXPECT_EQ(std::string(log_name), dir_ + "5401");
   EXPECT_EQ(log_bytes(), HEAD); // the header is in the file from the start
   end_game();
-  EXPECT_EQ(log_bytes(), HEAD + TOTAL "          \x5C" "0\n");
+  EXPECT_EQ(log_bytes(), HEAD + TOTAL
+                             "          \x5C"
+                             "0\n");
   EXPECT_EQ(std::string(log_name), dir_ + "5401"); // still there for showing the file
 }
 
@@ -90,10 +96,10 @@ TEST_F(trade_log, a_long_unit_bought_at_500_and_sold_at_540) {
   sell_order();
   cur_pos = 3;
   end_game();
-  EXPECT_EQ(log_bytes(), HEAD +
-                             MARK_OPEN_BYTES " 950501    500   505922 | " MARK_CLOSE_BYTES
-                                             " 950528    540   526800 |    20878   28\n" TOTAL
-                                             "     \x5C" "20,878\n");
+  EXPECT_EQ(log_bytes(), HEAD + MARK_OPEN_BYTES " 950501    500   505922 | " MARK_CLOSE_BYTES
+                                                " 950528    540   526800 |    20878   28\n" TOTAL
+                                                "     \x5C"
+                                                "20,878\n");
 }
 
 TEST_F(trade_log, open_long_and_short_at_the_end) {
@@ -103,7 +109,10 @@ TEST_F(trade_log, open_long_and_short_at_the_end) {
   end_game();
   std::string long_row = MARK_OPEN_BYTES " 950501    500   505922 | " MARK_VALUED_BYTES
                                          " 950528    540   526800 |    20878   28\n";
-  EXPECT_EQ(log_bytes(), HEAD + long_row + TOTAL "     \x5C" "20,878\n");
+  EXPECT_EQ(log_bytes(), HEAD + long_row +
+                             TOTAL
+                             "     \x5C"
+                             "20,878\n");
 
   // the next game on the same stock, with a short unit open at the end
   memset(trade_tbl, 0, MAXTRADE * sizeof(trade_rec));
@@ -117,8 +126,14 @@ TEST_F(trade_log, open_long_and_short_at_the_end) {
   end_game();
   std::string short_row = MARK_VALUED_BYTES " 950528    540   546396 | " MARK_OPEN_BYTES
                                             " 950501    500   487778 |   -58618   28\n";
-  EXPECT_EQ(log_bytes(), HEAD + long_row + TOTAL "     \x5C" "20,878\n" + HEAD + short_row +
-                             TOTAL "    \x5C" "-58,618\n");
+  EXPECT_EQ(log_bytes(), HEAD + long_row +
+                             TOTAL
+                             "     \x5C"
+                             "20,878\n" +
+                             HEAD + short_row +
+                             TOTAL
+                             "    \x5C"
+                             "-58,618\n");
 }
 
 TEST_F(trade_log, a_second_game_is_appended_after_an_empty_line) {
@@ -127,7 +142,9 @@ TEST_F(trade_log, a_second_game_is_appended_after_an_empty_line) {
   end_game();
   open_trade_log();
   end_game();
-  std::string game = HEAD + TOTAL "          \x5C" "0\n";
+  std::string game = HEAD + TOTAL
+                     "          \x5C"
+                     "0\n";
   EXPECT_EQ(log_bytes(), "earlier\n" + game + game);
 }
 
@@ -137,6 +154,7 @@ struct verdict_case {
   const char *verdict;
 };
 
+// clang-format off
 const verdict_case VERDICT_CASES[] = {
     {-500000, "   \x5C" "-500,000", ""},
     {-500001, "   \x5C" "-500,001", BANKRUPT},
@@ -144,6 +162,7 @@ const verdict_case VERDICT_CASES[] = {
     {1000001, "  \x5C" "1,000,001", CONGRATULATIONS},
     {INT32_MIN, "\x5C" "-2,147,483,648", BANKRUPT},
 };
+// clang-format on
 
 TEST_F(trade_log, verdict_edges_with_the_default_limits) {
   for (const verdict_case &c : VERDICT_CASES) {
@@ -162,7 +181,9 @@ TEST_F(trade_log, the_verdict_follows_the_limits_given) {
   open_trade_log();
   total_pl = -1;
   end_game();
-  EXPECT_EQ(log_bytes(), HEAD + TOTAL "         \x5C" "-1\n" BANKRUPT);
+  EXPECT_EQ(log_bytes(), HEAD + TOTAL
+                             "         \x5C"
+                             "-1\n" BANKRUPT);
 }
 
 TEST_F(trade_log, a_log_that_cannot_be_opened_is_told_once_and_the_game_goes_on) {
@@ -188,7 +209,9 @@ TEST_F(trade_log, an_out_dir_too_long_for_the_name_gets_no_log) {
   open_trade_log();
   EXPECT_EQ(std::string(log_name), fits + "5401");
   end_game();
-  EXPECT_EQ(read_bytes(fits + "5401"), HEAD + TOTAL "          \x5C" "0\n");
+  EXPECT_EQ(read_bytes(fits + "5401"), HEAD + TOTAL
+                                           "          \x5C"
+                                           "0\n");
 
   // one more and the name would be cut to some other file: no log at all
   std::string too_long = dir_ + std::string(28 - dir_.size(), 'q');

@@ -24,7 +24,7 @@ struct csv_stock {
   std::string file;
   std::string name;
   std::map<int32_t, csv_day> days;
-  std::map<int32_t, int> line_of;     // the CSV line of each date, for messages
+  std::map<int32_t, int> line_of; // the CSV line of each date, for messages
 };
 
 std::string trim(const std::string &s) {
@@ -59,8 +59,8 @@ bool all_digits(const std::string &s) {
 
 // YYYY-MM-DD of a day that exists, in the years a dpac file can hold (1971 .. 2225).
 bool parse_date(const std::string &s, int32_t *out, std::string *why) {
-  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !all_digits(s.substr(0, 4)) || !all_digits(s.substr(5, 2)) ||
-      !all_digits(s.substr(8, 2))) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-' || !all_digits(s.substr(0, 4)) ||
+      !all_digits(s.substr(5, 2)) || !all_digits(s.substr(8, 2))) {
     *why = "date not in the form YYYY-MM-DD: \"" + s + "\"";
     return false;
   }
@@ -141,7 +141,8 @@ void read_csv(csv_stock &s) {
     if (!parse_price(f6[col[1]], &day.open) || !parse_price(f6[col[2]], &day.high) ||
         !parse_price(f6[col[3]], &day.low) || !parse_price(f6[col[4]], &day.close))
       stop(where, "malformed row: a price is not a number");
-    if (!parse_volume(f6[col[5]], &day.volume)) stop(where, "malformed row: the volume is not a whole number");
+    if (!parse_volume(f6[col[5]], &day.volume))
+      stop(where, "malformed row: the volume is not a whole number");
     dpac_record rec;
     if (!make_record(day.open, day.high, day.low, day.close, day.volume, &rec, &why)) stop(where, why);
     if (s.days.count(d)) stop(where, "date " + date_text(d) + " twice");
@@ -193,7 +194,8 @@ int dpac_build(int argc, char **argv) {
   }
   if (stocks.empty()) stop("build", "no CODE=FILE.csv given");
   for (auto &[code, name] : names) {
-    auto it = std::find_if(stocks.begin(), stocks.end(), [code](const csv_stock &s) { return s.code == code; });
+    auto it =
+        std::find_if(stocks.begin(), stocks.end(), [code](const csv_stock &s) { return s.code == code; });
     if (it == stocks.end()) stop("build", "a name for code " + std::to_string(code) + " without a CSV file");
     it->name = name;
   }

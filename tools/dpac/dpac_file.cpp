@@ -3,10 +3,10 @@
 
 #include "market/market.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <unistd.h>
 
 static void put16(std::vector<uint8_t> &b, uint16_t v) {
   b.push_back(static_cast<uint8_t>(v & 0xFF));
@@ -78,11 +78,15 @@ bool nearest_code(double yen, uint16_t *code) {
   int lo = 0, hi = 7547;
   while (lo < hi) {
     int mid = (lo + hi + 1) / 2;
-    if (decode_price(static_cast<uint16_t>(mid)) <= yen) lo = mid;
-    else hi = mid - 1;
+    if (decode_price(static_cast<uint16_t>(mid)) <= yen)
+      lo = mid;
+    else
+      hi = mid - 1;
   }
   int c = lo;
-  if (c < 7547 && yen - decode_price(static_cast<uint16_t>(c)) >= decode_price(static_cast<uint16_t>(c + 1)) - yen) c++;
+  if (c < 7547 &&
+      yen - decode_price(static_cast<uint16_t>(c)) >= decode_price(static_cast<uint16_t>(c + 1)) - yen)
+    c++;
   *code = static_cast<uint16_t>(c);
   return true;
 }
@@ -90,7 +94,8 @@ bool nearest_code(double yen, uint16_t *code) {
 bool make_record(double open, double high, double low, double close, int64_t volume, dpac_record *rec,
                  std::string *why) {
   uint16_t o, h, l, c;
-  if (!nearest_code(open, &o) || !nearest_code(high, &h) || !nearest_code(low, &l) || !nearest_code(close, &c)) {
+  if (!nearest_code(open, &o) || !nearest_code(high, &h) || !nearest_code(low, &l) ||
+      !nearest_code(close, &c)) {
     *why = "a price below 0 or above 2147000000 yen";
     return false;
   }

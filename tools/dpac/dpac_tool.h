@@ -15,17 +15,17 @@ struct dpac_record {
 
 struct dpac_stock {
   int32_t code;
-  std::string name;                   // Shift-JIS, at most NAME_BYTES
-  std::vector<dpac_record> days;      // one per date of the file
+  std::string name;              // Shift-JIS, at most NAME_BYTES
+  std::vector<dpac_record> days; // one per date of the file
 };
 
 struct dpac_image {
-  std::vector<int32_t> dates;         // yymmdd, oldest first
-  std::vector<dpac_stock> stocks;     // code-table order
+  std::vector<int32_t> dates;     // yymmdd, oldest first
+  std::vector<dpac_stock> stocks; // code-table order
   int16_t extra_size = 0;
 };
 
-constexpr size_t NAME_BYTES = 12;     // the game keeps 12 of the 13 name bytes
+constexpr size_t NAME_BYTES = 12; // the game keeps 12 of the 13 name bytes
 constexpr int32_t MAX_CODE = 255 * 10000 + 9999;
 
 std::vector<uint8_t> dpac_bytes(const dpac_image &image);
@@ -40,7 +40,7 @@ bool make_record(double open, double high, double low, double close, int64_t vol
                  std::string *why);
 
 std::string date_text(int32_t yymmdd); // YYYY-MM-DD
-int month_length(int year, int month);  // days, February of a leap year 29
+int month_length(int year, int month); // days, February of a leap year 29
 
 // "dpac: WHERE: WHY" on standard error, exit code 1.
 [[noreturn]] void stop(const std::string &where, const std::string &why);

@@ -12,7 +12,9 @@ namespace {
 struct reader {
   std::vector<uint8_t> bytes;
   // Bytes past the end read as zeros, a header word past the end as -1, as in the game.
-  uint8_t at(int64_t off) const { return off >= 0 && off < static_cast<int64_t>(bytes.size()) ? bytes[off] : 0; }
+  uint8_t at(int64_t off) const {
+    return off >= 0 && off < static_cast<int64_t>(bytes.size()) ? bytes[off] : 0;
+  }
   int16_t word(int64_t off) const {
     if (off + 2 > static_cast<int64_t>(bytes.size())) return -1;
     return static_cast<int16_t>(at(off) | at(off + 1) << 8);
@@ -36,8 +38,8 @@ int dpac_dump(int argc, char **argv) {
   if (!read_whole_file(path, &r.bytes)) stop(path, "can't open");
   int16_t codes = r.word(0), days = r.word(2), extra = r.word(4);
   if (codes <= 0 || days <= 0) {
-    stop(path, "not a dpac file the game can read (" + std::to_string(codes) + " codes, " + std::to_string(days) +
-                   " days)");
+    stop(path, "not a dpac file the game can read (" + std::to_string(codes) + " codes, " +
+                   std::to_string(days) + " days)");
   }
   // The date table ends at an entry whose year byte is 0; that entry still counts as a day.
   std::vector<int32_t> dates(static_cast<size_t>(days), 0);
@@ -62,7 +64,8 @@ int dpac_dump(int argc, char **argv) {
   std::string code_arg = argv[1];
   char *end = nullptr;
   long code = strtol(code_arg.c_str(), &end, 10);
-  if (code_arg.empty() || *end != '\0' || code < 1 || code > MAX_CODE) stop("dump", "not a stock code: " + code_arg);
+  if (code_arg.empty() || *end != '\0' || code < 1 || code > MAX_CODE)
+    stop("dump", "not a stock code: " + code_arg);
   int k = 0;
   for (; k < codes; k++) {
     int64_t e = table + 3 * static_cast<int64_t>(k);
@@ -78,11 +81,12 @@ int dpac_dump(int argc, char **argv) {
     for (int j = 0; j < 9; j++) any |= (b[j] = r.at(p + j)) != 0;
     if (!any || dates[i] == 0) continue; // a date without a row of this stock
     uint16_t low = static_cast<uint16_t>(b[2] | b[3] << 8);
-    int32_t volume = static_cast<int32_t>(static_cast<uint32_t>(b[5]) | static_cast<uint32_t>(b[6]) << 8 |
-                                          static_cast<uint32_t>(b[7]) << 16 | static_cast<uint32_t>(b[8]) << 24);
-    printf("%s,%d,%d,%d,%d,%d\n", date_text(dates[i]).c_str(), decode_price(static_cast<uint16_t>(low + b[0])),
-           decode_price(static_cast<uint16_t>(low + b[1])), decode_price(low),
-           decode_price(static_cast<uint16_t>(low + b[4])), volume);
+    int32_t volume =
+        static_cast<int32_t>(static_cast<uint32_t>(b[5]) | static_cast<uint32_t>(b[6]) << 8 |
+                             static_cast<uint32_t>(b[7]) << 16 | static_cast<uint32_t>(b[8]) << 24);
+    printf("%s,%d,%d,%d,%d,%d\n", date_text(dates[i]).c_str(),
+           decode_price(static_cast<uint16_t>(low + b[0])), decode_price(static_cast<uint16_t>(low + b[1])),
+           decode_price(low), decode_price(static_cast<uint16_t>(low + b[4])), volume);
   }
   return 0;
 }

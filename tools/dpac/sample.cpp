@@ -23,10 +23,12 @@ struct holiday {
   int month, day;
 };
 
+// clang-format off
 const holiday HOLIDAYS[] = {
     {1, 1},  {1, 2},   {1, 3},   {1, 15},  {2, 11},  {3, 21},  {4, 29},  {5, 3},   {5, 4},  {5, 5},
     {9, 15}, {9, 23},  {10, 10}, {11, 3},  {11, 23}, {12, 23}, {12, 29}, {12, 30}, {12, 31},
 };
+// clang-format on
 
 // One row per stock: code, name, first and last year listed, base volume in thousands of shares,
 // starting price in yen.
@@ -38,6 +40,7 @@ struct sample_stock {
   int32_t start_price;
 };
 
+// clang-format off
 const sample_stock STOCKS[] = {
     {1301, "見本水産", 1980, 2000, 1800, 320},   {1332, "架空漁業", 1980, 2000, 1200, 450},
     {1801, "模擬建設", 1980, 2000, 2600, 780},   {1802, "試験組", 1985, 2000, 900, 1200},
@@ -58,6 +61,7 @@ const sample_stock STOCKS[] = {
     {8001, "模擬商事", 1980, 2000, 2300, 450},   {8301, "試験銀行", 1980, 1999, 2100, 620},
     {9001, "見本鉄道", 1980, 2000, 1800, 520},   {9501, "架空電力", 1980, 2000, 2700, 1750},
 };
+// clang-format on
 
 bool is_holiday(int m, int d) {
   for (const holiday &h : HOLIDAYS)
@@ -106,7 +110,7 @@ std::vector<dpac_record> walk(const sample_stock &s, const std::vector<int32_t> 
     int64_t low = bottom - bottom * std::abs(centred()) * 100 / 16384 / 10000;
     int64_t volume = static_cast<int64_t>(s.base_volume_k) * (500 + random_number() * 1500 / 32768);
     if (std::abs(move_bp) > 400) volume *= 3; // a big move draws a crowd
-    if (random_number() < 80) {              // a day without trading: the last close stands
+    if (random_number() < 80) {               // a day without trading: the last close stands
       open = high = low = next_close = close;
       volume = 0;
     }
@@ -149,9 +153,10 @@ int dpac_sample(int argc, char **argv) {
     for (size_t k = 0; k < std::size(STOCKS); k++) {
       const sample_stock &s = STOCKS[k];
       if (year < s.first_year || year > s.last_year) continue; // not listed this year
-      image.stocks.push_back(dpac_stock{s.code, s.name,
-                                        std::vector<dpac_record>(walks[k].begin() + static_cast<long>(first),
-                                                                 walks[k].begin() + static_cast<long>(last))});
+      image.stocks.push_back(
+          dpac_stock{s.code, s.name,
+                     std::vector<dpac_record>(walks[k].begin() + static_cast<long>(first),
+                                              walks[k].begin() + static_cast<long>(last))});
     }
     std::string name = std::to_string(year) + ".dpac";
     if (!write_whole_file(dir + "/" + name, dpac_bytes(image), &err)) {
