@@ -1,16 +1,18 @@
-# Thin wrapper over CMake: `make play` and `make test` do every set-up step themselves.
+# Thin wrapper over CMake. A plain `make` builds; `make play`, `make test`, `make bench` and
+# `make deps` also install what is missing (scripts/install-deps).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan play test clean
+.PHONY: all deps build build-asan play test bench clean
 
-all: build
+all:
+	cmake -S . -B build -G Ninja
+	cmake --build build -j $(JOBS)
 
 deps:
 	scripts/install-deps
 
 build: deps
-	cmake -S . -B build -G Ninja
-	cmake --build build -j $(JOBS)
+	$(MAKE) all
 
 build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DTRAVEKON_SANITIZE=ON
@@ -24,5 +26,10 @@ test: build build-asan
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
+bench: deps
+	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAVEKON_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build build-bench -j $(JOBS)
+	build-bench/bench/chart_bench
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-bench

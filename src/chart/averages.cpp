@@ -3,9 +3,9 @@
 #include <cstdlib>
 
 #include "chart/chart.h"
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 // A period longer than the history has no full window: every entry stays 0 and the line runs
 // along the top edge like the bars before any line's first average.

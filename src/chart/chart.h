@@ -27,6 +27,11 @@ void draw_averages();
 void fill_averages(float *avg_buf, int16_t n);
 
 // ---- RCI (rci.cpp) ------------------------------------------------------------------------
+extern float *idx; // MAXDATA values: the RCI series of the line being drawn (calc_rci)
+
+// idx for the run; "error : can't alloc [idx] area." and exit code 1.
+void alloc_rci_area();
+void free_rci_area();
 void calc_rci(int16_t n);
 int16_t rci_to_y(float v);
 void draw_rci();

@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "chart/chart.h"
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 int32_t price_hi, price_lo, vol_hi;
 int16_t price_step;

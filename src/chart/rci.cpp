@@ -4,16 +4,19 @@
 #include <cstdlib>
 
 #include "chart/chart.h"
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
+
+float *idx;
 
 namespace {
 
-// r[j] = twice the price rank of bar j in its window (1 is the highest close, ties share
-// the mean of their ranks). It is kept in place as the window slides: each step compares the
-// leaving and the entering bar once with every other bar of the window, no sorting.
-void slide_ranks(int16_t *r, int16_t n) {
+// The RCI values of period n into idx, from the ranks r[j] = twice the price rank of bar j in
+// its window (1 is the highest close, ties share the mean of their ranks). The ranks are kept in
+// place as the window slides: each step compares the leaving and the entering bar once with
+// every other bar of the window, no sorting, and sums the squared rank differences on the way.
+void slide_ranks_and_values(int16_t *r, int16_t n) {
   for (int i = 0; i < n; i++) {
     int rank = 2;
     for (int j = 0; j < n; j++) {
@@ -61,6 +64,16 @@ bool has_value(int i, int16_t n) { return n >= 1 && i >= n && i < bar_count; }
 
 } // namespace
 
+void alloc_rci_area() {
+  idx = static_cast<float *>(area_alloc(MAXDATA, sizeof(float)));
+  if (!idx) fatal_exit("error : can't alloc [idx] area.\n");
+}
+
+void free_rci_area() {
+  std::free(idx);
+  idx = nullptr;
+}
+
 void calc_rci(int16_t n) {
   int16_t *r = static_cast<int16_t *>(area_alloc(bar_count, sizeof(int16_t)));
   if (r == nullptr) fatal_exit("error : can't alloc [r] data area\n");
@@ -68,7 +81,7 @@ void calc_rci(int16_t n) {
     // A window of one bar has no order to measure (n^3 - n is 0): its RCI reads 0.
     for (int i = 1; i < bar_count; i++) idx[i] = 0;
   } else if (n >= 2 && n < bar_count) {
-    slide_ranks(r, n);
+    slide_ranks_and_values(r, n);
   }
   // A period as long as the history or longer has no window that gets a value.
   std::free(r);

@@ -2,9 +2,9 @@
 #include <cstdio>
 
 #include "chart/chart.h"
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 int16_t vol_to_y(float v) {
   // Without a positive top of the scale every bar stands as a one-row bar on the bottom edge.

@@ -1,40 +1,29 @@
-// Game control: the settings of the command line, the start-up and the game loop.
+// Game control: the command line, the start-up order of a run and the game loop. What main
+// needs; the settings and the window state the other folders read are in settings/settings.h.
 #pragma once
 
 #include <cstdint>
 
-// ---- settings (options.cpp) ---------------------------------------------------------------
-extern const char banner[]; // "TRAVEKON.EXE Ver.1.2"
-extern int16_t bar_width;
-extern int16_t chart_period; // 0 daily, 1 weekly, 2 monthly
-extern int16_t avg_days[5], avg_count;
-extern int16_t rci_days[5], rci_count;
-extern int16_t loss_data;
-extern int32_t max_loss; // negative yen
-extern int32_t target_profit;
-extern int32_t cash; // starting fund, then the running cash of the trades
-extern int16_t max_term;
-extern int16_t short_ok;
-extern int16_t limit_orders;
-extern char viewer_cmd[32];
-extern char out_dir[32];
+#include "settings/settings.h"
 
+// ---- command line and settings screen (options.cpp) ---------------------------------------
 void scan_options(int argc, char **argv);
-void print_usage(); // the usage text of the '?' word (no exit)
+void list_defaults(); // an empty -A or -R list means the default periods
+void print_usage();   // the usage text of the '?' word (no exit)
 void show_settings();
 
 // ---- start-up (startup.cpp) ---------------------------------------------------------------
-extern int32_t stock_code;
-
 // Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
 int16_t min_bars();
 void choose_stock();
+// The order of a run up to the game: trade table, option scan, list defaults, display series,
+// settings screen (unless quiet), stock choice. end_run releases what it took.
+void start_run(int argc, char **argv, bool quiet);
+void end_run();
 
 // ---- game loop (game_loop.cpp) ------------------------------------------------------------
-extern int16_t start_pos, cur_pos; // bars start_pos .. cur_pos-1 are on the chart
 extern int16_t step_count;
 extern uint16_t key_code;
-extern int16_t show_date, show_price, show_avg, show_rci, show_data, show_name;
 extern char view_cmd[64];
 
 void play_game();

@@ -8,24 +8,22 @@
 #include "platform/platform.h"
 #include "trade/trade.h"
 
-int16_t start_pos, cur_pos;
 int16_t step_count;
 uint16_t key_code;
-int16_t show_date, show_price, show_avg, show_rci, show_data, show_name;
 char view_cmd[64];
 
 namespace {
 
 enum command { NONE, STEP, BUY, SELL, DATE, PRICE, AVG, RCI, DATA, NAME, END };
 
-struct key_row {
+struct command_row {
   uint16_t code;
   command cmd;
 };
 
 // The whole 16-bit code is compared: key number high byte, character low byte.
 // clang-format off
-const key_row KEY_TABLE[] = {
+const command_row COMMAND_TABLE[] = {
     {0x1C0D, STEP},  // RETURN
     {0x3420, STEP},  // SPACE
     {0x244B, BUY},   // K
@@ -51,7 +49,7 @@ const key_row KEY_TABLE[] = {
 // clang-format on
 
 command key_command(uint16_t code) {
-  for (const key_row &row : KEY_TABLE)
+  for (const command_row &row : COMMAND_TABLE)
     if (row.code == code) return row.cmd;
   return NONE;
 }
@@ -127,6 +125,7 @@ bool draw_pass() {
   draw_price_pane();
   draw_volume_pane();
   order_step();
+  order_side = 0; // the order step has carried it out
   setviewport(0, 0, 639, 399, 0);
   // After an order this is still the valuation of the pass before: the order step does not revalue.
   if (valuation < max_loss || valuation > target_profit) return false;
@@ -163,6 +162,10 @@ int16_t window_start(int16_t count, int16_t width, int r) {
 }
 
 void play_game() {
+  start_trading();
+  show_date = show_price = show_avg = show_rci = show_name = 0;
+  show_data = limit_orders == 1 ? 1 : 0; // -P starts the game with the data line shown
+  order_side = 0;
   graphics_start();
   open_trade_log();
   // The start-up has seeded already; the game takes the clock again.

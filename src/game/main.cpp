@@ -1,9 +1,9 @@
-// The entry point: the program's own "--" words, then the start-up order of a run.
+// The entry point: the program's own "--" words and the choice of the backend; the order of
+// the run itself is the start-up's.
 #include "game/game.h"
 
 #include "market/market.h"
 #include "platform/platform.h"
-#include "trade/trade.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -165,7 +165,7 @@ int main(int argc, char **argv) {
     console_printf("%s\n", banner);
     return 0;
   }
-  platform_open(words.headless);
+  platform_open(words.headless ? headless_backend() : window_backend(), banner);
   if (words.clock_given) set_clock(words.clock);
   if (words.keys) {
     std::string err;
@@ -177,32 +177,11 @@ int main(int argc, char **argv) {
   }
   if (words.record && !record_keys_to(words.record)) fatal_printf("error : can't open %s\n", words.record);
 
-  trade_tbl = static_cast<trade_rec *>(calloc(MAXTRADE, sizeof(trade_rec)));
-  if (!trade_tbl) fatal_exit("error : can't alloc [trade_tbl] area.\n");
-  snprintf(rdd_name, sizeof rdd_name, "%s", "RDD.CFG");
-  scan_options(argc, argv);
-  // The chart divides by the candle width and places its window with it.
-  if (bar_width <= 0) fatal_printf("error : candle width must be 1 or more (-G%d)\n", bar_width);
-  // An empty list on the command line means the default.
-  if (avg_count == 0) {
-    avg_days[0] = 25;
-    avg_days[1] = 75;
-    avg_count = 2;
-  }
-  if (rci_count == 0) {
-    rci_days[0] = 9;
-    rci_days[1] = 20;
-    rci_count = 2;
-  }
-  alloc_chart_area();
-  if (!words.print_bars) show_settings();
-  choose_stock();
+  start_run(argc, argv, words.print_bars);
   if (words.print_bars)
     print_bars();
   else
     play_game();
-  free_chart_area();
-  free(trade_tbl);
-  trade_tbl = nullptr;
+  end_run();
   return 0;
 }

@@ -1,5 +1,5 @@
-// The settings of the command line: their initial values, the option scan, the usage text
-// and the settings screen.
+// The option scan that writes the settings, the list defaults, the usage text and the
+// settings screen.
 #include "game/game.h"
 
 #include "market/market.h"
@@ -8,23 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-const char banner[] = "TRAVEKON.EXE Ver.1.2";
-int16_t bar_width = 6;
-int16_t chart_period = 0;
-int16_t avg_days[5] = {25, 75};
-int16_t avg_count = 2;
-int16_t rci_days[5] = {9, 20};
-int16_t rci_count = 2;
-int16_t loss_data = 50;
-int32_t max_loss = -500000;
-int32_t target_profit = 1000000;
-int32_t cash = 5000000;
-int16_t max_term = 120;
-int16_t short_ok = 1;
-int16_t limit_orders = 0;
-char viewer_cmd[32];
-char out_dir[32];
 
 static bool is_space(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -83,12 +66,9 @@ static void scan_option(const char *word) {
   case 'L': max_loss = static_cast<int16_t>(-read_number(value)) * 10000; break;
   case 'M': chart_period = 2; break;
   case 'N': loss_data = read_number(value); break;
-  case 'P':
-    limit_orders = 1;
-    show_data = 1;
-    break;
+  case 'P': limit_orders = 1; break; // the game then starts with the data line shown
   case 'R': read_list(value, rci_days, &rci_count); break;
-  case 'S': cash = read_number(value) * 10000; break;
+  case 'S': init_fund = read_number(value) * 10000; break;
   case 'T': target_profit = read_number(value) * 10000; break;
   case 'W': chart_period = 1; break;
   default: break; // unknown or missing letter: the word counts for nothing
@@ -133,6 +113,17 @@ void scan_options(int argc, char **argv) {
   if (out_word) copy_text(out_dir, out_word, "output directory");
 }
 
+void list_defaults() {
+  if (avg_count == 0) {
+    memcpy(avg_days, AVG_DEFAULT_DAYS, sizeof AVG_DEFAULT_DAYS);
+    avg_count = 2;
+  }
+  if (rci_count == 0) {
+    memcpy(rci_days, RCI_DEFAULT_DAYS, sizeof RCI_DEFAULT_DAYS);
+    rci_count = 2;
+  }
+}
+
 void show_settings() {
   console_printf("\e[2J");
   console_printf("%s\n\n", banner);
@@ -142,7 +133,7 @@ void show_settings() {
   console_printf("loss data    : %d\n", loss_data);
   console_printf("max loss     : %ld\n", static_cast<long>(max_loss));
   console_printf("target       : %ld\n", static_cast<long>(target_profit));
-  console_printf("init fund    : %ld\n", static_cast<long>(cash));
+  console_printf("init fund    : %ld\n", static_cast<long>(init_fund));
   console_printf("max term     : %d\n\n", max_term);
   console_printf("しばらくお待ち下さい。\n");
 }

@@ -1,12 +1,12 @@
 // The start-up: the order of a run and the choice of the stock.
 #include "game/game.h"
 
+#include "chart/chart.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "trade/trade.h"
 
 #include <cstdio>
-
-int32_t stock_code;
 
 int16_t min_bars() { return static_cast<int16_t>(100 + 880 / bar_width + 1); }
 
@@ -28,4 +28,23 @@ void choose_stock() {
     if (short_codes == 6)
       fatal_printf("error : no stock has enough bars for this chart (%d needed)\n", min_bars());
   }
+}
+
+void start_run(int argc, char **argv, bool quiet) {
+  reset_settings();
+  alloc_trade_tbl();
+  scan_options(argc, argv);
+  // The chart divides by the candle width and places its window with it.
+  if (bar_width <= 0) fatal_printf("error : candle width must be 1 or more (-G%d)\n", bar_width);
+  list_defaults();
+  alloc_chart_area();
+  alloc_rci_area();
+  if (!quiet) show_settings();
+  choose_stock();
+}
+
+void end_run() {
+  free_rci_area();
+  free_chart_area();
+  free_trade_tbl();
 }

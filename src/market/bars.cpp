@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 int32_t *date, *op, *hp, *lp, *cp, *vol;
-float *idx;
 int16_t bar_count;
 
 void alloc_chart_area() {
@@ -16,19 +15,15 @@ void alloc_chart_area() {
   lp = alloc_series("lp");
   cp = alloc_series("cp");
   vol = alloc_series("vol");
-  idx = static_cast<float *>(area_alloc(MAXDATA, sizeof(float)));
-  if (!idx) fatal_exit("error : can't alloc [idx] area.\n");
 }
 
 void free_chart_area() {
-  free(idx);
   free(vol);
   free(cp);
   free(lp);
   free(hp);
   free(op);
   free(date);
-  idx = nullptr;
   vol = cp = lp = hp = op = date = nullptr;
 }
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-char rdd_name[64];
+char rdd_name[64] = "RDD.CFG";
 char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
 char stock_name[13];
 int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol;

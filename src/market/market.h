@@ -8,7 +8,7 @@ constexpr int MAX_DPAC_FILES = 32; // words RDD.CFG may hold
 constexpr int DPAC_PATH_SIZE = 64; // 63 characters and the terminator
 
 // ---- data list and dpac reader (dpac.cpp) -------------------------------------------------
-extern char rdd_name[64]; // name of the data list, "RDD.CFG"
+extern char rdd_name[64]; // name of the data list: "RDD.CFG" (only tests name another)
 extern char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
 extern char stock_name[13];                                             // 12 bytes and NUL, Shift-JIS
 extern int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol; // one load long
@@ -31,7 +31,6 @@ bool encode_price(int64_t yen, uint16_t *code);
 
 // ---- period bars (bars.cpp) ---------------------------------------------------------------
 extern int32_t *date, *op, *hp, *lp, *cp, *vol; // the display series, MAXDATA each
-extern float *idx;                              // RCI work series
 extern int16_t bar_count;
 
 void alloc_chart_area();

@@ -8,13 +8,13 @@
 #include "platform_internal.h"
 
 static backend *chosen;
-static bool headless_mode = true;
+static std::string title;
 
 static void on_signal(int) { quit_requested = 1; }
 
-void platform_open(bool headless) {
-  headless_mode = headless;
-  chosen = headless ? headless_backend() : window_backend();
+void platform_open(backend *b, const char *window_title) {
+  chosen = b;
+  title = window_title ? window_title : "";
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = on_signal;
@@ -24,8 +24,6 @@ void platform_open(bool headless) {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
-bool platform_headless() { return headless_mode; }
-
 backend *current_backend() {
   if (!chosen) chosen = headless_backend(); // nothing chosen: memory only
   return chosen;
@@ -33,7 +31,7 @@ backend *current_backend() {
 
 void graphics_start() {
   std::string err;
-  if (!graphics_is_open && !current_backend()->open(&err)) {
+  if (!graphics_is_open && !current_backend()->open(title.c_str(), &err)) {
     console_printf("error : %s\n", err.c_str());
     std::exit(1);
   }

@@ -4,7 +4,7 @@
 #include "platform_internal.h"
 
 struct headless : backend {
-  bool open(std::string *) override { return true; }
+  bool open(const char *, std::string *) override { return true; }
   void close() override {}
   uint16_t wait_key() override { return KEY_ESC; } // no keys but a script's
   void show() override {}

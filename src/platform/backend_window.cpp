@@ -6,13 +6,86 @@
 #include <cstring>
 #include <deque>
 
-#include "game/game.h"
 #include "keymap.h"
 #include "platform_internal.h"
 
-static int window_scale = 2;
+static const int WINDOW_SCALE = 2; // window pixels per screen pixel when it opens
 
-void set_window_scale(int scale) { window_scale = scale < 1 ? 1 : scale > 8 ? 8 : scale; }
+// Modern key -> PC-98 key number; the character comes with the number (keymap.cpp). F12 and
+// End both stand in for the HELP key, both Enter keys are RETURN.
+struct window_key_row {
+  SDL_Keycode sym;
+  uint8_t number;
+};
+
+// clang-format off
+static const window_key_row WINDOW_KEYS[] = {
+    {SDLK_ESCAPE, 0x00},
+    {SDLK_1, 0x01},
+    {SDLK_2, 0x02},
+    {SDLK_3, 0x03},
+    {SDLK_4, 0x04},
+    {SDLK_5, 0x05},
+    {SDLK_6, 0x06},
+    {SDLK_7, 0x07},
+    {SDLK_8, 0x08},
+    {SDLK_9, 0x09},
+    {SDLK_0, 0x0A},
+    {SDLK_MINUS, 0x0B},
+    {SDLK_BACKSPACE, 0x0E},
+    {SDLK_TAB, 0x0F},
+    {SDLK_q, 0x10},
+    {SDLK_w, 0x11},
+    {SDLK_e, 0x12},
+    {SDLK_r, 0x13},
+    {SDLK_t, 0x14},
+    {SDLK_y, 0x15},
+    {SDLK_u, 0x16},
+    {SDLK_i, 0x17},
+    {SDLK_o, 0x18},
+    {SDLK_p, 0x19},
+    {SDLK_RETURN, 0x1C},
+    {SDLK_KP_ENTER, 0x1C},
+    {SDLK_a, 0x1D},
+    {SDLK_s, 0x1E},
+    {SDLK_d, 0x1F},
+    {SDLK_f, 0x20},
+    {SDLK_g, 0x21},
+    {SDLK_h, 0x22},
+    {SDLK_j, 0x23},
+    {SDLK_k, 0x24},
+    {SDLK_l, 0x25},
+    {SDLK_z, 0x29},
+    {SDLK_x, 0x2A},
+    {SDLK_c, 0x2B},
+    {SDLK_v, 0x2C},
+    {SDLK_b, 0x2D},
+    {SDLK_n, 0x2E},
+    {SDLK_m, 0x2F},
+    {SDLK_COMMA, 0x30},
+    {SDLK_PERIOD, 0x31},
+    {SDLK_SLASH, 0x32},
+    {SDLK_SPACE, 0x34},
+    {SDLK_F12, 0x3F},
+    {SDLK_END, 0x3F},
+    {SDLK_F1, 0x62},
+    {SDLK_F2, 0x63},
+    {SDLK_F3, 0x64},
+    {SDLK_F4, 0x65},
+    {SDLK_F5, 0x66},
+    {SDLK_F6, 0x67},
+    {SDLK_F7, 0x68},
+    {SDLK_F8, 0x69},
+    {SDLK_F9, 0x6A},
+    {SDLK_F10, 0x6B},
+};
+// clang-format on
+
+uint16_t window_key_code(int sym, int mod) {
+  for (const window_key_row &k : WINDOW_KEYS)
+    if (k.sym == sym) return key_code_of_number(k.number, (mod & KMOD_SHIFT) != 0, (mod & KMOD_CAPS) != 0);
+  return 0;
+}
 
 struct window : backend {
   SDL_Window *win = nullptr;
@@ -22,15 +95,15 @@ struct window : backend {
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 
-  bool open(std::string *err) override {
+  bool open(const char *title, std::string *err) override {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT/SIGTERM are the game's
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *err = SDL_GetError();
       return false;
     }
-    win = SDL_CreateWindow(banner, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_W * window_scale,
-                           SCREEN_H * window_scale, SDL_WINDOW_RESIZABLE);
+    win = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_W * WINDOW_SCALE,
+                           SCREEN_H * WINDOW_SCALE, SDL_WINDOW_RESIZABLE);
     if (win) ren = SDL_CreateRenderer(win, -1, 0);
     if (win && !ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (ren)
@@ -84,14 +157,8 @@ struct window : backend {
   }
 
   void key_down(const SDL_Keysym &ks) {
-    for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-      const key_row &k = KEY_TABLE[i];
-      if (k.sdl_key != ks.sym) continue;
-      bool shift = (ks.mod & KMOD_SHIFT) != 0;
-      if (k.ch >= 'a' && k.ch <= 'z' && (ks.mod & KMOD_CAPS)) shift = !shift;
-      keys.push_back(static_cast<uint16_t>(k.number << 8 | (shift ? k.shift_ch : k.ch)));
-      return;
-    }
+    uint16_t code = window_key_code(ks.sym, ks.mod);
+    if (code != 0) keys.push_back(code);
   }
 
   void handle(const SDL_Event &e) {

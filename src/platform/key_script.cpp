@@ -39,9 +39,9 @@ static bool named_key(const std::string &t, uint16_t *code) {
     *code = key_code_of_char(c);
     return true;
   }
-  for (int i = 0; i < KEY_TABLE_ROWS; i++)
-    if (std::strlen(KEY_TABLE[i].name) > 1 && t == KEY_TABLE[i].name) {
-      *code = static_cast<uint16_t>(KEY_TABLE[i].number << 8 | KEY_TABLE[i].ch);
+  for (int i = 0; i < KEY_NUMBER_ROWS; i++)
+    if (std::strlen(KEY_NUMBERS[i].name) > 1 && t == KEY_NUMBERS[i].name) {
+      *code = static_cast<uint16_t>(KEY_NUMBERS[i].number << 8 | KEY_NUMBERS[i].ch);
       return true;
     }
   if (t.size() == 6 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
@@ -214,8 +214,8 @@ void key_script_reset() {
 // ---- recording -----------------------------------------------------------------------------
 
 std::string key_token(uint16_t code) {
-  for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-    const key_row &k = KEY_TABLE[i];
+  for (int i = 0; i < KEY_NUMBER_ROWS; i++) {
+    const key_number_row &k = KEY_NUMBERS[i];
     if (std::strlen(k.name) > 1 && code == (k.number << 8 | k.ch)) return k.name;
   }
   uint8_t c = static_cast<uint8_t>(code & 0xFF);

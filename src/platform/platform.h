@@ -1,6 +1,6 @@
 // The platform: the 640 x 400 screen with its text plane, drawing, keys, beep, clock, random
 // numbers and the command interpreter. This header is the whole contract the game relies on;
-// which backend (window or headless) runs behind it is chosen once, by platform_open.
+// which backend runs behind it is chosen once, by platform_open.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +8,15 @@
 
 // ---- backend -------------------------------------------------------------------------------
 
-// Chooses the backend for the run: the SDL2 window, or memory only. Call before graphics_start.
-void platform_open(bool headless);
-bool platform_headless();         // true when no window is used
-void set_window_scale(int scale); // window pixels per screen pixel, 1..8 (2 unless set)
+// What shows the screen, gives the keys and sounds the beep. Each lives in a file of its own;
+// a program links the ones it may choose.
+struct backend;
+backend *headless_backend(); // memory only: no window, no sound, never sleeps (backend_headless.cpp)
+backend *window_backend();   // a desktop window with SDL2 (backend_window.cpp, its own library)
+
+// Chooses the backend for the run and the title of its window (the banner); call before
+// graphics_start. Also installs the SIGINT and SIGTERM handlers.
+void platform_open(backend *chosen, const char *title);
 
 // ---- screen --------------------------------------------------------------------------------
 

@@ -38,6 +38,10 @@ const uint8_t *glyph_double(uint8_t lead, uint8_t trail); // 16 rows of 2 bytes;
 void reset_drawing_state();
 void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern);
 
+// for the stroked font: the text size of settextstyle, and where and in which colour text goes
+extern int text_size_now;
+void text_origin(int x, int y, int *sx, int *sy, uint8_t *color);
+
 // ---- console -------------------------------------------------------------------------------
 
 void console_reset();              // cursor home, no half-read sequence
@@ -48,19 +52,22 @@ int64_t freeze_clock(); // the clock stays at its first reading
 
 // ---- the backend seam ----------------------------------------------------------------------
 
-// What differs between the window and memory only. The planes, the console and the key
-// scripts are shared; a backend only shows the screen, delivers keys and sounds the beep.
+// What differs between the backends. The planes, the console and the key scripts are shared;
+// a backend only shows the screen, delivers keys and sounds the beep. A new backend is one
+// file that implements this and a function that returns it (declared in platform.h).
 struct backend {
   virtual ~backend() = default;
-  virtual bool open(std::string *err) = 0; // graphics_start
-  virtual void close() = 0;                // closegraph
-  virtual uint16_t wait_key() = 0;         // shows the screen, blocks; KEY_ESC on quit
-  virtual void show() = 0;                 // show the screen now (key script runs)
+  virtual bool open(const char *title, std::string *err) = 0; // graphics_start
+  virtual void close() = 0;                                   // closegraph
+  virtual uint16_t wait_key() = 0;                            // shows the screen, blocks; KEY_ESC on quit
+  virtual void show() = 0;                                    // show the screen now (key script runs)
   virtual void sound_beep() = 0;
 };
 
-backend *headless_backend();
-backend *window_backend();
-backend *current_backend();
+backend *current_backend(); // the chosen one; memory only when none was chosen
+
+// The window's key map: an SDL key and its modifiers as the game's key code; 0 for a key the
+// game does not have (backend_window.cpp).
+uint16_t window_key_code(int sdl_sym, int sdl_mod);
 
 extern volatile int quit_requested; // window closed or signal

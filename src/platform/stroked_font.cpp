@@ -3,9 +3,6 @@
 #include "hershey_font.h"
 #include "platform_internal.h"
 
-extern int text_size_now;
-void text_origin(int x, int y, int *sx, int *sy, uint8_t *color);
-
 // v / d rounded half away from zero (d > 0)
 static int round_div(int v, int d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }
 

@@ -1,10 +1,6 @@
 // Looks up the text plane's glyphs in the tables generated from Unifont.
 #include "platform_internal.h"
-
-extern const uint8_t UNIFONT_SINGLE_OK[256];
-extern const uint8_t UNIFONT_SINGLE[256][16];
-extern const uint16_t UNIFONT_DOUBLE_INDEX[60 * 188];
-extern const uint8_t UNIFONT_DOUBLE[][32];
+#include "unifont_glyphs.h"
 
 const uint8_t *glyph_single(uint8_t code) { return UNIFONT_SINGLE_OK[code] ? UNIFONT_SINGLE[code] : nullptr; }
 

@@ -1,12 +1,11 @@
 // The order step of every pass, the evaluation, and the closing at the end of a game.
 #include "trade/trade.h"
 
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 int32_t valuation;
-int16_t order_side;
 
 namespace {
 
@@ -35,7 +34,6 @@ void order_step() {
     sell_order();
   else
     revalue();
-  order_side = 0;
   if (ex_rights_check() == 1) {
     console_printf("\e[1;5H権利落ち？  何かキーを押して下さい。");
     read_char();

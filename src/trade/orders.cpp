@@ -1,14 +1,16 @@
 // The trade table and the buy and sell orders with their fills.
 #include "trade/trade.h"
 
+#include <cstdlib>
 #include <cstring>
 
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 trade_rec *trade_tbl;
 int16_t trade_count;
+int32_t cash;
 int16_t position;
 int32_t total_pl;
 
@@ -96,31 +98,9 @@ void decide_fill(int kind, int32_t *fill_price, int16_t *count) {
   int32_t p;
   parse_limit_line(line, &p, count);
 
-  bool filled;
-  int32_t price = p;
-  if (kind == 1) {
-    if (p == 0 || p > o) {
-      filled = true;
-      price = o;
-    } else if (l < p) {
-      filled = true;
-    } else if (l == p) {
-      filled = (2 * random_number()) / 32768 == 1;
-    } else {
-      filled = false;
-    }
-  } else {
-    if (p < o) {
-      filled = true;
-      price = o;
-    } else if (h > p) {
-      filled = true;
-    } else if (h == p) {
-      filled = (2 * random_number()) / 32768 == 1;
-    } else {
-      filled = false;
-    }
-  }
+  limit_fill_result fill = limit_fill(kind, p, o, h, l, random_number);
+  bool filled = fill.filled;
+  int32_t price = fill.price;
   *fill_price = filled ? price : 0;
   if (kind == 1)
     console_printf(
@@ -208,6 +188,37 @@ void run_order(int kind) {
 }
 
 } // namespace
+
+limit_fill_result limit_fill(int kind, int32_t limit, int32_t open, int32_t high, int32_t low,
+                             int (*draw)()) {
+  auto coin = [draw]() { return (2 * draw()) / 32768 == 1; };
+  if (kind == 1) {
+    if (limit == 0 || limit > open) return {true, open};
+    if (low < limit) return {true, limit};
+    return {low == limit && coin(), limit};
+  }
+  if (limit < open) return {true, open};
+  if (high > limit) return {true, limit};
+  return {high == limit && coin(), limit};
+}
+
+void alloc_trade_tbl() {
+  trade_tbl = static_cast<trade_rec *>(area_alloc(MAXTRADE, sizeof(trade_rec)));
+  if (!trade_tbl) fatal_exit("error : can't alloc [trade_tbl] area.\n");
+}
+
+void free_trade_tbl() {
+  free(trade_tbl);
+  trade_tbl = nullptr;
+}
+
+void start_trading() {
+  if (trade_tbl) memset(trade_tbl, 0, MAXTRADE * sizeof(trade_rec));
+  trade_count = 0;
+  cash = init_fund;
+  position = 0;
+  total_pl = 0;
+}
 
 int16_t oldest_open(bool long_unit) {
   for (int16_t k = 0; k < trade_count; k++) {

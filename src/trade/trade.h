@@ -36,13 +36,30 @@ static_assert(offsetof(trade_rec, sell_mark) == 15 && offsetof(trade_rec, sell_d
 static_assert(offsetof(trade_rec, sell_amount) == 26 && offsetof(trade_rec, days) == 30);
 static_assert(offsetof(trade_rec, profit) == 32);
 
-extern trade_rec *trade_tbl; // MAXTRADE records, allocated by the start-up
+// Written here (orders.cpp), by the orders and by close_unit.
+extern trade_rec *trade_tbl; // MAXTRADE records, for the whole run
 extern int16_t trade_count;
+extern int32_t cash;     // yen: init_fund at the start of a game, less the value of the units held
 extern int16_t position; // open units: + long, - short
 extern int32_t total_pl; // realised profit
 
+// trade_tbl for the run, zero-filled; "error : can't alloc [trade_tbl] area." and exit code 1.
+void alloc_trade_tbl();
+void free_trade_tbl();
+// A game begins: an empty table, no position, no profit, cash = init_fund.
+void start_trading();
+
 void buy_order();
 void sell_order();
+
+// The fill of a limit order on a bar: kind 1 buy, 2 sell; a buy limit of 0 takes the open.
+// draw() is asked for a random number (0..32767) only when the limit is just the bar's low
+// (buy) or high (sell), where an even chance decides.
+struct limit_fill_result {
+  bool filled;
+  int32_t price; // the price it fills at
+};
+limit_fill_result limit_fill(int kind, int32_t limit, int32_t open, int32_t high, int32_t low, int (*draw)());
 
 // The oldest open unit, long or short: the first record in use whose closing side is empty;
 // trade_count when there is none. The open units are the records from it to the end.
@@ -53,8 +70,7 @@ int16_t oldest_open(bool long_unit);
 void close_unit(trade_rec &r, bool long_unit, const char mark[3], int32_t day, int32_t price);
 
 // ---- order step, valuation, closing (order_step.cpp) --------------------------------------
-extern int32_t valuation;
-extern int16_t order_side; // 1 buy, 2 sell, 0 none
+extern int32_t valuation; // written by revalue and settle_all
 
 void order_step();
 int ex_rights_check();

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 
 char log_name[32];
 

@@ -83,17 +83,10 @@ void chart_fixture::SetUp() {
   }
   bar_count = 0;
   start_pos = cur_pos = 0;
-  bar_width = 6;
-  chart_period = 0;
+  reset_settings();
   show_date = show_price = show_avg = show_rci = show_data = 0;
-  avg_days[0] = 25;
-  avg_days[1] = 75;
-  avg_count = 2;
-  rci_days[0] = 9;
-  rci_days[1] = 20;
-  rci_count = 2;
   area_fail_countdown = -1;
-  platform_open(true);
+  platform_open(headless_backend(), banner);
   graphics_start();
 }
 

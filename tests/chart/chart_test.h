@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "chart/chart.h"
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "support/fixture.h"
 
 namespace chart_test {

@@ -170,6 +170,16 @@ TEST_F(rci_death_test, no_memory_for_the_ranks_ends_the_program) {
       testing::ExitedWithCode(1), "error : can't alloc \\[r\\] data area");
 }
 
+TEST_F(rci_death_test, no_memory_for_the_series_ends_the_program) {
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        area_fail_countdown = 0;
+        alloc_rci_area();
+      },
+      testing::ExitedWithCode(1), "error : can't alloc \\[idx\\] area\\.");
+}
+
 struct row_case {
   float v;
   int16_t row;

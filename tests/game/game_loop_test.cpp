@@ -51,29 +51,21 @@ protected:
   std::string dir;
 
   void SetUp() override {
+    platform_open(headless_backend(), banner);
+    new_game();
+  }
+
+  // The settings at their defaults, the log in a directory of its own, the bars of the wave:
+  // what every game of these tests starts from.
+  void new_game() {
     dir = fixture::make_temp_dir("loop");
     ASSERT_LT(dir.size() + 1, sizeof out_dir);
-    platform_open(true);
     key_script_reset(); // keys left over by the game before
     set_clock(4242);
-
-    bar_width = 6;
-    chart_period = 0;
-    avg_days[0] = 25, avg_days[1] = 75, avg_count = 2;
-    rci_days[0] = 9, rci_days[1] = 20, rci_count = 2;
-    max_loss = -500000;
-    target_profit = 1000000;
-    cash = 5000000;
-    max_term = 120;
-    short_ok = 1;
-    limit_orders = 0;
-    viewer_cmd[0] = '\0';
+    reset_settings();
     snprintf(out_dir, sizeof out_dir, "%s/", dir.c_str());
-
-    memset(s_trades, 0, sizeof s_trades);
     trade_tbl = s_trades;
-    trade_count = 0, position = 0, total_pl = 0, valuation = 0, order_side = 0;
-    show_date = show_price = show_avg = show_rci = show_data = show_name = 0;
+    valuation = 0;
 
     stock_code = 5401;
     snprintf(stock_name, sizeof stock_name, "%s", "見本製鋼");
@@ -199,7 +191,7 @@ TEST_F(GameLoop, KeyTableComparesWholeCodes) {
   // clang-format on
   for (const key_case &c : cases) {
     SCOPED_TRACE(c.key);
-    SetUp();
+    new_game();
     play(std::string(c.key) + " SPACE ESC");
     EXPECT_EQ(cur_pos, NEXT + c.steps);
     EXPECT_EQ(trade_count, c.open_side ? 1 : 0);
@@ -222,7 +214,7 @@ TEST_F(GameLoop, NineteenStepsWidenTheWindowTheTwentiethMovesIt) {
   EXPECT_EQ(start_pos, FIRST);
   EXPECT_EQ(cur_pos, NEXT + 19);
   EXPECT_EQ(step_count, 19);
-  SetUp();
+  new_game();
   play("SPACE*20 ESC");
   EXPECT_EQ(start_pos, FIRST + 20);
   EXPECT_EQ(cur_pos, NEXT + 20);
@@ -235,7 +227,7 @@ TEST_F(GameLoop, TheMovedWindowIsRedrawnOnAClearScreen) {
   const std::string moved_png = path("moved.png");
   play("SPACE*20 SHOT=" + moved_png + " ESC");
   std::vector<int32_t *> series = {date, op, hp, lp, cp, vol};
-  SetUp();
+  new_game();
   for (int32_t *s : series) memmove(s, s + 20, sizeof(int32_t) * (BARS - 20));
   bar_count = BARS; // the tail is not reached by this game
   play("SHOT=" + path("fresh.png") + " ESC");
@@ -305,7 +297,7 @@ TEST_F(GameLoop, EndTestIsStrictOnBothLimits) {
   // clang-format on
   for (const limit_case &c : cases) {
     SCOPED_TRACE(c.name);
-    SetUp();
+    new_game();
     flat_prices(0, 500);
     if (c.keys[0] == 's') flat_prices(NEXT + 1, 450);
     max_loss = c.loss, target_profit = c.target;
@@ -341,7 +333,7 @@ TEST_F(GameLoop, HelpTwiceKeepsTheNameShown) {
 TEST_F(GameLoop, LayerKeyTwiceGivesThePictureBack) {
   for (const char *key : {"F1", "F2", "F3", "F4", "F5"}) {
     SCOPED_TRACE(key);
-    SetUp();
+    new_game();
     std::string k(key);
     play("SHOT=" + path("a.png") + " TEXT=" + path("a.txt") + " " + k + " SHOT=" + path("b.png") +
          " TEXT=" + path("b.txt") + " " + k + " SHOT=" + path("c.png") + " ESC");
@@ -365,7 +357,7 @@ TEST_F(GameLoop, ShowsTheLogWithTheViewerOrType) {
   play("ESC");
   EXPECT_EQ(last_command(), "true " + std::string(out_dir) + "5401");
   EXPECT_STREQ(view_cmd, last_command().c_str());
-  SetUp();
+  new_game();
   play("ESC");
   EXPECT_EQ(std::string(view_cmd), "TYPE " + std::string(out_dir) + "5401");
 }

@@ -12,26 +12,6 @@
 
 namespace {
 
-void reset_settings() {
-  bar_width = 6;
-  chart_period = 0;
-  const int16_t avg0[5] = {25, 75}, rci0[5] = {9, 20};
-  memcpy(avg_days, avg0, sizeof avg0);
-  memcpy(rci_days, rci0, sizeof rci0);
-  avg_count = 2;
-  rci_count = 2;
-  loss_data = 50;
-  max_loss = -500000;
-  target_profit = 1000000;
-  cash = 5000000;
-  max_term = 120;
-  short_ok = 1;
-  limit_orders = 0;
-  show_data = 0;
-  viewer_cmd[0] = '\0';
-  out_dir[0] = '\0';
-}
-
 void scan(const std::vector<std::string> &words) {
   std::vector<std::string> all = {"TR"};
   all.insert(all.end(), words.begin(), words.end());
@@ -46,8 +26,8 @@ struct settings {
   int16_t bar_width = 6, chart_period = 0;
   std::vector<int16_t> avg = {25, 75}, rci = {9, 20};
   int16_t loss_data = 50;
-  int32_t max_loss = -500000, target_profit = 1000000, cash = 5000000;
-  int16_t max_term = 120, short_ok = 1, limit_orders = 0, show_data = 0;
+  int32_t max_loss = -500000, target_profit = 1000000, init_fund = 5000000;
+  int16_t max_term = 120, short_ok = 1, limit_orders = 0;
   std::string viewer, out;
 };
 
@@ -68,7 +48,7 @@ TEST(ScanOptions, CommandLines) {
   // clang-format off
   const row rows[] = {
       {{}, settings{}},
-      {{"-L30", "-S300", "-T50"}, with([](settings &s) { s.max_loss = -300000, s.cash = 3000000, s.target_profit = 500000; })},
+      {{"-L30", "-S300", "-T50"}, with([](settings &s) { s.max_loss = -300000, s.init_fund = 3000000, s.target_profit = 500000; })},
       {{"-g8", "/w"}, with([](settings &s) { s.bar_width = 8, s.chart_period = 1; })},
       {{"-G4", "-G8"}, with([](settings &s) { s.bar_width = 4; })},
       {{"-W", "-M"}, with([](settings &s) { s.chart_period = 1; })},
@@ -88,15 +68,15 @@ TEST(ScanOptions, CommandLines) {
       {{"-A" + std::string(30, ',') + "5"}, with([](settings &s) { s.avg = {5}; })},
       {{"-A1,2", "-A3"}, with([](settings &s) { s.avg = {1, 2}; })}, // the first list wins whole
       {{"-r3,4", "-R5"}, with([](settings &s) { s.rci = {3, 4}; })},
-      {{"-P"}, with([](settings &s) { s.limit_orders = 1, s.show_data = 1; })},
+      {{"-P"}, with([](settings &s) { s.limit_orders = 1; })},
       {{"-Kxyz"}, with([](settings &s) { s.short_ok = 0; })},
       {{"-N-7", "-D+12"}, with([](settings &s) { s.loss_data = -7, s.max_term = 12; })},
       {{"-D12abc"}, with([](settings &s) { s.max_term = 12; })},
       {{"-Dabc"}, with([](settings &s) { s.max_term = 0; })},
       {{"-G", "8"}, with([](settings &s) { s.bar_width = 0; })},
-      {{"-S40000"}, with([](settings &s) { s.cash = -255360000; })},
-      {{"-S65536"}, with([](settings &s) { s.cash = 0; })},
-      {{"-S-1"}, with([](settings &s) { s.cash = -10000; })},
+      {{"-S40000"}, with([](settings &s) { s.init_fund = -255360000; })},
+      {{"-S65536"}, with([](settings &s) { s.init_fund = 0; })},
+      {{"-S-1"}, with([](settings &s) { s.init_fund = -10000; })},
       {{"-T99999"}, with([](settings &s) { s.target_profit = -310730000; })},
       {{"-L40000"}, with([](settings &s) { s.max_loss = 255360000; })},
       {{"-L-32768"}, with([](settings &s) { s.max_loss = -327680000; })}, // negated in 16 bits
@@ -127,11 +107,10 @@ TEST(ScanOptions, CommandLines) {
     EXPECT_EQ(loss_data, r.want.loss_data);
     EXPECT_EQ(max_loss, r.want.max_loss);
     EXPECT_EQ(target_profit, r.want.target_profit);
-    EXPECT_EQ(cash, r.want.cash);
+    EXPECT_EQ(init_fund, r.want.init_fund);
     EXPECT_EQ(max_term, r.want.max_term);
     EXPECT_EQ(short_ok, r.want.short_ok);
     EXPECT_EQ(limit_orders, r.want.limit_orders);
-    EXPECT_EQ(show_data, r.want.show_data);
     EXPECT_EQ(std::string(viewer_cmd), r.want.viewer);
     EXPECT_EQ(std::string(out_dir), r.want.out);
   }
@@ -178,7 +157,7 @@ TEST(ScanOptions, OverlongViewerOrDirectoryIsRefused) {
 
 // The screens' texts are Shift-JIS inside the game: read back from the text plane.
 TEST(Screens, TextsAreShiftJis) {
-  platform_open(true);
+  platform_open(headless_backend(), banner);
   graphics_start();
   reset_settings();
   snprintf(rdd_name, sizeof rdd_name, "RDD.CFG");

@@ -285,8 +285,8 @@ TEST_F(Reader, AllocationFailuresNameTheArea) {
           load_stock(5401, 0);
         },
         ::testing::ExitedWithCode(1), load_msgs[k]);
-  const char *const chart_msgs[] = {"date", "op", "hp", "lp", "cp", "vol", "idx"};
-  for (int k = 0; k < 7; k++)
+  const char *const chart_msgs[] = {"date", "op", "hp", "lp", "cp", "vol"};
+  for (int k = 0; k < 6; k++)
     EXPECT_EXIT(
         {
           dup2(2, 1);

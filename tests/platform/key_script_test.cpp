@@ -5,8 +5,6 @@
 #include <sstream>
 #include <vector>
 
-#include <SDL.h>
-
 #include <cstring>
 
 #include "platform/keymap.h"
@@ -87,37 +85,6 @@ TEST_F(key_script, every_character_key_has_its_pc98_key_number) {
     key_script_reset();
     EXPECT_EQ(keys_of(n.token, 1)[0], n.code) << n.token;
   }
-}
-
-// The window's side of the same table: which SDL key gives each row.
-TEST_F(key_script, every_window_key_stands_on_its_row) {
-  struct sdl_case {
-    int sdl_key;
-    uint16_t code;
-  };
-  // clang-format off
-    const sdl_case special[] = {
-        {SDLK_ESCAPE, 0x001B}, {SDLK_BACKSPACE, 0x0E08}, {SDLK_TAB, 0x0F09}, {SDLK_RETURN, 0x1C0D},
-        {SDLK_KP_ENTER, 0x1C0D}, {SDLK_SPACE, 0x3420},   {SDLK_F12, 0x3F00}, {SDLK_END, 0x3F00},
-        {SDLK_F1, 0x6200},     {SDLK_F5, 0x6600},        {SDLK_F9, 0x6A00},  {SDLK_F10, 0x6B00},
-    };
-  // clang-format on
-  int found = 0;
-  for (int i = 0; i < KEY_TABLE_ROWS; i++) {
-    const key_row &k = KEY_TABLE[i];
-    uint16_t code = static_cast<uint16_t>(k.number << 8 | k.ch);
-    if (std::strlen(k.name) == 1) {
-      EXPECT_EQ(k.sdl_key, k.name[0]) << k.name; // SDL names a printable key by its character
-      EXPECT_EQ(code, key_code_of_char(static_cast<uint8_t>(k.name[0]))) << k.name;
-      continue;
-    }
-    for (const sdl_case &c : special)
-      if (c.sdl_key == k.sdl_key) {
-        EXPECT_EQ(code, c.code) << k.name;
-        found++;
-      }
-  }
-  EXPECT_EQ(found, static_cast<int>(sizeof special / sizeof special[0]));
 }
 
 TEST_F(key_script, a_huge_repeat_is_read_as_it_goes_not_laid_out_first) {

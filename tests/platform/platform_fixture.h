@@ -7,11 +7,9 @@
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
 
-void clock_unset();
-
 struct headless_screen : ::testing::Test {
   void SetUp() override {
-    platform_open(true);
+    platform_open(headless_backend(), "");
     key_script_reset();
     record_stop();
     quit_requested = 0;

@@ -87,7 +87,7 @@ static int check_xwd(const char *path) {
   // the largest whole scale that fits, centred, black around it
   int scale = static_cast<int>(std::min(width / SCREEN_W, height / SCREEN_H));
   uint32_t ox = (width - uint32_t(SCREEN_W * scale)) / 2, oy = (height - uint32_t(SCREEN_H * scale)) / 2;
-  platform_open(true);
+  platform_open(headless_backend(), "TRAVEKON.EXE Ver.1.2");
   graphics_start();
   draw_picture();
   static uint8_t screen[SCREEN_H][SCREEN_W];
@@ -124,7 +124,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   const char *keys_out = argv[argc - 2], *shot = argv[argc - 1];
-  platform_open(headless);
+  platform_open(headless ? headless_backend() : window_backend(), "TRAVEKON.EXE Ver.1.2");
   graphics_start();
   draw_picture();
   beep();

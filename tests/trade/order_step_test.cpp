@@ -73,18 +73,17 @@ TEST_F(order_step_test, an_order_is_carried_out_without_a_revaluation) {
   valuation = 12345; // the evaluation of the pass before stays, as the game always had it
   order_side = 1;
   order_step();
-  EXPECT_EQ(order_side, 0);
   EXPECT_EQ(position, 1);
   EXPECT_EQ(valuation, 12345);
 
   order_side = 2;
   cur_pos = 2;
   order_step();
-  EXPECT_EQ(order_side, 0);
   EXPECT_EQ(position, 0);
   EXPECT_EQ(valuation, 12345);
 
-  order_step(); // no order: the evaluation
+  order_side = 0; // the game loop clears the order once the step has carried it out
+  order_step();   // no order: the evaluation
   EXPECT_EQ(valuation, total_pl);
   EXPECT_EQ(total_pl, 487778 - 505922);
 }
@@ -242,7 +241,8 @@ TEST_F(overlong, the_order_step_beeps_only_without_an_order) {
   order_side = 1;
   order_step();
   EXPECT_EQ(beep_count() - before, 0);
-  order_step(); // the old unit beeps, the one just bought on 950830 not
+  order_side = 0; // as the game loop does after the order step
+  order_step();   // the old unit beeps, the one just bought on 950830 not
   EXPECT_EQ(beep_count() - before, 1);
 }
 

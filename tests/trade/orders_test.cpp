@@ -68,6 +68,51 @@ TEST_F(orders, market_order_on_a_bar_without_open_books_nothing) {
   expect_next_key('z');
 }
 
+// The fill rule alone: limit against the bar's open, high and low; the draw only on equality.
+TEST(limit_fill, the_rule_of_a_limit_order_on_one_bar) {
+  struct rule_case {
+    int kind;
+    int32_t limit;
+    int draw; // what the generator would give; -1: it must not be asked
+    bool filled;
+    int32_t price;
+  };
+  // Bar: open 550, high 580, low 500.
+  // clang-format off
+  const rule_case cases[] = {
+      {1, 600, -1, true, 550},     // a buy above the open fills at the open
+      {1, 551, -1, true, 550},
+      {1, 0, -1, true, 550},       // no price: at the open
+      {1, 550, -1, true, 550},     // at the open, above the low: at the limit (the open)
+      {1, 501, -1, true, 501},
+      {1, 500, 16383, false, 500}, // at the low: the draw decides
+      {1, 500, 16384, true, 500},
+      {1, 499, -1, false, 499},    // below the low: not filled
+      {2, 0, -1, true, 550},       // a sell below the open fills at the open
+      {2, 549, -1, true, 550},
+      {2, 550, -1, true, 550},
+      {2, 579, -1, true, 579},     // below the high: at the limit
+      {2, 580, 16383, false, 580}, // at the high: the draw decides
+      {2, 580, 32767, true, 580},
+      {2, 581, -1, false, 581},    // above the high
+      {2, 2147483647, -1, false, 2147483647},
+  };
+  // clang-format on
+  static int next_draw, asked;
+  for (const rule_case &c : cases) {
+    SCOPED_TRACE(std::string(c.kind == 1 ? "buy " : "sell ") + std::to_string(c.limit));
+    next_draw = c.draw;
+    asked = 0;
+    limit_fill_result r = limit_fill(c.kind, c.limit, 550, 580, 500, [] {
+      asked++;
+      return next_draw;
+    });
+    EXPECT_EQ(r.filled, c.filled);
+    EXPECT_EQ(r.price, c.price);
+    EXPECT_EQ(asked, c.draw >= 0 ? 1 : 0);
+  }
+}
+
 struct fill_case {
   int kind;         // 1 buy, 2 sell
   const char *line; // typed limit line

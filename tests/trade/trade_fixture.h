@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/game.h"
 #include "market/market.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
+#include "settings/settings.h"
 #include "support/fixture.h"
 #include "trade/trade.h"
 
@@ -37,7 +37,7 @@ using fixture::bar_row;
 class trade_fixture : public ::testing::Test {
 protected:
   void SetUp() override {
-    platform_open(true);
+    platform_open(headless_backend(), banner);
     graphics_start();
     key_script_reset(); // keys a failed test left unread must not reach the next
     saved_ = {date, op, hp, lp, cp, vol};
@@ -45,18 +45,10 @@ protected:
     for (int32_t **s : series) *s = static_cast<int32_t *>(calloc(MAXDATA, sizeof(int32_t)));
     saved_tbl_ = trade_tbl;
     trade_tbl = static_cast<trade_rec *>(calloc(MAXTRADE, sizeof(trade_rec)));
-    saved_cash_ = cash;
-    cash = 5000000;
-    position = 0;
-    total_pl = 0;
-    trade_count = 0;
+    reset_settings();
+    start_trading();
     valuation = 0;
     order_side = 0;
-    short_ok = 1;
-    limit_orders = 0;
-    max_term = 120;
-    max_loss = -500000;
-    target_profit = 1000000;
     cur_pos = 1;
     seed_random(1);
   }
@@ -69,7 +61,6 @@ protected:
     }
     free(trade_tbl);
     trade_tbl = saved_tbl_;
-    cash = saved_cash_;
   }
 
   static void set_bars(const std::vector<bar_row> &bars) { fixture::put_bars(bars); }
@@ -112,7 +103,6 @@ protected:
 private:
   std::vector<int32_t *> saved_;
   trade_rec *saved_tbl_ = nullptr;
-  int32_t saved_cash_ = 0;
 };
 
 inline std::ostream &operator<<(std::ostream &os, const trade_rec &r) {

@@ -1,0 +1,36 @@
+// The settings of the command line and the game's window on the history: what the chart and
+// the trades read of the game. A leaf: every other folder may include it, it includes nothing
+// of the game. Each global says which file writes it; everyone else only reads.
+#pragma once
+
+#include <cstdint>
+
+// ---- settings: initial values by reset_settings (settings.cpp), then the option scan ------
+// ---- (scan_options and list_defaults, game/options.cpp) is their only writer ---------------
+extern const char banner[]; // "TRAVEKON.EXE Ver.1.2", a constant
+extern int16_t bar_width;
+extern int16_t chart_period; // 0 daily, 1 weekly, 2 monthly
+extern int16_t avg_days[5], avg_count;
+extern int16_t rci_days[5], rci_count;
+constexpr int16_t AVG_DEFAULT_DAYS[2] = {25, 75}; // the lists when -A or -R gives none
+constexpr int16_t RCI_DEFAULT_DAYS[2] = {9, 20};
+extern int16_t loss_data;
+extern int32_t max_loss;      // negative yen
+extern int32_t target_profit; // yen
+extern int32_t init_fund;     // yen, -S: the cash a game starts with (trade/orders.cpp keeps the rest)
+extern int16_t max_term;      // days
+extern int16_t short_ok;
+extern int16_t limit_orders;
+extern char viewer_cmd[32];
+extern char out_dir[32];
+
+// Every setting back to its initial value: the start of a run, and of every test that plays.
+void reset_settings();
+
+// ---- the stock: written by choose_stock (game/startup.cpp) ---------------------------------
+extern int32_t stock_code;
+
+// ---- the game's window state: written by play_game and its passes (game/game_loop.cpp) ----
+extern int16_t start_pos, cur_pos; // bars start_pos .. cur_pos-1 are on the chart
+extern int16_t show_date, show_price, show_avg, show_rci, show_data, show_name; // odd: on
+extern int16_t order_side; // pending order of this pass: 1 buy, 2 sell, 0 none
