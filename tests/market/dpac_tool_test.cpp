@@ -64,8 +64,18 @@ TEST_F(DpacTool, CsvToDpacToDumpRoundTrip) {
             "Date,Open,High,Low,Close,Volume\n"
             "1996-04-01,3,4,2,3,7\n"
             "2000-01-04,5000,5100,4900,5050,10000\n");
-  // and the game reads what the tool wrote
-  fixture::write_rdd_cfg(dir, {"out.dpac"});
+  // the tool lays the file out as the tests' own writer does (names padded with NUL bytes)
+  const std::string name("\x8C\xA9\x96\x7B\x90\xBB\x8D\x7C\0\0\0\0\0", 13), none(13, '\0');
+  std::vector<uint8_t> expected = fixture::dpac_bytes(
+      {960329, 960401, 960402, 1000104},
+      {fixture::stock{
+           5403,
+           name,
+           {{1200, 1240, 1200, 1230, 1200000}, {1010, 1010, 1000, 1000, 0}, {999, 1000, 999, 1000, 35000}}},
+       fixture::stock{5404,
+                      none,
+                      {{0, 0, 0, 0, 0}, {3, 4, 2, 3, 7}, {0, 0, 0, 0, 0}, {5000, 5100, 4900, 5050, 10000}}}});
+  EXPECT_EQ(fixture::read_text(dir + "/out.dpac"), std::string(expected.begin(), expected.end()));
   r = dpac("dump out.dpac 5405");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "dpac: out.dpac: no stock 5405\n");
