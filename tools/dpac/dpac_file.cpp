@@ -48,14 +48,6 @@ bool write_whole_file(const std::string &path, const std::vector<uint8_t> &bytes
   return true;
 }
 
-bool read_whole_file(const std::string &path, std::vector<uint8_t> *bytes) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  bytes->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
-}
-
-
 bool make_record(double open, double high, double low, double close, int64_t volume, dpac_record *rec,
                  std::string *why) {
   uint16_t o, h, l, c;

@@ -25,7 +25,6 @@ constexpr int32_t MAX_CODE = 255 * 10000 + 9999;
 std::vector<uint8_t> dpac_bytes(const dpac_image &image);
 // Writes through a temporary file and renames it, so a failure leaves no file behind.
 bool write_whole_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *err);
-bool read_whole_file(const std::string &path, std::vector<uint8_t> *bytes);
 
 // A record from prices in yen: false (with the reason) when the format cannot hold them.
 bool make_record(double open, double high, double low, double close, int64_t volume, dpac_record *rec,
