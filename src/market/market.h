@@ -28,7 +28,7 @@ int32_t decode_price(uint16_t code);          // yen; the top band wraps past co
 constexpr int MAX_PRICE_CODE = 7547;          // the last code whose price does not wrap
 constexpr int64_t MAX_PRICE_YEN = 2147000000; // its price
 // The nearest price code of a price in yen (halves up); false below 0, above MAX_PRICE_YEN or for
-// what is not a number. The game's test data and the dpac tool's files are priced by it.
+// what is not a number. The dpac tool prices its files by it (a fraction of a yen allowed).
 bool encode_price(double yen, uint16_t *code);
 
 // ---- period bars (bars.cpp) ---------------------------------------------------------------
