@@ -9,6 +9,8 @@
 #                                              before: f.cpp keeps its UTF-8 texts
 #
 # TRAVEKON_SJIS_TABLE is the generated table source; the target that holds sjis.cpp adds it.
+# A cross build (em++) cannot run what it compiles: -DTRAVEKON_HOST_TOOLS=<a native build>
+# runs that build's sjis_table_gen and sjis_literals instead.
 # Headers are not converted: the test sjis_headers_hold_no_texts keeps texts out of them.
 
 get_filename_component(TRAVEKON_SJIS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE) # the game's tree
@@ -16,9 +18,17 @@ set(TRAVEKON_SJIS_DIR ${TRAVEKON_SJIS_ROOT}/src/platform/gen)
 set(TRAVEKON_SJIS_TABLE ${CMAKE_BINARY_DIR}/generated/sjis_table.cpp)
 set(TRAVEKON_SJIS_EVERY_CHAR ${CMAKE_BINARY_DIR}/generated/sjis_every_char.cpp)
 
-# Both tools run on the build machine.
-add_executable(sjis_table_gen ${TRAVEKON_SJIS_DIR}/sjis_table_gen.cpp)
-target_include_directories(sjis_table_gen PRIVATE ${TRAVEKON_SJIS_ROOT}/src)
+# Both tools run on the build machine. A cross build (em++) takes them from a native build.
+set(TRAVEKON_HOST_TOOLS "" CACHE PATH "a native build's folder: its sjis_table_gen and sjis_literals are used")
+if(TRAVEKON_HOST_TOOLS)
+  foreach(tool sjis_table_gen sjis_literals)
+    add_executable(${tool} IMPORTED GLOBAL)
+    set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${TRAVEKON_HOST_TOOLS}/${tool})
+  endforeach()
+else()
+  add_executable(sjis_table_gen ${TRAVEKON_SJIS_DIR}/sjis_table_gen.cpp)
+  target_include_directories(sjis_table_gen PRIVATE ${TRAVEKON_SJIS_ROOT}/src)
+endif()
 add_custom_command(
   OUTPUT ${TRAVEKON_SJIS_TABLE} ${TRAVEKON_SJIS_EVERY_CHAR}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
@@ -28,10 +38,12 @@ add_custom_command(
 # the rule lives in this folder; targets elsewhere that use the table depend on this one
 add_custom_target(sjis_table DEPENDS ${TRAVEKON_SJIS_TABLE} ${TRAVEKON_SJIS_EVERY_CHAR})
 
-add_executable(sjis_literals ${TRAVEKON_SJIS_DIR}/sjis_literals_main.cpp ${TRAVEKON_SJIS_DIR}/sjis_literals.cpp
-                             ${TRAVEKON_SJIS_TABLE})
-target_include_directories(sjis_literals PRIVATE ${TRAVEKON_SJIS_ROOT}/src)
-add_dependencies(sjis_literals sjis_table)
+if(NOT TRAVEKON_HOST_TOOLS)
+  add_executable(sjis_literals ${TRAVEKON_SJIS_DIR}/sjis_literals_main.cpp ${TRAVEKON_SJIS_DIR}/sjis_literals.cpp
+                               ${TRAVEKON_SJIS_TABLE})
+  target_include_directories(sjis_literals PRIVATE ${TRAVEKON_SJIS_ROOT}/src)
+  add_dependencies(sjis_literals sjis_table)
+endif()
 
 # travekon_sjis_sources(TARGET file...): the files as sources of TARGET, each one compiled from
 # its converted copy under <current build dir>/sjis/, with the file's own folder on the include
