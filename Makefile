@@ -2,7 +2,7 @@
 # `make deps` also install what is missing (scripts/install-deps).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan play test bench clean
+.PHONY: all deps build build-asan build-clang play test bench clean
 
 all:
 	cmake -S . -B build -G Ninja
@@ -18,11 +18,17 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DTRAVEKON_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 
+# the same tree with clang: the game's texts need no help of the compiler
+build-clang: deps
+	CXX=clang++ cmake -S . -B build-clang -G Ninja
+	cmake --build build-clang -j $(JOBS)
+
 play: build
 	cd build/sample && ../travekon $(ARGS)
 
-test: build build-asan
+test: build build-asan build-clang
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
@@ -32,4 +38,4 @@ bench: deps
 	build-bench/bench/chart_bench
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-clang build-bench

@@ -193,7 +193,7 @@ int dpac_build(int argc, char **argv) {
   if (stocks.empty()) stop("build", "no CODE=FILE.csv given");
   for (auto &[code, name] : names) {
     auto it =
-        std::find_if(stocks.begin(), stocks.end(), [code](const csv_stock &s) { return s.code == code; });
+        std::find_if(stocks.begin(), stocks.end(), [c = code](const csv_stock &s) { return s.code == c; });
     if (it == stocks.end()) stop("build", "a name for code " + std::to_string(code) + " without a CSV file");
     it->name = name;
   }
