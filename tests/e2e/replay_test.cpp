@@ -1,6 +1,8 @@
 // Golden replays: the long games of tests/replays/replays.list, played on the sample data and
-// diffed against their expected trade log, final text dump and screenshot digests. Each game is
-// played once more from its --record file, which must give the same log and final screenshot.
+// diffed against their expected trade log, final text dump and screenshot digests: of the PNG
+// files' bytes, and of the pictures they decode to (NAME.pixels, one colour number a pixel, so
+// a change of the PNG encoder shows the pictures stayed the same). Each game is played once
+// more from its --record file, which must give the same log and final screenshot.
 //
 // TRAVEKON_UPDATE_REPLAYS=1 writes the expected files from this run instead (look at the
 // screenshots it leaves in the printed directories before committing them).
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/png_read.h"
 #include "support/fixture.h"
 
 namespace {
@@ -82,6 +85,22 @@ std::string shot_digests(const std::string &dir) {
   return fixture::run_in(dir, "sha256sum", names).out;
 }
 
+// The same lines for the decoded pictures: the digest of each one's colour numbers, row after
+// row, one byte a pixel.
+std::string pixel_digests(const std::string &dir) {
+  std::string raw = dir + "/pixels", names;
+  fixture::run_in(dir, "mkdir", "-p pixels");
+  for (const std::string &n : files_in(dir)) {
+    if (n.size() <= 4 || n.compare(n.size() - 4, 4, ".png") != 0) continue;
+    screen_shot shot;
+    if (!read_shot(dir + "/" + n, &shot)) return "cannot decode " + n;
+    write_bytes(raw + "/" + n, std::string(shot.pixels.begin(), shot.pixels.end()));
+    names += " " + fixture::shell_quote(n);
+  }
+  if (names.empty()) return "";
+  return fixture::run_in(raw, "sha256sum", names).out;
+}
+
 TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
   std::vector<replay_row> rows = read_list();
   ASSERT_GE(rows.size(), 4u);
@@ -100,6 +119,7 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     std::string log = read_bytes(dir + "/" + log_file);
     std::string text = read_bytes(dir + "/final.txt");
     std::string digests = shot_digests(dir);
+    std::string pixels = pixel_digests(dir);
     ASSERT_FALSE(text.empty()) << "the keys end without TEXT=final.txt";
     ASSERT_NE(digests.find("final.png"), std::string::npos) << "the keys end without SHOT=final.png";
     std::string base = replays_dir() + "/" + row.name;
@@ -107,11 +127,13 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       write_bytes(base + ".log", log);
       write_bytes(base + ".txt", text);
       write_bytes(base + ".sha256", digests);
+      write_bytes(base + ".pixels", pixels);
       printf("%s: log %s, screenshots in %s\n", row.name.c_str(), log_file.c_str(), dir.c_str());
     } else {
       EXPECT_EQ(log, read_bytes(base + ".log"));
       EXPECT_EQ(text, read_bytes(base + ".txt"));
       EXPECT_EQ(digests, read_bytes(base + ".sha256"));
+      EXPECT_EQ(pixels, read_bytes(base + ".pixels"));
     }
 
     // The same game from its record, with the final screenshot asked for at the last key.
@@ -128,6 +150,23 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     EXPECT_EQ(read_bytes(dir + "/" + log_file), log);
     EXPECT_EQ(read_bytes(dir + "/again.png"), read_bytes(dir + "/final.png"));
   }
+}
+
+// The README's picture is what docs/screenshot.keys makes of the sample data today.
+TEST(GoldenReplays, ReadmePictureIsWhatItsKeysMake) {
+  std::string dir = fixture::make_temp_dir("readme-picture");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  std::string docs = std::string(getenv("SOURCE_DIR")) + "/docs";
+  std::string keys = read_bytes(docs + "/screenshot.keys");
+  const std::string shot = "SHOT=../../docs/screenshot.png";
+  size_t at = keys.find(shot);
+  ASSERT_NE(at, std::string::npos) << "docs/screenshot.keys no longer writes docs/screenshot.png";
+  keys.replace(at, shot.size(), "SHOT=readme.png");
+  write_bytes(dir + "/readme.keys", keys);
+  fixture::run_result r = fixture::run_game(dir, "--headless --clock=20240 --keys=readme.keys");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(read_bytes(dir + "/readme.png"), read_bytes(docs + "/screenshot.png"))
+      << "make it again: in build/sample, ../travekon --headless --clock=20240 --keys=../../docs/screenshot.keys";
 }
 
 } // namespace
