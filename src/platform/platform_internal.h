@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -41,6 +42,15 @@ void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t patte
 // for the stroked font: the text size of settextstyle, and where and in which colour text goes
 extern int text_size_now;
 void text_origin(int x, int y, int *sx, int *sy, uint8_t *color);
+
+// ---- screenshots (png.cpp) -----------------------------------------------------------------
+
+uint32_t crc32_update(uint32_t crc, const uint8_t *p, size_t n);     // start with 0
+uint32_t adler32_update(uint32_t adler, const uint8_t *p, size_t n); // start with 1
+std::vector<uint8_t> zlib_compress(const uint8_t *p, size_t n);      // a zlib stream, one fixed-code block
+// A PNG of colour numbers 0..15, one byte a pixel row after row, with the first colours of palette.
+std::vector<uint8_t> png_paletted_4bit(const uint8_t *pixels, int width, int height,
+                                       const palette_rgb *palette, int colours);
 
 // ---- console -------------------------------------------------------------------------------
 
