@@ -2,7 +2,9 @@
 # `make deps` also install what is missing (scripts/install-deps).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan build-clang play test bench clean
+PORT ?= 8398
+
+.PHONY: all deps build build-asan build-clang play test bench web web-play clean
 
 all:
 	cmake -S . -B build -G Ninja
@@ -26,11 +28,23 @@ build-clang: deps
 play: build
 	cd build/sample && ../travekon $(ARGS)
 
-test: build build-asan build-clang
+test: build build-asan build-clang web
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
+	ctest --test-dir build-emcc --output-on-failure
+
+# The browser edition: the page in build-web/, made with em++ and the native build's tools.
+web: build
+	scripts/install-deps web
+	emcmake cmake -S . -B build-emcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAVEKON_HOST_TOOLS=$(CURDIR)/build \
+	  -DTRAVEKON_WEB_DIR=$(CURDIR)/build-web
+	cmake --build build-emcc -j $(JOBS)
+
+# Serves the page on 127.0.0.1:$(PORT); the trade logs the browser keeps belong to that address.
+web-play: web
+	node web/serve.mjs build-web $(PORT)
 
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAVEKON_BENCH=ON -DBUILD_TESTING=OFF
@@ -38,4 +52,4 @@ bench: deps
 	build-bench/bench/chart_bench
 
 clean:
-	rm -rf build build-asan build-clang build-bench
+	rm -rf build build-asan build-clang build-bench build-emcc build-web

@@ -9,8 +9,7 @@
 #                                              before: f.cpp keeps its UTF-8 texts
 #
 # TRAVEKON_SJIS_TABLE is the generated table source; the target that holds sjis.cpp adds it.
-# A cross build (em++) cannot run what it compiles: -DTRAVEKON_HOST_TOOLS=<a native build>
-# runs that build's sjis_table_gen and sjis_literals instead.
+# Both tools are host tools (cmake/host_tools.cmake): a cross build (em++) runs a native build's.
 # Headers are not converted: the test sjis_headers_hold_no_texts keeps texts out of them.
 
 get_filename_component(TRAVEKON_SJIS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE) # the game's tree
@@ -18,15 +17,9 @@ set(TRAVEKON_SJIS_DIR ${TRAVEKON_SJIS_ROOT}/src/platform/gen)
 set(TRAVEKON_SJIS_TABLE ${CMAKE_BINARY_DIR}/generated/sjis_table.cpp)
 set(TRAVEKON_SJIS_EVERY_CHAR ${CMAKE_BINARY_DIR}/generated/sjis_every_char.cpp)
 
-# Both tools run on the build machine. A cross build (em++) takes them from a native build.
-set(TRAVEKON_HOST_TOOLS "" CACHE PATH "a native build's folder: its sjis_table_gen and sjis_literals are used")
-if(TRAVEKON_HOST_TOOLS)
-  foreach(tool sjis_table_gen sjis_literals)
-    add_executable(${tool} IMPORTED GLOBAL)
-    set_target_properties(${tool} PROPERTIES IMPORTED_LOCATION ${TRAVEKON_HOST_TOOLS}/${tool})
-  endforeach()
-else()
-  add_executable(sjis_table_gen ${TRAVEKON_SJIS_DIR}/sjis_table_gen.cpp)
+include(${CMAKE_CURRENT_LIST_DIR}/host_tools.cmake)
+travekon_host_tool(sjis_table_gen ${TRAVEKON_SJIS_DIR}/sjis_table_gen.cpp)
+if(NOT TRAVEKON_HOST_TOOLS)
   target_include_directories(sjis_table_gen PRIVATE ${TRAVEKON_SJIS_ROOT}/src)
 endif()
 add_custom_command(
@@ -38,9 +31,9 @@ add_custom_command(
 # the rule lives in this folder; targets elsewhere that use the table depend on this one
 add_custom_target(sjis_table DEPENDS ${TRAVEKON_SJIS_TABLE} ${TRAVEKON_SJIS_EVERY_CHAR})
 
+travekon_host_tool(sjis_literals ${TRAVEKON_SJIS_DIR}/sjis_literals_main.cpp ${TRAVEKON_SJIS_DIR}/sjis_literals.cpp
+                   ${TRAVEKON_SJIS_TABLE})
 if(NOT TRAVEKON_HOST_TOOLS)
-  add_executable(sjis_literals ${TRAVEKON_SJIS_DIR}/sjis_literals_main.cpp ${TRAVEKON_SJIS_DIR}/sjis_literals.cpp
-                               ${TRAVEKON_SJIS_TABLE})
   target_include_directories(sjis_literals PRIVATE ${TRAVEKON_SJIS_ROOT}/src)
   add_dependencies(sjis_literals sjis_table)
 endif()

@@ -165,7 +165,12 @@ int main(int argc, char **argv) {
     console_printf("%s\n", banner);
     return 0;
   }
-  platform_open(words.headless ? headless_backend() : window_backend(), banner);
+#ifdef __EMSCRIPTEN__
+  backend *screen = browser_backend(); // the browser build: the page's canvas
+#else
+  backend *screen = window_backend();
+#endif
+  platform_open(words.headless ? headless_backend() : screen, banner);
   if (words.clock_given) set_clock(words.clock);
   if (words.keys) {
     std::string err;
@@ -183,5 +188,7 @@ int main(int argc, char **argv) {
   else
     play_game();
   end_run();
-  return 0;
+  // exit, not return: in the browser build a main that has waited for a key returns to no one,
+  // and only exit ends the run there (the page hears of it)
+  std::exit(0);
 }

@@ -49,3 +49,5 @@ void closegraph() {
 }
 
 bool graphics_open() { return graphics_is_open; }
+
+void keep_file(const char *path) { current_backend()->keep(path); }

@@ -13,6 +13,8 @@
 struct backend;
 backend *headless_backend(); // memory only: no window, no sound, never sleeps (backend_headless.cpp)
 backend *window_backend();   // a desktop window with SDL2 (backend_window.cpp, its own library)
+backend *browser_backend();  // the web page's canvas, keys and Web Audio (backend_browser.cpp, the
+                             // browser build's library in place of the window's)
 
 // Chooses the backend for the run and the title of its window (the banner); call before
 // graphics_start. Also installs the SIGINT and SIGTERM handlers.
@@ -56,6 +58,10 @@ uint8_t screen_pixel(int x, int y);      // colour number of the graphics plane;
 std::string text_row(int row);           // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
 bool write_screenshot(const char *path); // composed screen, 640 x 400 paletted PNG (text = 15)
 bool write_text_dump(const char *path);  // the 25 text rows in UTF-8, trailing blanks cut
+
+// A file that collects from game to game (the trade log), just written: on disk it is kept as
+// it is; the web page keeps a copy in the browser's storage and offers it for download.
+void keep_file(const char *path);
 
 // ---- text console --------------------------------------------------------------------------
 

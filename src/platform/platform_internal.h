@@ -72,6 +72,7 @@ struct backend {
   virtual uint16_t wait_key() = 0;                            // shows the screen, blocks; KEY_ESC on quit
   virtual void show() = 0;                                    // show the screen now (key script runs)
   virtual void sound_beep() = 0;
+  virtual void keep(const char *) {} // keep_file: only the page has anything to do
 };
 
 backend *current_backend(); // the chosen one; memory only when none was chosen

@@ -45,6 +45,7 @@ void open_trade_log() {
   fputs("   買日付   株価   約定値 |    売日付   株価   約定値 |     損益 日数\n", log_file);
   fputs("==========================+===========================+==============\n", log_file);
   fflush(log_file); // the header is in the file from the start of the game
+  keep_file(log_name);
 }
 
 void write_trade_log() {
@@ -62,4 +63,5 @@ void write_trade_log() {
     fputs("\nおめでとう！！！\n", log_file);
   fclose(log_file);
   log_file = nullptr;
+  keep_file(log_name);
 }

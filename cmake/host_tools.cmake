@@ -1,0 +1,23 @@
+# Tools the build runs on the build machine: the Shift-JIS converter and tables, the font
+# generators, the data tool that writes the sample. A cross build (em++) cannot run what it
+# compiles, so -DTRAVEKON_HOST_TOOLS=<a native build's folder> takes them from there.
+#
+#   travekon_host_tool(NAME source...)   the tool NAME, built from the sources, or the native
+#                                        build's TRAVEKON_HOST_TOOLS/NAME in a cross build
+#
+# Every host tool of a native build lands in its top folder, where a cross build finds it.
+
+set(TRAVEKON_HOST_TOOLS "" CACHE PATH "a native build's folder: the build tools it made are used")
+
+function(travekon_host_tool name)
+  if(TRAVEKON_HOST_TOOLS)
+    if(NOT EXISTS ${TRAVEKON_HOST_TOOLS}/${name})
+      message(FATAL_ERROR "TRAVEKON_HOST_TOOLS: no ${name} in ${TRAVEKON_HOST_TOOLS} (build the native tree first)")
+    endif()
+    add_executable(${name} IMPORTED GLOBAL)
+    set_target_properties(${name} PROPERTIES IMPORTED_LOCATION ${TRAVEKON_HOST_TOOLS}/${name})
+  else()
+    add_executable(${name} ${ARGN})
+    set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+  endif()
+endfunction()

@@ -1,0 +1,183 @@
+// The browser backend: the web page's canvas shows the composed screen, the page's key events
+// are the keys (the same key numbers as the window's), Web Audio beeps. The game waits for a
+// key as it does anywhere else: built with -sASYNCIFY, wait_key awaits the page's next key
+// event and the game's code stays as it is. The page's side is web/page.js (Module.page).
+#include <emscripten.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "keymap.h"
+#include "platform_internal.h"
+
+// clang-format off
+EM_JS(void, page_open, (const char *title), { Module.page.open(UTF8ToString(title)); });
+EM_JS(void, page_close, (), { Module.page.close(); });
+EM_JS(void, page_show, (const uint8_t *rgba, int bytes), { Module.page.show(HEAPU8.subarray(rgba, rgba + bytes)); });
+EM_JS(void, page_beep, (), { Module.page.beep(); });
+EM_JS(void, page_keep, (const char *path), { Module.page.keep(UTF8ToString(path)); });
+// The next key event of the page: its key and code names into the buffers; Shift is bit 0 of
+// the result, Caps Lock bit 1; -1 when the page goes away (the game is to end as on a close).
+EM_ASYNC_JS(int, page_next_key, (char *key, int key_size, char *code, int code_size), {
+  const e = await Module.page.nextKey();
+  if (!e) return -1;
+  stringToUTF8(e.key, key, key_size);
+  stringToUTF8(e.code, code, code_size);
+  return (e.shift ? 1 : 0) | (e.caps ? 2 : 0);
+});
+// A moment for the page to draw and take its events (a key script plays on meanwhile).
+EM_ASYNC_JS(void, page_pause, (), { await Module.page.pause(); });
+// clang-format on
+
+// The page's key -> PC-98 key number; the character comes with the number (keymap.cpp), as in
+// the window. A key is found by its name (a letter in lower case), else by its place on the
+// keyboard (code), so a digit with Shift ("!") is still its digit, as the window has it. Keys
+// of the number pad count only where a row names them: keypad Enter is RETURN, as in the window.
+struct page_key_row {
+  const char *key;  // KeyboardEvent.key
+  const char *code; // KeyboardEvent.code
+  uint8_t number;
+};
+
+// clang-format off
+static const page_key_row PAGE_KEYS[] = {
+    {"Escape", "Escape", 0x00},
+    {"1", "Digit1", 0x01},
+    {"2", "Digit2", 0x02},
+    {"3", "Digit3", 0x03},
+    {"4", "Digit4", 0x04},
+    {"5", "Digit5", 0x05},
+    {"6", "Digit6", 0x06},
+    {"7", "Digit7", 0x07},
+    {"8", "Digit8", 0x08},
+    {"9", "Digit9", 0x09},
+    {"0", "Digit0", 0x0A},
+    {"-", "Minus", 0x0B},
+    {"Backspace", "Backspace", 0x0E},
+    {"Tab", "Tab", 0x0F},
+    {"q", "KeyQ", 0x10},
+    {"w", "KeyW", 0x11},
+    {"e", "KeyE", 0x12},
+    {"r", "KeyR", 0x13},
+    {"t", "KeyT", 0x14},
+    {"y", "KeyY", 0x15},
+    {"u", "KeyU", 0x16},
+    {"i", "KeyI", 0x17},
+    {"o", "KeyO", 0x18},
+    {"p", "KeyP", 0x19},
+    {"Enter", "Enter", 0x1C},
+    {"Enter", "NumpadEnter", 0x1C},
+    {"a", "KeyA", 0x1D},
+    {"s", "KeyS", 0x1E},
+    {"d", "KeyD", 0x1F},
+    {"f", "KeyF", 0x20},
+    {"g", "KeyG", 0x21},
+    {"h", "KeyH", 0x22},
+    {"j", "KeyJ", 0x23},
+    {"k", "KeyK", 0x24},
+    {"l", "KeyL", 0x25},
+    {"z", "KeyZ", 0x29},
+    {"x", "KeyX", 0x2A},
+    {"c", "KeyC", 0x2B},
+    {"v", "KeyV", 0x2C},
+    {"b", "KeyB", 0x2D},
+    {"n", "KeyN", 0x2E},
+    {"m", "KeyM", 0x2F},
+    {",", "Comma", 0x30},
+    {".", "Period", 0x31},
+    {"/", "Slash", 0x32},
+    {" ", "Space", 0x34},
+    {"F12", "F12", 0x3F},
+    {"End", "End", 0x3F},
+    {"F1", "F1", 0x62},
+    {"F2", "F2", 0x63},
+    {"F3", "F3", 0x64},
+    {"F4", "F4", 0x65},
+    {"F5", "F5", 0x66},
+    {"F6", "F6", 0x67},
+    {"F7", "F7", 0x68},
+    {"F8", "F8", 0x69},
+    {"F9", "F9", 0x6A},
+    {"F10", "F10", 0x6B},
+};
+// clang-format on
+
+// The game's key code of a page key; 0 for a key the game does not have.
+static uint16_t page_key_code(const char *key, const char *code, bool shift, bool caps) {
+  char name[32];
+  std::snprintf(name, sizeof name, "%s", key);
+  if (name[0] != '\0' && name[1] == '\0') name[0] = char(std::tolower(static_cast<unsigned char>(name[0])));
+  bool keypad = std::strncmp(code, "Numpad", 6) == 0;
+  for (const page_key_row &k : PAGE_KEYS)
+    if (keypad ? std::strcmp(k.code, code) == 0 : std::strcmp(k.key, name) == 0)
+      return key_code_of_number(k.number, shift, caps);
+  if (!keypad)
+    for (const page_key_row &k : PAGE_KEYS)
+      if (std::strcmp(k.code, code) == 0) return key_code_of_number(k.number, shift, caps);
+  return 0;
+}
+
+struct page : backend {
+  double last_pause = 0;
+
+  bool open(const char *title, std::string *) override {
+    page_open(title);
+    return true;
+  }
+
+  void close() override {
+    std::fflush(stdout);
+    page_close();
+  }
+
+  void present() {
+    static uint8_t screen[SCREEN_H][SCREEN_W];
+    static uint8_t rgba[SCREEN_H * SCREEN_W * 4];
+    compose_screen(screen);
+    uint8_t *o = rgba;
+    for (int y = 0; y < SCREEN_H; y++)
+      for (int x = 0; x < SCREEN_W; x++) {
+        const palette_rgb &c = PALETTE[screen[y][x] & 15];
+        *o++ = c.r;
+        *o++ = c.g;
+        *o++ = c.b;
+        *o++ = 255;
+      }
+    page_show(rgba, int(sizeof rgba));
+  }
+
+  // A key script runs without waits: the page gets a moment to draw every frame's time.
+  void show() override {
+    double now = emscripten_get_now();
+    if (now - last_pause < 16) return;
+    std::fflush(stdout);
+    present();
+    page_pause();
+    last_pause = emscripten_get_now();
+  }
+
+  uint16_t wait_key() override {
+    std::fflush(stdout);
+    present();
+    for (;;) {
+      char key[32], code[32];
+      int mods = page_next_key(key, int(sizeof key), code, int(sizeof code));
+      if (mods < 0) {
+        request_quit();
+        return KEY_ESC;
+      }
+      uint16_t k = page_key_code(key, code, mods & 1, mods & 2);
+      if (k != 0) return k;
+    }
+  }
+
+  void sound_beep() override { page_beep(); }
+
+  void keep(const char *path) override { page_keep(path); }
+};
+
+backend *browser_backend() {
+  static page b;
+  return &b;
+}

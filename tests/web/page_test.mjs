@@ -1,0 +1,475 @@
+// The browser edition against the native game, in headless Chromium driven through the DevTools
+// protocol with node's own WebSocket (no packages):
+//
+//   node --experimental-websocket tests/web/page_test.mjs PAGE_DIR NATIVE_BUILD SOURCE_DIR
+//
+// PAGE_DIR is what make web writes (build-web), NATIVE_BUILD the native build whose travekon and
+// dpac it is held to. The page is served on a free port of 127.0.0.1. Every game is played in
+// the page and by the native headless game in one folder, in the same order, so the trade logs
+// collect alike (the page keeps them in the browser's storage across loads):
+// - the golden replays (tests/replays): ?keys= plays each key script; the trade log, every SHOT=
+//   picture and TEXT= dump, the text the game writes to its terminal and the beeps are the same;
+// - addresses the game refuses or answers without a game (usage, bad words, a missing script);
+// - a # viewer, which shows nothing in the page;
+// - one game played with real key events (Input.dispatchKeyEvent), held to the key script of
+//   the same keys.
+// The server and the browser are stopped by their process ids. Timings are printed, not judged.
+import { spawn, spawnSync } from 'node:child_process';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { performance } from 'node:perf_hooks';
+
+const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
+if (!pageDir || !nativeDir || !sourceDir) {
+  console.error('usage: node --experimental-websocket page_test.mjs PAGE_DIR NATIVE_BUILD SOURCE_DIR');
+  process.exit(2);
+}
+if (typeof WebSocket !== 'function') {
+  console.error('page_test: this node has no WebSocket (node 20.10 or later, with --experimental-websocket)');
+  process.exit(2);
+}
+
+const work = mkdtempSync(join(tmpdir(), 'travekon-page-'));
+const served = join(work, 'served'); // the page, and the key scripts beside it
+const nativeRun = join(work, 'native'); // the native games' folder
+const firstScreen = join(process.cwd(), 'page-first-screen.png'); // the page as a player sees it, to look at
+let failures = 0;
+let checks = 0;
+
+function check(ok, what) {
+  checks++;
+  if (!ok) {
+    failures++;
+    console.log(`FAILED: ${what}`);
+  }
+  return ok;
+}
+
+function sameBytes(a, b) {
+  return a !== null && b !== null && a.length === b.length && a.every((v, i) => v === b[i]);
+}
+
+function withTimeout(promise, ms, what) {
+  let timer;
+  return Promise.race([
+    promise,
+    new Promise((_, reject) => {
+      timer = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms);
+    }),
+  ]).finally(() => clearTimeout(timer));
+}
+
+// ---- the native game ----
+
+function readMaybe(path) {
+  try {
+    return new Uint8Array(readFileSync(path));
+  } catch {
+    return null;
+  }
+}
+
+// Trade logs are named by the stock's code.
+function logSizes() {
+  const sizes = {};
+  for (const n of readdirSync(nativeRun)) if (/^\d+$/.test(n)) sizes[n] = statSync(join(nativeRun, n)).size;
+  return sizes;
+}
+
+function playNative(words) {
+  const before = logSizes();
+  const t0 = performance.now();
+  const r = spawnSync(join(nativeDir, 'travekon'), ['--headless', ...words], { cwd: nativeRun, maxBuffer: 1 << 26 });
+  const ms = performance.now() - t0;
+  const after = logSizes();
+  const log = Object.keys(after).find((n) => after[n] !== before[n]) || null;
+  return { status: r.status, stdout: new Uint8Array(r.stdout), log, ms };
+}
+
+// ---- the browser, through the DevTools protocol ----
+
+class DevTools {
+  constructor(url) {
+    this.ws = new WebSocket(url);
+    this.next = 1;
+    this.calls = new Map();
+    this.ws.onmessage = (m) => {
+      const msg = JSON.parse(m.data);
+      const call = this.calls.get(msg.id);
+      if (!call) return;
+      this.calls.delete(msg.id);
+      if (msg.error) call.reject(new Error(`${call.method}: ${msg.error.message}`));
+      else call.resolve(msg.result);
+    };
+  }
+  opened() {
+    return new Promise((resolve, reject) => {
+      this.ws.onopen = resolve;
+      this.ws.onerror = () => reject(new Error('no connection to the browser'));
+    });
+  }
+  send(method, params = {}, sessionId = undefined) {
+    const id = this.next++;
+    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
+    return withTimeout(
+      new Promise((resolve, reject) => this.calls.set(id, { resolve, reject, method })),
+      60000,
+      method,
+    );
+  }
+}
+
+function startChromium() {
+  const args = [
+    '--headless',
+    '--disable-gpu',
+    '--disable-quic',
+    '--no-first-run',
+    '--disable-background-networking',
+    '--disable-component-update',
+    '--disable-sync',
+    '--autoplay-policy=no-user-gesture-required',
+    `--user-data-dir=${join(work, 'profile')}`,
+    '--remote-debugging-port=0',
+    '--window-size=1280,880',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root without it
+  const chromium = spawn(process.env.CHROMIUM || 'chromium', [...args, 'about:blank'], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  const endpoint = new Promise((resolve, reject) => {
+    let err = '';
+    chromium.stderr.on('data', (d) => {
+      err += d;
+      const m = /DevTools listening on (ws:\/\/\S+)/.exec(err);
+      if (m) resolve(m[1]);
+    });
+    chromium.on('exit', (code) => reject(new Error(`chromium ended (${code}): ${err.slice(-500)}`)));
+    chromium.on('error', reject);
+  });
+  return { chromium, endpoint: withTimeout(endpoint, 30000, 'chromium start') };
+}
+
+function startServer() {
+  const server = spawn(process.execPath, [join(sourceDir, 'web/serve.mjs'), served, '0'], {
+    stdio: ['ignore', 'pipe', 'inherit'],
+  });
+  const address = new Promise((resolve, reject) => {
+    let out = '';
+    server.stdout.on('data', (d) => {
+      out += d;
+      const m = /^(http:\/\/127\.0\.0\.1:\d+\/)/m.exec(out);
+      if (m) resolve(m[1]);
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended (${code})`)));
+  });
+  return { server, address: withTimeout(address, 10000, 'server start') };
+}
+
+let tools, session, base;
+
+async function evaluate(expression) {
+  const r = await tools.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
+  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
+  return r.result.value;
+}
+
+async function waitFor(expression, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    let v = null;
+    try {
+      v = await evaluate(expression);
+    } catch {
+      // the page is still loading
+    }
+    if (v) return v;
+    if (Date.now() > end) throw new Error(`timed out: ${what}`);
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
+function address(query) {
+  const q = new URLSearchParams();
+  for (const [k, v] of Object.entries(query)) q.set(k, v);
+  return `${base}index.html?${q}`;
+}
+
+async function openPage(query) {
+  await tools.send('Page.navigate', { url: address(query) }, session);
+  await waitFor('document.readyState === "complete" && window.travekon !== undefined', 30000, 'the page');
+}
+
+// A file of the game's file system in the page, or null.
+async function pageFile(path) {
+  const v = await evaluate(`(() => { const b = travekon.readFile(${JSON.stringify(path)}); return b && Array.from(b); })()`);
+  return v ? Uint8Array.from(v) : null;
+}
+
+async function pageResult() {
+  await waitFor('travekon.done', 120000, 'the end of the game in the page');
+  const r = await evaluate('({ status: travekon.status, beeps: travekon.beeps, out: Array.from(travekon.output()), ' +
+    'first: travekon.firstScreen, start: travekon.mainStart, end: travekon.ended })');
+  r.out = Uint8Array.from(r.out);
+  return r;
+}
+
+const BEL = 7;
+const withoutBel = (bytes) => bytes.filter((b) => b !== BEL);
+const count = (bytes, v) => bytes.reduce((n, b) => n + (b === v ? 1 : 0), 0);
+const text = (bytes) => new TextDecoder().decode(bytes);
+
+// The page's game and the native one: exit code, terminal text, beeps, and the files named.
+async function compare(name, page, native, files) {
+  check(page.status === native.status, `${name}: exit code ${page.status} in the page, ${native.status} natively`);
+  const a = withoutBel(page.out);
+  const b = withoutBel(native.stdout);
+  if (!check(sameBytes(a, b), `${name}: the terminal's text differs`)) {
+    writeFileSync(join(work, `${name}.page.out`), a);
+    writeFileSync(join(work, `${name}.native.out`), b);
+  }
+  // the headless game writes a BEL for every beep, and the page sounds it instead
+  check(page.beeps === count(native.stdout, BEL) - count(page.out, BEL),
+    `${name}: ${page.beeps} beeps in the page, ${count(native.stdout, BEL) - count(page.out, BEL)} natively`);
+  for (const f of files) {
+    if (!check(f !== null, `${name}: a file the native game did not write`)) continue;
+    const p = await pageFile(f);
+    const n = readMaybe(join(nativeRun, f));
+    check(n !== null, `${name}: the native game wrote no ${f}`);
+    if (!check(sameBytes(p, n), `${name}: ${f} differs (${p ? p.length : 'none'} bytes in the page, ${n ? n.length : 'none'} natively)`)) {
+      if (p) writeFileSync(join(work, `${name}.page.${f.replace(/\//g, '_')}`), p);
+    }
+  }
+}
+
+function scriptOutputs(keys) {
+  const names = [];
+  for (const line of keys.split('\n')) {
+    const code = line.replace(/#.*/, '');
+    for (const m of code.matchAll(/\b(?:SHOT|TEXT)=(\S+)/g)) names.push(m[1]);
+  }
+  return names;
+}
+
+function replayRows() {
+  const rows = [];
+  for (const line of readFileSync(join(sourceDir, 'tests/replays/replays.list'), 'utf8').split('\n')) {
+    const words = line.replace(/#.*/, '').trim().split(/\s+/).filter((w) => w);
+    if (words.length >= 2) rows.push({ name: words[0], clock: words[1], options: words.slice(2) });
+  }
+  return rows;
+}
+
+// ---- the games ----
+
+async function replays() {
+  const rows = replayRows();
+  check(rows.length >= 4, 'the list of golden replays');
+  let collected = false;
+  for (const row of rows) {
+    const keysName = `replays/${row.name}.keys`;
+    const keys = readFileSync(join(sourceDir, 'tests', keysName), 'utf8');
+    const native = playNative([`--clock=${row.clock}`, ...row.options, `--keys=${keysName}`]);
+    await openPage({ args: row.options.join(' '), clock: row.clock, keys: keysName });
+    const page = await pageResult();
+    check(native.log !== null, `${row.name}: the native game wrote no trade log`);
+    await compare(row.name, page, native, [native.log, ...scriptOutputs(keys)]);
+    const log = readMaybe(join(nativeRun, native.log));
+    if (log && text(log).split(`[${native.log}]`).length > 2) collected = true;
+    console.log(`${row.name}: first screen ${page.first.toFixed(0)} ms after opening; the game ` +
+      `${(page.end - page.start).toFixed(0)} ms in the page, ${native.ms.toFixed(0)} ms natively (whole run)`);
+  }
+  check(collected, 'no trade log collected two games (the replays give the same stock twice)');
+}
+
+// Addresses without a game: the same texts and exit codes as the native game's command lines.
+async function noGames() {
+  const cases = [
+    { name: 'usage', query: { args: '?' }, words: ['?'] },
+    { name: 'help', query: { args: '--help' }, words: ['--help'] },
+    { name: 'bad-clock', query: { clock: 'noon' }, words: ['--clock=noon'] },
+    { name: 'unknown-word', query: { args: '-W --fast' }, words: ['-W', '--fast'] },
+    { name: 'missing-script', query: { keys: 'nothing.keys' }, words: ['--keys=nothing.keys'] },
+    { name: 'script-outside', query: { keys: '../page_test.keys' }, words: ['--keys=../page_test.keys'] },
+    { name: 'bad-script', query: { keys: 'bad.keys' }, words: ['--keys=bad.keys'] },
+    { name: 'zero-width', query: { args: '-G0', clock: '5' }, words: ['-G0', '--clock=5'] },
+  ];
+  writeFileSync(join(served, 'bad.keys'), 'SPACE FLY ESC\n');
+  writeFileSync(join(nativeRun, 'bad.keys'), 'SPACE FLY ESC\n');
+  for (const c of cases) {
+    const native = playNative(c.words);
+    await openPage(c.query);
+    const page = await pageResult();
+    await compare(c.name, page, native, []);
+  }
+}
+
+// A viewer is a program of the desktop: the page shows nothing, as a viewer that prints nothing.
+async function viewer() {
+  const keys = 'SPACE*3 k SPACE*2 ESC\n';
+  writeFileSync(join(served, 'viewer.keys'), keys);
+  writeFileSync(join(nativeRun, 'viewer.keys'), keys);
+  const native = playNative(['--clock=31337', '#true', '--keys=viewer.keys']);
+  await openPage({ args: '#true', clock: '31337', keys: 'viewer.keys' });
+  const page = await pageResult();
+  await compare('viewer', page, native, [native.log]);
+}
+
+// Real key events, as a player's: keyDown and keyUp of each key, with the names the page reads.
+const VK = { ' ': 32, Enter: 13, Escape: 27, Backspace: 8, Tab: 9, End: 35 };
+function keyEvent(key, code, shift = false) {
+  let vk = VK[key];
+  if (vk === undefined && /^F\d+$/.test(key)) vk = 111 + Number(key.slice(1));
+  if (vk === undefined && /^Digit\d$/.test(code)) vk = 48 + Number(code.slice(5));
+  if (vk === undefined && /^Numpad\d$/.test(code)) vk = 96 + Number(code.slice(6));
+  if (vk === undefined && /^Key[A-Z]$/.test(code)) vk = code.charCodeAt(3);
+  const printable = key.length === 1 || key === 'Enter';
+  return { key, code, vk, shift, text: key === 'Enter' ? '\r' : printable ? key : '' };
+}
+
+async function press(e) {
+  const base = {
+    key: e.key,
+    code: e.code,
+    windowsVirtualKeyCode: e.vk,
+    nativeVirtualKeyCode: e.vk,
+    modifiers: e.shift ? 8 : 0,
+    location: e.code.startsWith('Numpad') ? 3 : 0,
+  };
+  await tools.send('Input.dispatchKeyEvent', { ...base, type: e.text ? 'keyDown' : 'rawKeyDown', text: e.text, unmodifiedText: e.text }, session);
+  await tools.send('Input.dispatchKeyEvent', { ...base, type: 'keyUp' }, session);
+}
+
+async function keyEvents() {
+  // [the page's key, its code, Shift] and the same key in a key script
+  const k = (key, code, shift, token) => ({ event: keyEvent(key, code, shift), token });
+  const space = k(' ', 'Space', false, 'SPACE');
+  const plan = [
+    ...Array(6).fill(space),
+    k('k', 'KeyK', false, 'k'), // a buy at a limit, typed at the prompt (-P): "9999 3"
+    k('9', 'Digit9', false, '9'),
+    k('9', 'Digit9', false, '9'),
+    k('9', 'Digit9', false, '9'),
+    k('9', 'Digit9', false, '9'),
+    k(' ', 'Space', false, 'SPACE'),
+    k('#', 'Digit3', true, '3'), // Shift does not change a digit: three units
+    k('6', 'Digit6', false, '6'),
+    k('Backspace', 'Backspace', false, 'BS'), // 36 units would be more than the funds
+    k('1', 'Numpad1', false, null), // the number pad has no digits for the game
+    k('Enter', 'NumpadEnter', false, 'RETURN'),
+    k('x', 'KeyX', false, 'x'), // the fill's message waits for a key
+    k('Enter', 'Enter', false, 'RETURN'),
+    k('F1', 'F1', false, 'F1'),
+    k('F2', 'F2', false, 'F2'),
+    k('F3', 'F3', false, 'F3'),
+    k('F4', 'F4', false, 'F4'),
+    k('End', 'End', false, 'HELP'),
+    ...Array(4).fill(space),
+    k('U', 'KeyU', true, 'U'), // a sell, Shift making the capital
+    k('Enter', 'Enter', false, 'RETURN'), // an empty line: at the open
+    k('y', 'KeyY', false, 'y'),
+    k('Tab', 'Tab', false, 'TAB'),
+    k('F12', 'F12', false, 'HELP'),
+    ...Array(3).fill(space),
+    k('b', 'KeyB', false, 'b'),
+    k('Escape', 'Escape', false, 'ESC'), // the limit prompt takes the order back
+    ...Array(2).fill(space),
+    k('Escape', 'Escape', false, 'ESC'),
+  ];
+  const script = plan.map((p) => p.token).filter((t) => t).join(' ') + '\n';
+  writeFileSync(join(nativeRun, 'events.keys'), script);
+  const native = playNative(['-P', '--clock=424243', '--keys=events.keys']);
+
+  await openPage({ args: '-P', clock: '424243' });
+  await waitFor('travekon.firstScreen !== null', 30000, 'the first screen');
+  const shot = await tools.send('Page.captureScreenshot', { format: 'png' }, session);
+  writeFileSync(firstScreen, Buffer.from(shot.data, 'base64'));
+  for (const p of plan) await press(p.event);
+  const page = await pageResult();
+  await compare('key-events', page, native, [native.log]);
+}
+
+// Leaving the page in the middle of a game ends it as closing the window does: its trade log
+// is complete, and kept for the next visit.
+async function leaving() {
+  const plan = [...Array(4).fill(keyEvent(' ', 'Space')), keyEvent('b', 'KeyB'), keyEvent(' ', 'Space')];
+  writeFileSync(join(nativeRun, 'leave.keys'), 'SPACE*4 b SPACE ESC\n');
+  const native = playNative(['--clock=8086', '--keys=leave.keys']);
+  await openPage({ clock: '8086' });
+  await waitFor('travekon.firstScreen !== null', 30000, 'the first screen');
+  for (const e of plan) await press(e);
+  await waitFor('travekon.waiting', 10000, 'the game to take the keys');
+  await tools.send('Page.navigate', { url: 'about:blank' }, session);
+  await openPage({ args: '?' }); // no game: only the kept files
+  await pageResult();
+  const log = await pageFile(native.log);
+  check(sameBytes(log, readMaybe(join(nativeRun, native.log))), `leaving: the kept ${native.log} is not the native one`);
+}
+
+// ---- the run ----
+
+let chromium = null;
+let server = null;
+async function main() {
+  cpSync(pageDir, served, { recursive: true });
+  mkdirSync(join(served, 'replays'));
+  mkdirSync(nativeRun);
+  mkdirSync(join(nativeRun, 'replays'));
+  for (const f of readdirSync(join(sourceDir, 'tests/replays')))
+    if (f.endsWith('.keys')) {
+      cpSync(join(sourceDir, 'tests/replays', f), join(served, 'replays', f));
+      cpSync(join(sourceDir, 'tests/replays', f), join(nativeRun, 'replays', f));
+    }
+  if (spawnSync(join(nativeDir, 'dpac'), ['sample', nativeRun]).status !== 0) throw new Error('dpac sample failed');
+  for (const f of readdirSync(join(served, 'sample')))
+    check(sameBytes(readMaybe(join(served, 'sample', f)), readMaybe(join(nativeRun, f))), `the page's sample/${f} is the native one`);
+
+  const s = startServer();
+  server = s.server;
+  base = await s.address;
+  const c = startChromium();
+  chromium = c.chromium;
+  tools = new DevTools(await c.endpoint);
+  await tools.opened();
+  const { targetId } = await tools.send('Target.createTarget', { url: 'about:blank' });
+  ({ sessionId: session } = await tools.send('Target.attachToTarget', { targetId, flatten: true }));
+  await tools.send('Page.enable', {}, session);
+
+  await replays();
+  await noGames();
+  await viewer();
+  await keyEvents();
+  await leaving();
+}
+
+function stop(child) {
+  return new Promise((resolve) => {
+    if (!child || child.exitCode !== null || child.signalCode !== null) return resolve();
+    const hard = setTimeout(() => child.kill('SIGKILL'), 5000);
+    child.once('exit', () => {
+      clearTimeout(hard);
+      resolve();
+    });
+    child.kill('SIGTERM'); // by its process id
+  });
+}
+
+let error = null;
+try {
+  await main();
+} catch (e) {
+  error = e;
+}
+if (tools) tools.ws.close();
+await stop(chromium);
+await stop(server);
+if (error) {
+  console.log(`FAILED: ${error.stack || error}`);
+  failures++;
+}
+console.log(`the page's first screen: ${firstScreen}`);
+if (failures === 0) rmSync(work, { recursive: true, force: true, maxRetries: 3 });
+else console.log(`files kept in ${work}`);
+console.log(`${checks - failures + (error ? 1 : 0)} passed, ${failures} failed`);
+process.exit(failures === 0 ? 0 : 1);
