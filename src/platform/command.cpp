@@ -1,5 +1,6 @@
 // The show-log command: TYPE is built in; a viewer runs through /bin/sh with the log's name
-// as its own argument, so no character of the name is ever read as shell syntax.
+// as its own argument, so no character of the name is ever read as shell syntax. Where no
+// program can be started (the browser), the log is shown as TYPE shows it.
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,11 +29,12 @@ static void type_file(const std::string &name) {
   std::fclose(f);
 }
 
-static void run_sh(const char *script, const char *arg) {
+// False when no process could be started (none at all in the browser).
+static bool run_sh(const char *script, const char *arg) {
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = fork();
-  if (pid < 0) return;
+  if (pid < 0) return false;
   if (pid == 0) {
     if (arg)
       execl("/bin/sh", "sh", "-c", script, "sh", arg, static_cast<char *>(nullptr));
@@ -43,6 +45,7 @@ static void run_sh(const char *script, const char *arg) {
   int status;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  return true;
 }
 
 static bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -76,7 +79,8 @@ void run_command(const char *line, const char *file_arg) {
   if (file_arg && s.size() > name.size() && s.compare(s.size() - name.size(), name.size(), name) == 0 &&
       s[s.size() - name.size() - 1] == ' ') {
     std::string viewer = s.substr(0, s.size() - name.size() - 1);
-    run_sh((viewer + " \"$1\"").c_str(), file_arg);
+    // a viewer that cannot be started gives way to TYPE: the log is shown all the same
+    if (!run_sh((viewer + " \"$1\"").c_str(), file_arg)) type_file(name);
     return;
   }
   run_sh(s.c_str(), nullptr);

@@ -305,7 +305,8 @@ async function noGames() {
   }
 }
 
-// A viewer is a program of the desktop: the page shows nothing, as a viewer that prints nothing.
+// A viewer is a program of the desktop, which the page cannot start: the log is shown as TYPE
+// shows it. Natively the viewer true shows nothing; up to the end the two runs write the same.
 async function viewer() {
   const keys = 'SPACE*3 k SPACE*2 ESC\n';
   writeFileSync(join(served, 'viewer.keys'), keys);
@@ -313,7 +314,17 @@ async function viewer() {
   const native = playNative(['--clock=31337', '#true', '--keys=viewer.keys']);
   await openPage({ args: '#true', clock: '31337', keys: 'viewer.keys' });
   const page = await pageResult();
-  await compare('viewer', page, native, [native.log]);
+  const clear = '\x1b[2J';
+  const pageOut = text(withoutBel(page.out));
+  const nativeOut = text(withoutBel(native.stdout));
+  const end = pageOut.lastIndexOf(clear) + clear.length;
+  check(nativeOut.endsWith(clear), 'viewer: the native viewer true printed something');
+  check(pageOut.slice(0, end) === nativeOut, 'viewer: the page and the native game differ before the log is shown');
+  // the game's own conversion: CP932, 0x5C as the yen sign
+  const log = new TextDecoder('shift_jis').decode(readMaybe(join(nativeRun, native.log))).replaceAll('\\', '\u00a5');
+  check(pageOut.slice(end) === log, 'viewer: the page does not show the log as TYPE does');
+  check(page.status === 0 && native.status === 0, 'viewer: the game did not end with exit code 0');
+  check(sameBytes(await pageFile(native.log), readMaybe(join(nativeRun, native.log))), 'viewer: the trade logs differ');
 }
 
 // Real key events, as a player's: keyDown and keyUp of each key, with the names the page reads.
