@@ -237,9 +237,17 @@
     terminal.style.lineHeight = ch / 25 + 'px';
   }
 
+  // In full screen the browser would take ESC for leaving it: the game's ESC is kept for the
+  // game where the browser lets the page have it (then holding ESC leaves full screen).
   function toggleFullscreen() {
-    if (document.fullscreenElement) document.exitFullscreen();
-    else if (box.requestFullscreen) box.requestFullscreen().catch(() => {});
+    if (document.fullscreenElement) {
+      document.exitFullscreen();
+    } else if (box.requestFullscreen) {
+      box
+        .requestFullscreen()
+        .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
+        .catch(() => {});
+    }
   }
 
   function say(text) {

@@ -197,8 +197,10 @@ function address(query) {
 }
 
 async function openPage(query) {
+  await evaluate('window.leftBehind = true'); // so the page before is never taken for this one
   await tools.send('Page.navigate', { url: address(query) }, session);
-  await waitFor('document.readyState === "complete" && window.travekon !== undefined', 30000, 'the page');
+  await waitFor('!window.leftBehind && document.readyState === "complete" && window.travekon !== undefined',
+    30000, 'the page');
 }
 
 // A file of the game's file system in the page, or null.
@@ -208,7 +210,13 @@ async function pageFile(path) {
 }
 
 async function pageResult() {
-  await waitFor('travekon.done', 120000, 'the end of the game in the page');
+  try {
+    await waitFor('travekon.done', 120000, 'the end of the game in the page');
+  } catch (e) {
+    const said = await evaluate('location.href + " " + JSON.stringify(travekon) + " " + document.getElementById("status").textContent + " | " + ' +
+      'document.getElementById("terminal").textContent.slice(-300)').catch(() => '');
+    throw new Error(`${e.message} (the page: ${said})`);
+  }
   const r = await evaluate('({ status: travekon.status, beeps: travekon.beeps, out: Array.from(travekon.output()), ' +
     'first: travekon.firstScreen, start: travekon.mainStart, end: travekon.ended })');
   r.out = Uint8Array.from(r.out);
@@ -329,14 +337,15 @@ async function viewer() {
 
 // Real key events, as a player's: keyDown and keyUp of each key, with the names the page reads.
 const VK = { ' ': 32, Enter: 13, Escape: 27, Backspace: 8, Tab: 9, End: 35 };
-function keyEvent(key, code, shift = false) {
+function keyEvent(key, code, shift = false, ctrl = false) {
   let vk = VK[key];
   if (vk === undefined && /^F\d+$/.test(key)) vk = 111 + Number(key.slice(1));
   if (vk === undefined && /^Digit\d$/.test(code)) vk = 48 + Number(code.slice(5));
   if (vk === undefined && /^Numpad\d$/.test(code)) vk = 96 + Number(code.slice(6));
   if (vk === undefined && /^Key[A-Z]$/.test(code)) vk = code.charCodeAt(3);
   const printable = key.length === 1 || key === 'Enter';
-  return { key, code, vk, shift, text: key === 'Enter' ? '\r' : printable ? key : '' };
+  if (vk === undefined) vk = 0;
+  return { key, code, vk, shift, ctrl, text: ctrl ? '' : key === 'Enter' ? '\r' : printable ? key : '' };
 }
 
 async function press(e) {
@@ -345,7 +354,7 @@ async function press(e) {
     code: e.code,
     windowsVirtualKeyCode: e.vk,
     nativeVirtualKeyCode: e.vk,
-    modifiers: e.shift ? 8 : 0,
+    modifiers: (e.shift ? 8 : 0) | (e.ctrl ? 2 : 0),
     location: e.code.startsWith('Numpad') ? 3 : 0,
   };
   await tools.send('Input.dispatchKeyEvent', { ...base, type: e.text ? 'keyDown' : 'rawKeyDown', text: e.text, unmodifiedText: e.text }, session);
@@ -354,7 +363,7 @@ async function press(e) {
 
 async function keyEvents() {
   // [the page's key, its code, Shift] and the same key in a key script
-  const k = (key, code, shift, token) => ({ event: keyEvent(key, code, shift), token });
+  const k = (key, code, shift, token, ctrl = false) => ({ event: keyEvent(key, code, shift, ctrl), token });
   const space = k(' ', 'Space', false, 'SPACE');
   const plan = [
     ...Array(6).fill(space),
@@ -375,6 +384,8 @@ async function keyEvents() {
     k('F2', 'F2', false, 'F2'),
     k('F3', 'F3', false, 'F3'),
     k('F4', 'F4', false, 'F4'),
+    k('b', 'KeyB', false, null, true), // Ctrl+b is the browser's
+    k('F11', 'F11', false, null), // the page's full screen
     k('End', 'End', false, 'HELP'),
     ...Array(4).fill(space),
     k('U', 'KeyU', true, 'U'), // a sell, Shift making the capital
@@ -383,7 +394,7 @@ async function keyEvents() {
     k('Tab', 'Tab', false, 'TAB'),
     k('F12', 'F12', false, 'HELP'),
     ...Array(3).fill(space),
-    k('b', 'KeyB', false, 'b'),
+    k('\u0438', 'KeyB', false, 'b'), // a Cyrillic layout's key B
     k('Escape', 'Escape', false, 'ESC'), // the limit prompt takes the order back
     ...Array(2).fill(space),
     k('Escape', 'Escape', false, 'ESC'),
@@ -396,6 +407,11 @@ async function keyEvents() {
   await waitFor('travekon.firstScreen !== null', 30000, 'the first screen');
   const shot = await tools.send('Page.captureScreenshot', { format: 'png' }, session);
   writeFileSync(firstScreen, Buffer.from(shot.data, 'base64'));
+  // the screen as large as the page holds, keeping its shape
+  const fit = await evaluate('(() => { const c = document.getElementById("canvas").getBoundingClientRect(), b = document.getElementById("screen").getBoundingClientRect(); ' +
+    'return [c.width, c.height, b.width, b.height]; })()');
+  check(Math.abs(fit[0] / fit[1] - 1.6) < 0.01 && (fit[2] - fit[0] < 2 || fit[3] - fit[1] < 2) &&
+    fit[0] <= fit[2] && fit[1] <= fit[3], `key-events: the screen does not fit the page (${fit})`);
   for (const p of plan) await press(p.event);
   const page = await pageResult();
   await compare('key-events', page, native, [native.log]);
@@ -416,6 +432,30 @@ async function leaving() {
   await pageResult();
   const log = await pageFile(native.log);
   check(sameBytes(log, readMaybe(join(nativeRun, native.log))), `leaving: the kept ${native.log} is not the native one`);
+}
+
+// A browser's storage that cannot take the log: the page says so, and the game goes on.
+async function storageFull() {
+  writeFileSync(join(nativeRun, 'full.keys'), 'SPACE*2 k SPACE ESC\n');
+  const native = playNative(['--clock=2718', '--keys=full.keys']);
+  await openPage({ args: '?' });
+  await pageResult();
+  await evaluate(`(() => {
+    let n = 0;
+    for (const size of [1e6, 1e5, 1e4, 1e3, 100, 10, 1])
+      for (;;) {
+        try { localStorage.setItem('junk' + n++, 'x'.repeat(size)); } catch (e) { break; }
+      }
+    return n;
+  })()`);
+  writeFileSync(join(served, 'full.keys'), 'SPACE*2 k SPACE ESC\n');
+  await openPage({ clock: '2718', keys: 'full.keys' });
+  const page = await pageResult();
+  const said = await evaluate('document.getElementById("status").textContent');
+  await evaluate('Object.keys(localStorage).filter((k) => k.startsWith("junk")).forEach((k) => localStorage.removeItem(k))');
+  check(page.status === 0, 'storage-full: the game did not end with exit code 0');
+  check(said.includes(`did not keep ${native.log}`), `storage-full: the page said "${said}"`);
+  check(sameBytes(await pageFile(native.log), readMaybe(join(nativeRun, native.log))), 'storage-full: the trade logs differ');
 }
 
 // ---- the run ----
@@ -452,6 +492,7 @@ async function main() {
   await viewer();
   await keyEvents();
   await leaving();
+  await storageFull();
 }
 
 function stop(child) {
