@@ -108,9 +108,13 @@
 
   function keptPaths() {
     const paths = [];
-    for (let i = 0; i < localStorage.length; i++) {
-      const k = localStorage.key(i);
-      if (k.startsWith(KEEP)) paths.push(k.substring(KEEP.length));
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const k = localStorage.key(i);
+        if (k.startsWith(KEEP)) paths.push(k.substring(KEEP.length));
+      }
+    } catch (e) {
+      // a browser that lets the page keep nothing: the logs last as long as the page
     }
     return paths.sort();
   }
@@ -155,7 +159,7 @@
       try {
         bytes = Module.FS.readFile(path);
       } catch (e) {
-        bytes = fromBinary(localStorage.getItem(KEEP + path) || '');
+        continue;
       }
       const name = path.substring(path.lastIndexOf('/') + 1);
       const a = document.createElement('a');
@@ -172,6 +176,7 @@
   const stdout = [];
   let pending = [];
   let shown = ''; // the terminal's text
+  let carry = ''; // an escape sequence not yet whole
   let renderQueued = false;
   const decoder = new TextDecoder('utf-8');
 
@@ -197,15 +202,18 @@
   function render() {
     renderQueued = false;
     if (pending.length === 0) return;
-    const text = decoder.decode(Uint8Array.from(pending), { stream: true });
+    let text = carry + decoder.decode(Uint8Array.from(pending), { stream: true });
     pending = [];
+    const open = /\x1b(\[[0-9;?]*)?$/.exec(text);
+    carry = open ? open[0] : '';
+    if (open) text = text.substring(0, open.index);
     const parts = text.split(/(\x1b\[[0-9;?]*[A-Za-z])/);
     for (let i = 0; i < parts.length; i++) {
       if (i % 2 === 1) {
         if (parts[i] === '\x1b[2J') shown = '';
         continue;
       }
-      shown += parts[i].replace(/[\x07\r]/g, '');
+      shown += parts[i].replace(/[\x07\r\x1b]/g, '');
     }
     terminal.textContent = shown;
     terminal.scrollTop = terminal.scrollHeight;
