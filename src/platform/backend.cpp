@@ -10,7 +10,7 @@
 static backend *chosen;
 static std::string title;
 
-static void on_signal(int) { quit_requested = 1; }
+static void on_signal(int) { quit_requested = QUIT_SIGNAL; }
 
 void platform_open(backend *b, const char *window_title) {
   chosen = b;
@@ -29,17 +29,26 @@ backend *current_backend() {
   return chosen;
 }
 
-void graphics_start() {
+bool graphics_try_start(std::string *why) {
   std::string err;
   if (!graphics_is_open && !current_backend()->open(title.c_str(), &err)) {
-    console_printf("error : %s\n", err.c_str());
-    std::exit(1);
+    if (why) *why = err;
+    return false;
   }
   graphics_is_open = true;
   reset_drawing_state();
   cleardevice();
   clear_text_plane();
   console_reset();
+  return true;
+}
+
+void graphics_start() {
+  std::string err;
+  if (!graphics_try_start(&err)) {
+    console_printf("error : %s\n", err.c_str());
+    std::exit(1);
+  }
 }
 
 void closegraph() {

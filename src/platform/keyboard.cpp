@@ -7,7 +7,11 @@
 
 volatile int quit_requested;
 
-void request_quit() { quit_requested = 1; }
+void request_quit() {
+  if (quit_requested == QUIT_NONE) quit_requested = QUIT_WINDOW;
+}
+
+int quit_request() { return quit_requested; }
 
 uint16_t read_key() {
   uint16_t code;

@@ -70,4 +70,4 @@ backend *current_backend(); // the chosen one; memory only when none was chosen
 // game does not have (backend_window.cpp).
 uint16_t window_key_code(int sdl_sym, int sdl_mod);
 
-extern volatile int quit_requested; // window closed or signal
+extern volatile int quit_requested; // QUIT_NONE, QUIT_WINDOW or QUIT_SIGNAL
