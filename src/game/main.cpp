@@ -20,11 +20,13 @@ struct run_words {
   bool clock_given = false;
   int64_t clock = 0;
   bool print_bars = false;
+  bool no_results = false;
+  bool history = false;
   bool help = false;
   bool version = false;
 };
 
-enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, PRINT_BARS, HELP, VERSION };
+enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
 
 // One row per word: as it is typed (a word with "=" takes the rest as its value), and what it
 // does. --help prints these texts, and the README's table of words says the same.
@@ -51,6 +53,11 @@ const word_row RUN_WORDS[] = {
      "playing: the line code,name (the name in UTF-8), the line date,open,high,low,close,volume, then "
      "one line per bar (dates as yymmdd, yy the year less 1900: 1000929 is 29 September 2000; volumes "
      "in units of 10,000 shares); nothing else is printed"},
+    {"--no-results", NO_RESULTS,
+     "after the game no key for the log and no results screen (the game still goes into the history)"},
+    {"--history", HISTORY,
+     "the history of every game (history.csv in the data folder) as a table, then as a picture until a "
+     "key, then end with exit code 0 instead of playing"},
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
     {"--version", VERSION, "the banner, then end with exit code 0"},
 };
@@ -84,6 +91,8 @@ bool take_word(const char *word, run_words &w) {
     switch (row.kind) {
     case HEADLESS: w.headless = true; return true;
     case PRINT_BARS: w.print_bars = true; return true;
+    case NO_RESULTS: w.no_results = true; return true;
+    case HISTORY: w.history = true; return true;
     case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
     case VERSION: w.version = w.version || !w.help; return true;
     case KEYS: w.keys = v; return *v != '\0';
@@ -153,6 +162,22 @@ void print_bars() {
   fflush(stdout);
 }
 
+// --history: the table, then the picture until a key (when a screen can open at all).
+void show_history() {
+  std::string path = history_path();
+  history_book h = read_history(path);
+  print_history(h, path);
+  if (h.games.empty()) return;
+  std::string why;
+  if (!graphics_try_start(&why)) {
+    fprintf(stderr, "the history's picture needs a window: %s\n", why.c_str());
+    return;
+  }
+  draw_history(h);
+  read_key();
+  closegraph();
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -176,12 +201,18 @@ int main(int argc, char **argv) {
     }
   }
   if (words.record && !record_keys_to(words.record)) fatal_printf("error : can't open %s\n", words.record);
+  if (words.history) {
+    show_history();
+    return 0;
+  }
 
   start_run(argc, argv, words.print_bars);
-  if (words.print_bars)
+  if (words.print_bars) {
     print_bars();
-  else
+  } else {
     play_game();
+    after_game(argc, argv, !words.no_results);
+  }
   end_run();
   return 0;
 }

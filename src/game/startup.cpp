@@ -7,6 +7,7 @@
 #include "trade/trade.h"
 
 #include <cstdio>
+#include <ctime>
 
 int16_t min_bars() { return static_cast<int16_t>(100 + 880 / bar_width + 1); }
 
@@ -41,6 +42,28 @@ void start_run(int argc, char **argv, bool quiet) {
   alloc_rci_area();
   if (!quiet) show_settings();
   choose_stock();
+}
+
+void after_game(int argc, char **argv, bool results) {
+  stop_recording(); // the record is of the game; what follows plays the same from no keys
+  game_record g = recorded_game();
+  game_results r = results_of(g);
+  std::string path = history_path(), why;
+  history_entry e = history_entry_of(g, r, local_time_iso(int64_t(time(nullptr))), command_words(argc, argv));
+  bool kept = append_history(path, history_line(e), &why);
+  // A closed window or a signal asks to be gone: no screen waits for a key then.
+  if (results && quit_request() == QUIT_NONE) {
+    read_key(); // the log stays on the screen until a key
+    std::string no_screen;
+    if (quit_request() == QUIT_NONE && graphics_try_start(&no_screen)) {
+      history_book h = read_history(path);
+      history_tally stock = tally_games(h, stock_code), all = tally_games(h, 0);
+      draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
+      read_key();
+      closegraph();
+    }
+  }
+  if (!kept) fprintf(stderr, "warning : the game is not in the history: %s\n", why.c_str());
 }
 
 void end_run() {

@@ -98,7 +98,8 @@ void start_game(child *g, const std::string &dir, const std::string &display) {
     setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
     std::string clock = "--clock=" + std::to_string(CLOCK);
     const char *bin = getenv("TRAVEKON_BIN");
-    execl(bin, bin, clock.c_str(), "--record=window.keys", (char *)nullptr);
+    // the game itself: --no-results ends the run with the game
+    execl(bin, bin, clock.c_str(), "--record=window.keys", "--no-results", (char *)nullptr);
     _exit(127);
   }
 }
