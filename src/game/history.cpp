@@ -278,7 +278,9 @@ bool append_history(const std::string &path, const std::string &line, std::strin
     std::string dir = path.substr(0, slash);
     if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail("can't make " + dir);
   }
-  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  // read as well, for the last byte; a file the player may only write to is appended to blind
+  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return fail("can't open " + path);
   struct stat st;
   std::string text;

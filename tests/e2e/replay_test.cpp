@@ -90,6 +90,7 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     SCOPED_TRACE(row.name);
     std::string dir = fixture::make_temp_dir("replay-" + row.name);
     ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1); // the results screen shows its history
     std::string keys = replays_dir() + "/" + row.name + ".keys";
     std::string args = "--headless --clock=" + std::to_string(row.clock) + " " + row.options +
                        " --keys=" + fixture::shell_quote(keys) + " --record=record.keys";
