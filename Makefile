@@ -2,7 +2,7 @@
 # `make deps` also install what is missing (scripts/install-deps).
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build build-asan play test bench clean
+.PHONY: all deps build build-asan build-clang play test bench clean
 
 all:
 	cmake -S . -B build -G Ninja
@@ -18,6 +18,11 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DTRAVEKON_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 
+# the same tree with clang: the game's texts need no help of the compiler
+build-clang: deps
+	CXX=clang++ cmake -S . -B build-clang -G Ninja
+	cmake --build build-clang -j $(JOBS)
+
 # The game is played in play/, which make clean and a rebuild leave alone: the logs stay there.
 # Its RDD.CFG names the sample data where the build made it.
 play: build
@@ -25,8 +30,9 @@ play: build
 	awk '{ for (i = 1; i <= NF; i++) print "../build/sample/" $$i }' build/sample/RDD.CFG > play/RDD.CFG
 	cd play && ../build/travekon $(ARGS)
 
-test: build build-asan
+test: build build-asan build-clang
 	ctest --test-dir build --output-on-failure -j $(JOBS)
+	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
 
@@ -36,4 +42,4 @@ bench: deps
 	build-bench/bench/chart_bench
 
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-clang build-bench

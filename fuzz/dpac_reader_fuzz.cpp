@@ -2,9 +2,12 @@
 //
 // Input: byte 0 the period (0 daily, 1 weekly, 2 monthly, 3 one the game does not know),
 // bytes 1-3 the stock code (low part 16 bits, high part 8 bits), the rest the dpac file.
-// Inputs that end the run by design are left out: a day or code count of 0 or less (the
-// "can't alloc" messages) and files long enough to hold more than MAXDATA days.
+// A damaged file (cut short, or a header of no data) must be refused with the words worked out
+// here from the layout on their own; any other file must load. Files long enough to hold more
+// than MAXDATA days are left out: they end the run by design.
 #include "market/market.h"
+
+#include "fuzz_support.h"
 
 #include <unistd.h>
 #include <cstdint>
@@ -20,9 +23,30 @@ static void check(bool ok, const char *what) {
   }
 }
 
-static int16_t header_word(const uint8_t *file, size_t size, size_t at) {
-  if (at + 2 > size) return -1; // as the reader reads a word past the end
+static int16_t word_at(const uint8_t *file, size_t at) {
   return static_cast<int16_t>(file[at] | file[at + 1] << 8);
+}
+
+// What the reader must say after "is damaged: ", or "" when the file loads.
+static std::string damage_of(const uint8_t *file, size_t size, int32_t code) {
+  const std::string past_end = " runs past the end of the file";
+  if (size < 6) return "the header" + past_end;
+  int64_t codes = word_at(file, 0), days = word_at(file, 2), extra = word_at(file, 4);
+  if (days <= 0) return "the header counts " + std::to_string(days) + " days";
+  if (codes <= 0) return "the header counts " + std::to_string(codes) + " codes";
+  int64_t code_table = 6 + 3 * days, code_end = code_table + 3 * codes;
+  if (code_table > static_cast<int64_t>(size)) return "the date table" + past_end;
+  if (code_end > static_cast<int64_t>(size)) return "the code table" + past_end;
+  for (int64_t k = 0; k < codes; k++) {
+    const uint8_t *e = file + code_table + 3 * k;
+    if ((e[0] | e[1] << 8) != code % 10000 || e[2] != code / 10000) continue;
+    int64_t block = code_end + extra + 2 + k * (13 + 9 * days);
+    std::string stock = "the block of stock " + std::to_string(code);
+    if (block < 0) return stock + " starts before the beginning of the file";
+    if (block + 13 + 9 * days > static_cast<int64_t>(size)) return stock + past_end;
+    return "";
+  }
+  return "";
 }
 
 static std::string file_path;
@@ -47,9 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   size_t file_size = size - 4;
   // 3 bytes a date: a file shorter than this cannot hold MAXDATA + 1 rising dates.
   if (file_size > 6 + 3 * static_cast<size_t>(MAXDATA)) return 0;
-  if (header_word(file, file_size, 0) <= 0 || header_word(file, file_size, 2) <= 0) return 0;
   int16_t period = static_cast<int16_t>(data[0] % 4);
   int32_t code = data[3] * 10000 + (data[1] | data[2] << 8) % 10000;
+  std::string damage = damage_of(file, file_size, code);
 
   FILE *f = fopen(file_path.c_str(), "wb");
   if (!f) abort();
@@ -57,7 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fclose(f);
 
   int16_t before = bar_count;
-  load_stock(code, period);
+  try {
+    load_stock(code, period);
+  } catch (const fatal_end &end) {
+    if (damage.empty()) fprintf(stderr, "refused: %s", end.what());
+    check(!damage.empty(), "a whole file refused");
+    std::string expected = "error : dpac_file[] (" + file_path + ") is damaged: " + damage + "\n";
+    if (end.what() != expected) fprintf(stderr, "said: %sexpected: %s", end.what(), expected.c_str());
+    check(end.what() == expected, "the refusal's words");
+    check(rdd_date == nullptr && rdd_vol == nullptr, "merged series kept after a refusal");
+    check(bar_count == before, "a refusal changed the bars");
+    return 0;
+  }
+  if (!damage.empty()) fprintf(stderr, "should say: %s\n", damage.c_str());
+  check(damage.empty(), "a damaged file loaded");
 
   check(stock_name[12] == '\0', "stock name without its terminator");
   check(rdd_date == nullptr, "merged series not released");

@@ -1,25 +1,25 @@
 // What the fuzzed code calls outside the files built here. A fuzz target never means to reach
-// the game's fatal end: each target leaves out the inputs that end the run by design, so
-// reaching it is a finding and stops with the message.
+// the game's fatal end by surprise: the game's end throws fatal_end with the message, which a
+// target that expects a refusal checks and every other one leaves uncaught, a finding.
 #include "platform/platform.h"
 #include "platform_internal.h"
+
+#include "fuzz_support.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
-[[noreturn]] void fatal_exit(const char *message, int) {
-  fprintf(stderr, "fatal end reached: %s", message);
-  abort();
-}
+[[noreturn]] void fatal_exit(const char *message, int) { throw fatal_end(message ? message : ""); }
 
 [[noreturn]] void fatal_printf(const char *fmt, ...) {
   va_list ap;
   va_start(ap, fmt);
-  fprintf(stderr, "fatal end reached: ");
-  vfprintf(stderr, fmt, ap);
+  char buf[1024];
+  vsnprintf(buf, sizeof buf, fmt, ap);
   va_end(ap);
-  abort();
+  fatal_exit(buf);
 }
 
 // SHOT= and TEXT= of a key script: nothing is drawn while fuzzing, so nothing is written.

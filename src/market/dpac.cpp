@@ -1,6 +1,8 @@
 // The data list and the dpac reader: every listed file merged into one daily history.
 #include "market/market.h"
 
+#include "market/dpac_format.h"
+
 #include "platform/platform.h"
 
 #include <sys/stat.h>
@@ -23,23 +25,20 @@ struct day_data {
 static_assert(sizeof(day_data) == 24);
 
 static FILE *dpac_fp;
-static int16_t code_count, day_count, extra_size;
+static const char *dpac_path;
+static dpac_header head;
 static day_data *data_area;
+static int32_t sought_code; // the stock read_dpac_ptr looked for, for the refusal of its block
 
-// Reads n bytes at offset into buf, which is zero-filled first: whatever lies past the end of
-// the file (or before its start) reads as zeros.
-static void read_at(int64_t offset, void *buf, size_t n) {
-  memset(buf, 0, n);
-  if (offset < 0 || fseeko(dpac_fp, static_cast<off_t>(offset), SEEK_SET) != 0) return;
-  size_t got = fread(buf, 1, n, dpac_fp);
-  (void)got;
-}
-
-// A header word the file is too short for reads as -1.
-static int16_t read_word(int64_t offset) {
-  uint8_t b[2];
-  if (fseeko(dpac_fp, static_cast<off_t>(offset), SEEK_SET) != 0 || fread(b, 1, 2, dpac_fp) != 2) return -1;
-  return static_cast<int16_t>(b[0] | b[1] << 8);
+// A file cut short is refused: nothing is played on a partial history. The file, its DATA area
+// and the merged series are let go of first, so that a refusal leaves nothing held.
+[[noreturn]] static void refuse_damaged(const std::string &why) {
+  fclose(dpac_fp);
+  dpac_fp = nullptr;
+  free(data_area);
+  data_area = nullptr;
+  free_rdd_area();
+  fatal_printf("error : dpac_file[] (%s) is damaged: %s\n", dpac_path, why.c_str());
 }
 
 static bool is_file(const std::string &path) {
@@ -122,27 +121,32 @@ void free_rdd_area() {
 }
 
 void read_dpac_date() {
-  uint8_t *buf = static_cast<uint8_t *>(area_alloc(3 * static_cast<int64_t>(day_count), 1));
+  uint8_t *buf = static_cast<uint8_t *>(area_alloc(DPAC_DATE_SIZE * static_cast<int64_t>(head.day_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_date()\n");
-  read_at(6, buf, 3 * static_cast<size_t>(day_count));
-  for (int32_t i = 0; i < day_count; i++) {
-    const uint8_t *e = buf + 3 * i;
-    data_area[i].date = (e[0] + 70) * 10000 + e[1] * 100 + e[2];
-    if (e[0] == 0) break; // a year byte of 0 ends the table; later days keep date 0
+  if (!read_dpac_bytes(dpac_fp, DPAC_DATE_TABLE, buf, DPAC_DATE_SIZE * static_cast<size_t>(head.day_count))) {
+    free(buf);
+    refuse_damaged(dpac_damage(DPAC_DATE_PART));
+  }
+  for (int32_t i = 0; i < head.day_count; i++) {
+    const uint8_t *e = buf + DPAC_DATE_SIZE * i;
+    data_area[i].date = get_dpac_date(e);
+    if (dpac_date_ends_table(e)) break; // later days keep date 0
   }
   free(buf);
 }
 
 int16_t read_dpac_ptr(int32_t code) {
-  uint8_t *buf = static_cast<uint8_t *>(area_alloc(3 * static_cast<int64_t>(code_count), 1));
+  uint8_t *buf =
+      static_cast<uint8_t *>(area_alloc(DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_ptr()\n");
-  read_at(6 + 3 * static_cast<int64_t>(day_count), buf, 3 * static_cast<size_t>(code_count));
-  int16_t k = 0;
-  for (; k < code_count; k++) {
-    const uint8_t *e = buf + 3 * k;
-    int32_t low = e[0] | e[1] << 8, high = e[2];
-    if (low == code % 10000 && high == code / 10000) break;
+  if (!read_dpac_bytes(dpac_fp, dpac_code_table(head), buf,
+                       DPAC_CODE_SIZE * static_cast<size_t>(head.code_count))) {
+    free(buf);
+    refuse_damaged(dpac_damage(DPAC_CODE_PART));
   }
+  sought_code = code;
+  int16_t k = 0;
+  while (k < head.code_count && !dpac_code_is(buf + DPAC_CODE_SIZE * k, code)) k++;
   free(buf);
   return k;
 }
@@ -165,28 +169,28 @@ static void append_day(const day_data &d) {
 }
 
 void read_dpac_data(int16_t index) {
-  uint8_t *buf = static_cast<uint8_t *>(area_alloc(9 * static_cast<int64_t>(day_count), 1));
+  uint8_t *buf =
+      static_cast<uint8_t *>(area_alloc(DPAC_RECORD_SIZE * static_cast<int64_t>(head.day_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_data()\n");
-  // The true offset: one past 2 GiB lies beyond any file and so reads as zeros.
-  int64_t block = 6 + 3 * static_cast<int64_t>(day_count) + 3 * static_cast<int64_t>(code_count) +
-                  (static_cast<int64_t>(extra_size) + 2) + index * (13 + 9 * static_cast<int64_t>(day_count));
-  char name[13];
-  read_at(block, name, 13);
+  int64_t block = dpac_block_offset(head, index);
+  char name[DPAC_NAME_SIZE];
+  if (!read_dpac_bytes(dpac_fp, block, name, DPAC_NAME_SIZE) ||
+      !read_dpac_bytes(dpac_fp, block + DPAC_NAME_SIZE, buf,
+                       DPAC_RECORD_SIZE * static_cast<size_t>(head.day_count))) {
+    free(buf);
+    refuse_damaged(dpac_damage(DPAC_BLOCK_PART, sought_code, block));
+  }
   memcpy(stock_name, name, 12);
   stock_name[12] = '\0';
-  read_at(block + 13, buf, 9 * static_cast<size_t>(day_count));
-  for (int32_t i = 0; i < day_count; i++) {
-    const uint8_t *r = buf + 9 * i;
-    uint16_t low = static_cast<uint16_t>(r[2] | r[3] << 8);
-    // Offsets count in price codes, not yen; the sum wraps at 16 bits.
+  for (int32_t i = 0; i < head.day_count; i++) {
+    dpac_record r = get_dpac_record(buf + DPAC_RECORD_SIZE * i);
+    dpac_prices p = record_prices(r);
     day_data &d = data_area[i];
-    d.op = decode_price(static_cast<uint16_t>(low + r[0]));
-    d.hp = decode_price(static_cast<uint16_t>(low + r[1]));
-    d.lp = decode_price(low);
-    d.cp = decode_price(static_cast<uint16_t>(low + r[4]));
-    uint32_t v = static_cast<uint32_t>(r[5]) | static_cast<uint32_t>(r[6]) << 8 |
-                 static_cast<uint32_t>(r[7]) << 16 | static_cast<uint32_t>(r[8]) << 24;
-    d.vol = static_cast<int32_t>(v) / 10000;
+    d.op = p.open;
+    d.hp = p.high;
+    d.lp = p.low;
+    d.cp = p.close;
+    d.vol = r.volume / 10000;
     append_day(d);
   }
   free(buf);
@@ -206,14 +210,19 @@ void load_stock(int32_t code, int16_t period) {
       dpac_fp = nullptr;
     }
     if (!dpac_fp) fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
-    code_count = read_word(0);
-    day_count = read_word(2);
-    extra_size = read_word(4);
-    data_area = static_cast<day_data *>(area_alloc(day_count, sizeof(day_data)));
+    dpac_path = dpac_file[f];
+    uint8_t words[DPAC_HEADER_SIZE];
+    if (!read_dpac_bytes(dpac_fp, 0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
+    head = get_dpac_header(words);
+    // A header of no days or no codes describes no data at all.
+    if (head.day_count <= 0) refuse_damaged("the header counts " + std::to_string(head.day_count) + " days");
+    if (head.code_count <= 0)
+      refuse_damaged("the header counts " + std::to_string(head.code_count) + " codes");
+    data_area = static_cast<day_data *>(area_alloc(head.day_count, sizeof(day_data)));
     if (!data_area) fatal_exit("error : can't alloc DATA area\n");
     read_dpac_date();
     int16_t k = read_dpac_ptr(code);
-    if (k != code_count) read_dpac_data(k);
+    if (k != head.code_count) read_dpac_data(k);
     fclose(dpac_fp);
     dpac_fp = nullptr;
     free(data_area);

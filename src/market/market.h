@@ -25,9 +25,11 @@ void read_dpac_data(int16_t index);
 
 // ---- price codes (price_code.cpp) ----------------------------------------------------------
 int32_t decode_price(uint16_t code);          // yen; the top band wraps past code 7547
-constexpr int64_t MAX_PRICE_YEN = 2147000000; // code 7547, the last price that does not wrap
-// The nearest price code of a price in yen (halves up); false below 0 or above MAX_PRICE_YEN.
-bool encode_price(int64_t yen, uint16_t *code);
+constexpr int MAX_PRICE_CODE = 7547;          // the last code whose price does not wrap
+constexpr int64_t MAX_PRICE_YEN = 2147000000; // its price
+// The nearest price code of a price in yen (halves up); false below 0, above MAX_PRICE_YEN or for
+// what is not a number. The dpac tool prices its files by it (a fraction of a yen allowed).
+bool encode_price(double yen, uint16_t *code);
 
 // ---- period bars (bars.cpp) ---------------------------------------------------------------
 extern int32_t *date, *op, *hp, *lp, *cp, *vol; // the display series, MAXDATA each

@@ -29,12 +29,21 @@ int32_t decode_price(uint16_t code) {
   return static_cast<int32_t>(static_cast<uint32_t>(yen));
 }
 
-bool encode_price(int64_t yen, uint16_t *code) {
-  if (yen < 0 || yen > MAX_PRICE_YEN) return false;
-  int b = PRICE_BANDS - 1;
-  while (yen < price_bands[b].first_yen) b--;
-  // Nearest code, halves up; the last code of a band and the first of the next meet exactly.
-  int64_t steps = (yen - price_bands[b].first_yen + price_bands[b].step / 2) / price_bands[b].step;
-  *code = static_cast<uint16_t>(price_bands[b].first_code + steps);
+bool encode_price(double yen, uint16_t *code) {
+  if (!(yen >= 0) || yen > static_cast<double>(MAX_PRICE_YEN)) return false;
+  // The codes up to MAX_PRICE_CODE rise with the price: the largest code not above it, then the
+  // next one when that is as near or nearer.
+  int lo = 0, hi = MAX_PRICE_CODE;
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (decode_price(static_cast<uint16_t>(mid)) <= yen)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo < MAX_PRICE_CODE &&
+      yen - decode_price(static_cast<uint16_t>(lo)) >= decode_price(static_cast<uint16_t>(lo + 1)) - yen)
+    lo++;
+  *code = static_cast<uint16_t>(lo);
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/png_read.h"
 #include "game/game.h"
 #include "support/fixture.h"
 
@@ -183,7 +184,22 @@ TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
   EXPECT_EQ(screen[0].find(utf8(u8"成績の記録  3回")), 2u) << screen[0];
   EXPECT_EQ(screen[22].find(utf8(u8"週足     2回")), 2u) << screen[22];
   EXPECT_EQ(screen[24].find(utf8(u8"読めない行 1")), 2u) << screen[24];
-  EXPECT_FALSE(fixture::read_text(dir + "/history.png").empty());
+  // a bar for each game, red a gain and cyan a loss, in its third of the pane; the running sum
+  history_book h = read_history(path);
+  ASSERT_EQ(h.games.size(), 3u);
+  screen_shot shot;
+  ASSERT_TRUE(read_shot(dir + "/history.png", &shot));
+  int running = 0;
+  for (int i = 0; i < 3; i++) {
+    int colour = h.games[size_t(i)].total >= 0 ? 4 : 3, other = 7 - colour, mine = 0, wrong = 0;
+    for (int x = 56 + i * 575 / 3 + 2; x < 56 + (i + 1) * 575 / 3 - 2; x++)
+      for (int y = 22; y <= 322; y++) mine += shot.at(x, y) == colour, wrong += shot.at(x, y) == other;
+    EXPECT_GT(mine, 0) << "game " << i;
+    EXPECT_EQ(wrong, 0) << "game " << i;
+  }
+  for (int y = 22; y <= 322; y++)
+    for (int x = 56; x < 632; x++) running += shot.at(x, y) == 14;
+  EXPECT_GT(running, 100);
 
   // no history yet: the table says so and no picture waits for a key
   fixture::run_result none = fixture::run_in(dir, "env",

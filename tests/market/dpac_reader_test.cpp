@@ -213,52 +213,92 @@ TEST_F(Reader, StockBlockOffset) {
   EXPECT_EQ(cp[99], 300);
 }
 
-TEST_F(Reader, ShortFileReadsAsZeros) {
-  std::vector<int32_t> d = calendar_days(950301, 10);
-  std::vector<uint8_t> bytes = fixture::dpac_bytes(d, {flat(5401, "A", 10, 100)});
-  bytes.resize(fixture::dpac_block_offset(10, 1, 0, 0) + 13 + 9 * 6 + 4); // six whole days and a part
-  fixture::write_file("short.dpac", bytes);
-  list({"short.dpac"});
-  load_stock(5401, 0);
-  EXPECT_EQ(bar_count, 6);
-
-  bytes.resize(6 + 3 * 4 + 1); // four dates and a byte: the rest reads as zeros, no code table
-  fixture::write_file("short.dpac", bytes);
-  load_stock(5401, 0);
-  EXPECT_EQ(bar_count, 0);
+void patch16(std::vector<uint8_t> &b, size_t at, int16_t v) {
+  b[at] = static_cast<uint8_t>(v & 0xFF);
+  b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
-// Header words the file does not match: reading goes on with zeros where the file has nothing.
+// A file cut short, or whose header places a part past its end, is refused by name: nothing is
+// played on a partial history. Only the chosen stock's block must be whole.
+TEST_F(Reader, DamagedFilesAreRefused) {
+  std::vector<int32_t> d = calendar_days(950301, 10);
+  const std::vector<uint8_t> good =
+      fixture::dpac_bytes(d, {flat(5401, "A", 10, 100), flat(5402, "B", 10, 200)});
+  const size_t second = fixture::dpac_block_offset(10, 2, 0, 1);
+  auto cut = [&](size_t size) {
+    return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(size));
+  };
+  std::vector<uint8_t> padded = good;
+  padded.resize(good.size() + 1000, 0xEE);
+  auto patched = [&](size_t at, int16_t v) {
+    std::vector<uint8_t> b = good;
+    patch16(b, at, v);
+    return b;
+  };
+  struct row {
+    const char *what;
+    std::vector<uint8_t> bytes;
+    int32_t code;
+    const char *damage; // after "is damaged: "; nullptr when the file loads
+    int16_t bars;
+  };
+  const std::string block_1 = "the block of stock 5401 runs past the end of the file",
+                    block_2 = "the block of stock 5402 runs past the end of the file";
+  const row rows[] = {
+      {"cut in the second block's days", cut(second + 13 + 9 * 6 + 4), 5402, block_2.c_str(), 0},
+      {"the same file, the first stock", cut(second + 13 + 9 * 6 + 4), 5401, nullptr, 10},
+      {"the same file, a stock it does not hold", cut(second + 13 + 9 * 6 + 4), 5403, nullptr, 0},
+      {"bytes after the last block", padded, 5402, nullptr, 10},
+      {"cut in the second block's name", cut(second + 5), 5402, block_2.c_str(), 0},
+      {"cut after the tables", cut(6 + 30 + 6 + 2), 5401, block_1.c_str(), 0},
+      {"the same file, a stock it does not hold", cut(6 + 30 + 6 + 2), 5403, nullptr, 0},
+      {"cut in the code table", cut(6 + 30 + 4), 5403, "the code table runs past the end of the file", 0},
+      {"cut in the date table", cut(6 + 3 * 4 + 1), 5403, "the date table runs past the end of the file", 0},
+      {"cut in the header", cut(5), 5401, "the header runs past the end of the file", 0},
+      {"an empty file", cut(0), 5401, "the header runs past the end of the file", 0},
+      {"more codes than the file holds", patched(0, 32767), 5401,
+       "the code table runs past the end of the file", 0},
+      {"more days than the file holds", patched(2, 32767), 5401,
+       "the date table runs past the end of the file", 0},
+      {"a huge extra size", patched(4, 32767), 5401, block_1.c_str(), 0},
+      {"a block before the file", patched(4, -32768), 5402,
+       "the block of stock 5402 starts before the beginning of the file", 0},
+      {"no days", patched(2, 0), 5401, "the header counts 0 days", 0},
+      {"a negative day count", patched(2, -32768), 5401, "the header counts -32768 days", 0},
+      {"no codes", patched(0, 0), 5401, "the header counts 0 codes", 0},
+      {"a negative code count", patched(0, -7), 5401, "the header counts -7 codes", 0},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.what);
+    fixture::write_file("cut.dpac", r.bytes);
+    list({"cut.dpac"});
+    if (!r.damage) {
+      load_stock(r.code, 0);
+      EXPECT_EQ(bar_count, r.bars);
+      continue;
+    }
+    EXPECT_EXIT(
+        {
+          dup2(2, 1);
+          load_stock(r.code, 0);
+        },
+        ::testing::ExitedWithCode(1),
+        ::testing::Eq("error : dpac_file[] (cut.dpac) is damaged: " + std::string(r.damage) + "\n"));
+  }
+}
+
+// Header words the file does not match but that keep every part inside it: nonsense, read safely.
 TEST_F(Reader, OddHeaderWordsDoNoHarm) {
   std::vector<int32_t> d = calendar_days(950301, 5);
   std::vector<uint8_t> good = fixture::dpac_bytes(d, {flat(5401, "A", 5, 100)});
-  struct row {
-    int offset;
-    int16_t value;
-    int16_t bars;
-  };
-  // clang-format off
-  const row rows[] = {
-      {0, 32767, 0},  // more codes than the file holds: the stock's block lies past the end
-      {2, 32767, 0},  // more days: the code table moves past the end, the stock is not found
-      {4, -32768, 0}, // the block would start before the file
-      {4, 32767, 0},  // or far past its end
-      {4, -2, -1},    // blocks shifted into the tables: nonsense, but read safely
-      {4, -8, -1},
-  };
-  // clang-format on
-  for (const row &r : rows) {
+  for (int16_t extra : {-1, -2, -8}) { // blocks shifted into the tables
     std::vector<uint8_t> b = good;
-    b[r.offset] = static_cast<uint8_t>(r.value & 0xFF);
-    b[r.offset + 1] = static_cast<uint8_t>((r.value >> 8) & 0xFF);
+    patch16(b, 4, extra);
     fixture::write_file("odd.dpac", b);
     list({"odd.dpac"});
     load_stock(5401, 0);
-    EXPECT_GE(bar_count, 0) << r.offset << " " << r.value;
-    EXPECT_LE(bar_count, 5) << r.offset << " " << r.value;
-    if (r.bars >= 0) {
-      EXPECT_EQ(bar_count, r.bars) << r.offset << " " << r.value;
-    }
+    EXPECT_GE(bar_count, 0) << extra;
+    EXPECT_LE(bar_count, 5) << extra;
   }
 }
 

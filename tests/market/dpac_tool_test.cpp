@@ -4,7 +4,9 @@
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
@@ -64,8 +66,18 @@ TEST_F(DpacTool, CsvToDpacToDumpRoundTrip) {
             "Date,Open,High,Low,Close,Volume\n"
             "1996-04-01,3,4,2,3,7\n"
             "2000-01-04,5000,5100,4900,5050,10000\n");
-  // and the game reads what the tool wrote
-  fixture::write_rdd_cfg(dir, {"out.dpac"});
+  // the tool lays the file out as the tests' own writer does (names padded with NUL bytes)
+  const std::string name("\x8C\xA9\x96\x7B\x90\xBB\x8D\x7C\0\0\0\0\0", 13), none(13, '\0');
+  std::vector<uint8_t> expected = fixture::dpac_bytes(
+      {960329, 960401, 960402, 1000104},
+      {fixture::stock{
+           5403,
+           name,
+           {{1200, 1240, 1200, 1230, 1200000}, {1010, 1010, 1000, 1000, 0}, {999, 1000, 999, 1000, 35000}}},
+       fixture::stock{5404,
+                      none,
+                      {{0, 0, 0, 0, 0}, {3, 4, 2, 3, 7}, {0, 0, 0, 0, 0}, {5000, 5100, 4900, 5050, 10000}}}});
+  EXPECT_EQ(fixture::read_text(dir + "/out.dpac"), std::string(expected.begin(), expected.end()));
   r = dpac("dump out.dpac 5405");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "dpac: out.dpac: no stock 5405\n");
@@ -140,24 +152,72 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
   EXPECT_FALSE(exists(dir + "/out.dpac.part"));
 }
 
-TEST_F(DpacTool, DumpOfFilesTheGameCannotRead) {
-  fixture::write_file(dir + "/bad.dpac", {1, 0, 0, 0, 0, 0});
-  fixture::run_result r = dpac("dump bad.dpac");
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "dpac: bad.dpac: not a dpac file the game can read (1 codes, 0 days)\n");
-  fixture::write_file(dir + "/short.dpac", {1, 0});
-  r = dpac("dump short.dpac");
-  EXPECT_EQ(r.out, "dpac: short.dpac: not a dpac file the game can read (1 codes, -1 days)\n");
-  // a file shorter than its header says: what is missing reads as zeros
-  fixture::write_dpac(dir + "/cut.dpac", {960101, 960102},
+// A damaged file is refused in the game's words; only the parts a dump shows must be whole.
+TEST_F(DpacTool, DumpRefusesDamagedFiles) {
+  using fixture::stock;
+  const std::vector<uint8_t> good = fixture::dpac_bytes(
+      {960101, 960102},
+      {stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}, stock{5402, "M", {{7, 7, 7, 7, 3}}}});
+  auto cut = [&](size_t size) {
+    return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(size));
+  };
+  std::vector<uint8_t> before = good;
+  before[4] = 0x00;
+  before[5] = 0x80; // extra size -32768
+  struct row {
+    std::vector<uint8_t> bytes;
+    const char *args;
+    int exit_code;
+    const char *out;
+  };
+  const row rows[] = {
+      {{1, 0, 0, 0, 0, 0}, "", 1, "dpac: bad.dpac: not a dpac file the game can read (1 codes, 0 days)\n"},
+      {{1, 0}, "", 1, "dpac: bad.dpac: damaged: the header runs past the end of the file\n"},
+      {cut(6 + 5), " 5401", 1, "dpac: bad.dpac: damaged: the date table runs past the end of the file\n"},
+      {cut(6 + 6 + 5), "", 1, "dpac: bad.dpac: damaged: the code table runs past the end of the file\n"},
+      {cut(good.size() - 9), "", 1,
+       "dpac: bad.dpac: damaged: the block of stock 5402 runs past the end of the file\n"},
+      {cut(good.size() - 9), " 5402", 1,
+       "dpac: bad.dpac: damaged: the block of stock 5402 runs past the end of the file\n"},
+      {cut(good.size() - 9), " 5401", 0,
+       "Date,Open,High,Low,Close,Volume\n1996-01-01,5,5,5,5,1\n1996-01-02,6,6,6,6,2\n"},
+      {before, " 5401", 1,
+       "dpac: bad.dpac: damaged: the block of stock 5401 starts before the beginning of the file\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.out);
+    fixture::write_file(dir + "/bad.dpac", r.bytes);
+    fixture::run_result res = dpac(std::string("dump bad.dpac") + r.args);
+    EXPECT_EQ(res.out, r.out);
+    EXPECT_EQ(res.exit_code, r.exit_code);
+  }
+  ASSERT_EQ(mkdir((dir + "/d").c_str(), 0755), 0); // a directory opens, but holds no file to read
+  fixture::run_result res = dpac("dump d");
+  EXPECT_EQ(res.out, "dpac: d: can't open\n");
+  EXPECT_EQ(res.exit_code, 1);
+}
+
+// The dump reads the header, the tables and the blocks it shows, never the whole file: a small
+// file padded to a gigabyte is dumped within a quarter of that in address space.
+TEST_F(DpacTool, DumpReadsOnlyWhatItShows) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than the limit";
+#endif
+  fixture::write_dpac(dir + "/big.dpac", {960101, 960102},
                       {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
-  std::vector<uint8_t> b =
-      fixture::dpac_bytes({960101, 960102}, {fixture::stock{5401, "N", {{5, 5, 5, 5, 1}, {6, 6, 6, 6, 2}}}});
-  b.resize(b.size() - 9);
-  fixture::write_file(dir + "/cut.dpac", b);
-  r = dpac("dump cut.dpac 5401");
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "Date,Open,High,Low,Close,Volume\n1996-01-01,5,5,5,5,1\n");
+  ASSERT_EQ(truncate((dir + "/big.dpac").c_str(), 1 << 30), 0); // sparse: no disk taken
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 256 << 20; // the tool started from here inherits it
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+  fixture::run_result all = dpac("dump big.dpac"), one = dpac("dump big.dpac 5401");
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &saved), 0);
+  EXPECT_EQ(all.exit_code, 0);
+  EXPECT_EQ(all.out,
+            "big.dpac: 1 codes, 2 days, extra 0, 1073741824 bytes\ndates 1996-01-01 .. 1996-01-02\n5401 N\n");
+  EXPECT_EQ(one.exit_code, 0);
+  EXPECT_EQ(one.out, "Date,Open,High,Low,Close,Volume\n1996-01-01,5,5,5,5,1\n1996-01-02,6,6,6,6,2\n");
 }
 
 // The sample: the same bytes every time, a list in date order, and for each played stock a

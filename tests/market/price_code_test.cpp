@@ -2,6 +2,7 @@
 #include "market/market.h"
 
 #include <gtest/gtest.h>
+#include <cmath>
 
 TEST(DecodePrice, BandEdges) {
   struct row {
@@ -29,7 +30,7 @@ TEST(EncodePrice, EveryExactCodeComesBack) {
 
 TEST(EncodePrice, NearestCodeHalvesUp) {
   struct row {
-    int64_t yen;
+    double yen;
     bool ok;
     int32_t price; // the price of the code chosen
   };
@@ -38,6 +39,9 @@ TEST(EncodePrice, NearestCodeHalvesUp) {
       {1004, true, 1000},     {1005, true, 1010},       {9994, true, 9990},         {9995, true, 10000},
       {99949, true, 99900},   {99950, true, 100000},    {2146499999, true, 2146000000}, {2146500000, true, 2147000000},
       {2147000000, true, 2147000000}, {2147000001, false, 0}, {-1, false, 0},
+      // fractions of a yen (the dpac tool's CSV prices): nearest, halves up, across a band edge
+      {0.5, true, 1},         {998.49, true, 998},      {999.5, true, 1000},        {1004.999, true, 1000},
+      {9994.99, true, 9990},  {-0.001, false, 0},       {2147000000.5, false, 0},   {NAN, false, 0},
   };
   // clang-format on
   for (const row &r : rows) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -25,10 +26,14 @@ stock flat(int32_t code, size_t count) {
 }
 
 // Every code 5401..5406 with count days from first.
-void six_stocks(const std::string &path, int32_t first, int count) {
+std::vector<uint8_t> six_stock_bytes(int32_t first, int count) {
   std::vector<stock> stocks;
   for (int32_t c = 5401; c <= 5406; c++) stocks.push_back(flat(c, static_cast<size_t>(count)));
-  fixture::write_dpac(path, calendar_days(first, count), stocks);
+  return fixture::dpac_bytes(calendar_days(first, count), stocks);
+}
+
+void six_stocks(const std::string &path, int32_t first, int count) {
+  fixture::write_file(path, six_stock_bytes(first, count));
 }
 
 void patch16(std::vector<uint8_t> &b, size_t at, int16_t v) {
@@ -80,30 +85,47 @@ TEST_F(Failures, ListedDirectory) {
   expect_failure("", "error : can't open dpac_file[] (d)\n");
 }
 
-TEST_F(Failures, DayCountZeroNegativeOrUnreadable) {
+// A header that describes no data, or a file too short for its header, is damaged; so is a file
+// of zeros of any size. The "can't alloc" messages are kept for allocations that fail.
+TEST_F(Failures, HeaderWithoutDataIsDamaged) {
   std::vector<uint8_t> good = fixture::dpac_bytes(calendar_days(950101, 3), {flat(5401, 3)});
   fixture::write_rdd_cfg(dir, {"bad.dpac"});
-  for (int16_t days : {0, -1, -32768}) {
+  const std::string damaged = "error : dpac_file[] (bad.dpac) is damaged: ";
+  struct row {
+    size_t at;
+    int16_t value;
+    const char *message;
+  };
+  // clang-format off
+  const row rows[] = {
+      {2, 0, "the header counts 0 days"},      {2, -1, "the header counts -1 days"},
+      {2, -32768, "the header counts -32768 days"}, {0, 0, "the header counts 0 codes"},
+      {0, -7, "the header counts -7 codes"},
+  };
+  // clang-format on
+  for (const row &r : rows) {
     std::vector<uint8_t> b = good;
-    patch16(b, 2, days);
+    patch16(b, r.at, r.value);
     fixture::write_file(at("bad.dpac"), b);
-    expect_failure("", "error : can't alloc DATA area\n");
+    expect_failure("", damaged + r.message + "\n");
   }
   fixture::write_file(at("bad.dpac"), {1, 0, 3}); // the file ends inside the day count
-  expect_failure("", "error : can't alloc DATA area\n");
+  expect_failure("", damaged + "the header runs past the end of the file\n");
   fixture::write_file(at("bad.dpac"), {});
-  expect_failure("", "error : can't alloc DATA area\n");
+  expect_failure("", damaged + "the header runs past the end of the file\n");
+  fixture::write_file(at("bad.dpac"), {});
+  ASSERT_EQ(truncate(at("bad.dpac").c_str(), 1 << 30), 0); // 1 GiB of zeros, sparse
+  expect_failure("", damaged + "the header counts 0 days\n");
 }
 
-TEST_F(Failures, CodeCountZeroOrNegative) {
-  std::vector<uint8_t> good = fixture::dpac_bytes(calendar_days(950101, 3), {flat(5401, 3)});
-  fixture::write_rdd_cfg(dir, {"bad.dpac"});
-  for (int16_t codes : {0, -7}) {
-    std::vector<uint8_t> b = good;
-    patch16(b, 0, codes);
-    fixture::write_file(at("bad.dpac"), b);
-    expect_failure("", "error : can't alloc buf in read_dpac_ptr()\n");
-  }
+// A cut file is refused whichever stock was drawn, once its tables are cut.
+TEST_F(Failures, CutFileIsDamaged) {
+  std::vector<uint8_t> b = six_stock_bytes(950101, 300);
+  fixture::write_rdd_cfg(dir, {"a.dpac"});
+  b.resize(6 + 3 * 300 + 3 * 6 - 1);
+  fixture::write_file(at("a.dpac"), b);
+  expect_failure("",
+                 "error : dpac_file[] (a.dpac) is damaged: the code table runs past the end of the file\n");
 }
 
 // 5121 days end the run, and only after every file was read (a missing file after them

@@ -24,7 +24,6 @@ struct csv_stock {
   std::string file;
   std::string name;
   std::map<int32_t, csv_day> days;
-  std::map<int32_t, int> line_of; // the CSV line of each date, for messages
 };
 
 std::string trim(const std::string &s) {
@@ -147,7 +146,6 @@ void read_csv(csv_stock &s) {
     if (!make_record(day.open, day.high, day.low, day.close, day.volume, &rec, &why)) stop(where, why);
     if (s.days.count(d)) stop(where, "date " + date_text(d) + " twice");
     s.days[d] = day;
-    s.line_of[d] = line_no;
   }
   if (line_no == 0) stop(s.file + ":1", "no header line");
 }
@@ -189,13 +187,13 @@ int dpac_build(int argc, char **argv) {
     } else {
       for (const csv_stock &s : stocks)
         if (s.code == code) stop("build", "code " + std::to_string(code) + " twice");
-      stocks.push_back(csv_stock{code, value, "", {}, {}});
+      stocks.push_back(csv_stock{code, value, "", {}});
     }
   }
   if (stocks.empty()) stop("build", "no CODE=FILE.csv given");
   for (auto &[code, name] : names) {
     auto it =
-        std::find_if(stocks.begin(), stocks.end(), [code](const csv_stock &s) { return s.code == code; });
+        std::find_if(stocks.begin(), stocks.end(), [c = code](const csv_stock &s) { return s.code == c; });
     if (it == stocks.end()) stop("build", "a name for code " + std::to_string(code) + " without a CSV file");
     it->name = name;
   }

@@ -1,46 +1,29 @@
-// The dpac file layout as the game reads it, and the pricing of a day into codes.
+// A dpac file's bytes from its dates and stocks, and the pricing of a day into codes.
 #include "dpac_tool.h"
 
 #include "market/market.h"
 
 #include <unistd.h>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
-static void put16(std::vector<uint8_t> &b, uint16_t v) {
-  b.push_back(static_cast<uint8_t>(v & 0xFF));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
 std::vector<uint8_t> dpac_bytes(const dpac_image &image) {
-  std::vector<uint8_t> b;
-  put16(b, static_cast<uint16_t>(image.stocks.size()));
-  put16(b, static_cast<uint16_t>(image.dates.size()));
-  put16(b, static_cast<uint16_t>(image.extra_size));
-  for (int32_t d : image.dates) {
-    b.push_back(static_cast<uint8_t>(d / 10000 - 70));
-    b.push_back(static_cast<uint8_t>(d / 100 % 100));
-    b.push_back(static_cast<uint8_t>(d % 100));
-  }
-  for (const dpac_stock &s : image.stocks) {
-    put16(b, static_cast<uint16_t>(s.code % 10000));
-    b.push_back(static_cast<uint8_t>(s.code / 10000));
-  }
-  b.insert(b.end(), static_cast<size_t>(image.extra_size) + 2, 0);
-  for (const dpac_stock &s : image.stocks) {
-    std::string name = s.name;
-    name.resize(13, '\0');
-    b.insert(b.end(), name.begin(), name.end());
-    for (size_t i = 0; i < image.dates.size(); i++) {
-      dpac_record r = i < s.days.size() ? s.days[i] : dpac_record{0, 0, 0, 0, 0};
-      b.push_back(r.open_off);
-      b.push_back(r.high_off);
-      put16(b, r.low_code);
-      b.push_back(r.close_off);
-      uint32_t v = static_cast<uint32_t>(r.volume);
-      for (int k = 0; k < 4; k++) b.push_back(static_cast<uint8_t>(v >> (8 * k)));
-    }
+  dpac_header h{static_cast<int16_t>(image.stocks.size()), static_cast<int16_t>(image.dates.size()),
+                image.extra_size};
+  std::vector<uint8_t> b(static_cast<size_t>(dpac_block_offset(h, h.code_count)), 0);
+  put_dpac_header(h, b.data());
+  for (size_t i = 0; i < image.dates.size(); i++)
+    put_dpac_date(image.dates[i], &b[DPAC_DATE_TABLE + DPAC_DATE_SIZE * i]);
+  for (size_t k = 0; k < image.stocks.size(); k++) {
+    const dpac_stock &s = image.stocks[k];
+    put_dpac_code(s.code, &b[static_cast<size_t>(dpac_code_table(h)) + DPAC_CODE_SIZE * k]);
+    size_t block = static_cast<size_t>(dpac_block_offset(h, static_cast<int64_t>(k)));
+    std::copy_n(s.name.begin(), std::min(s.name.size(), static_cast<size_t>(DPAC_NAME_SIZE)), &b[block]);
+    // A stock with fewer days than the file keeps zero records for the rest.
+    for (size_t i = 0; i < image.dates.size() && i < s.days.size(); i++)
+      put_dpac_record(s.days[i], &b[block + DPAC_NAME_SIZE + DPAC_RECORD_SIZE * i]);
   }
   return b;
 }
@@ -65,37 +48,11 @@ bool write_whole_file(const std::string &path, const std::vector<uint8_t> &bytes
   return true;
 }
 
-bool read_whole_file(const std::string &path, std::vector<uint8_t> *bytes) {
-  std::ifstream f(path, std::ios::binary);
-  if (!f) return false;
-  bytes->assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
-  return !f.bad();
-}
-
-bool nearest_code(double yen, uint16_t *code) {
-  if (!(yen >= 0) || yen > static_cast<double>(MAX_PRICE_YEN)) return false;
-  // The codes up to the last exact one rise with the price: the largest code not above it.
-  int lo = 0, hi = 7547;
-  while (lo < hi) {
-    int mid = (lo + hi + 1) / 2;
-    if (decode_price(static_cast<uint16_t>(mid)) <= yen)
-      lo = mid;
-    else
-      hi = mid - 1;
-  }
-  int c = lo;
-  if (c < 7547 &&
-      yen - decode_price(static_cast<uint16_t>(c)) >= decode_price(static_cast<uint16_t>(c + 1)) - yen)
-    c++;
-  *code = static_cast<uint16_t>(c);
-  return true;
-}
-
 bool make_record(double open, double high, double low, double close, int64_t volume, dpac_record *rec,
                  std::string *why) {
   uint16_t o, h, l, c;
-  if (!nearest_code(open, &o) || !nearest_code(high, &h) || !nearest_code(low, &l) ||
-      !nearest_code(close, &c)) {
+  if (!encode_price(open, &o) || !encode_price(high, &h) || !encode_price(low, &l) ||
+      !encode_price(close, &c)) {
     *why = "a price below 0 or above 2147000000 yen";
     return false;
   }

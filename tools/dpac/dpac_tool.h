@@ -1,17 +1,11 @@
 // The dpac tool: CSV import, dump, and the sample data.
 #pragma once
 
+#include "market/dpac_format.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
-
-// One day record as the file holds it: price codes and the volume in shares.
-struct dpac_record {
-  uint8_t open_off, high_off;
-  uint16_t low_code;
-  uint8_t close_off;
-  int32_t volume;
-};
 
 struct dpac_stock {
   int32_t code;
@@ -31,10 +25,7 @@ constexpr int32_t MAX_CODE = 255 * 10000 + 9999;
 std::vector<uint8_t> dpac_bytes(const dpac_image &image);
 // Writes through a temporary file and renames it, so a failure leaves no file behind.
 bool write_whole_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *err);
-bool read_whole_file(const std::string &path, std::vector<uint8_t> *bytes);
 
-// The nearest price code of a price in yen (halves up); false when no code holds it.
-bool nearest_code(double yen, uint16_t *code);
 // A record from prices in yen: false (with the reason) when the format cannot hold them.
 bool make_record(double open, double high, double low, double close, int64_t volume, dpac_record *rec,
                  std::string *why);

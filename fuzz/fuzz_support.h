@@ -1,0 +1,9 @@
+// The fatal end of a fuzzed run: a target that expects it (a damaged dpac file) catches it; for
+// every other target it stays uncaught and ends the run as a finding, with the message.
+#pragma once
+
+#include <stdexcept>
+
+struct fatal_end : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};

@@ -1,0 +1,96 @@
+// The dpac file layout: offsets, the decoding and encoding of each entry, reading a whole part.
+#include "market/dpac_format.h"
+
+#include "market/market.h"
+
+#include <sys/types.h>
+
+static uint16_t get16(const uint8_t *b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
+
+static void put16(uint16_t v, uint8_t *b) {
+  b[0] = static_cast<uint8_t>(v & 0xFF);
+  b[1] = static_cast<uint8_t>(v >> 8);
+}
+
+int64_t dpac_code_table(const dpac_header &h) {
+  return DPAC_DATE_TABLE + DPAC_DATE_SIZE * static_cast<int64_t>(h.day_count);
+}
+
+int64_t dpac_block_size(const dpac_header &h) {
+  return DPAC_NAME_SIZE + DPAC_RECORD_SIZE * static_cast<int64_t>(h.day_count);
+}
+
+int64_t dpac_block_offset(const dpac_header &h, int64_t index) {
+  return dpac_code_table(h) + DPAC_CODE_SIZE * static_cast<int64_t>(h.code_count) +
+         (static_cast<int64_t>(h.extra_size) + 2) + index * dpac_block_size(h);
+}
+
+dpac_header get_dpac_header(const uint8_t *b) {
+  return dpac_header{static_cast<int16_t>(get16(b)), static_cast<int16_t>(get16(b + 2)),
+                     static_cast<int16_t>(get16(b + 4))};
+}
+
+int32_t get_dpac_date(const uint8_t *entry) { return (entry[0] + 70) * 10000 + entry[1] * 100 + entry[2]; }
+
+bool dpac_date_ends_table(const uint8_t *entry) { return entry[0] == 0; }
+
+int32_t get_dpac_code(const uint8_t *entry) { return entry[2] * 10000 + get16(entry); }
+
+bool dpac_code_is(const uint8_t *entry, int32_t code) {
+  return get16(entry) == code % 10000 && entry[2] == code / 10000;
+}
+
+dpac_record get_dpac_record(const uint8_t *b) {
+  uint32_t v = static_cast<uint32_t>(b[5]) | static_cast<uint32_t>(b[6]) << 8 |
+               static_cast<uint32_t>(b[7]) << 16 | static_cast<uint32_t>(b[8]) << 24;
+  return dpac_record{b[0], b[1], get16(b + 2), b[4], static_cast<int32_t>(v)};
+}
+
+dpac_prices record_prices(const dpac_record &r) {
+  return dpac_prices{decode_price(static_cast<uint16_t>(r.low_code + r.open_off)),
+                     decode_price(static_cast<uint16_t>(r.low_code + r.high_off)), decode_price(r.low_code),
+                     decode_price(static_cast<uint16_t>(r.low_code + r.close_off))};
+}
+
+void put_dpac_header(const dpac_header &h, uint8_t *b) {
+  put16(static_cast<uint16_t>(h.code_count), b);
+  put16(static_cast<uint16_t>(h.day_count), b + 2);
+  put16(static_cast<uint16_t>(h.extra_size), b + 4);
+}
+
+void put_dpac_date(int32_t yymmdd, uint8_t *entry) {
+  entry[0] = static_cast<uint8_t>(yymmdd / 10000 - 70);
+  entry[1] = static_cast<uint8_t>(yymmdd / 100 % 100);
+  entry[2] = static_cast<uint8_t>(yymmdd % 100);
+}
+
+void put_dpac_code(int32_t code, uint8_t *entry) {
+  put16(static_cast<uint16_t>(code % 10000), entry);
+  entry[2] = static_cast<uint8_t>(code / 10000);
+}
+
+void put_dpac_record(const dpac_record &r, uint8_t *b) {
+  b[0] = r.open_off;
+  b[1] = r.high_off;
+  put16(r.low_code, b + 2);
+  b[4] = r.close_off;
+  uint32_t v = static_cast<uint32_t>(r.volume);
+  for (int k = 0; k < 4; k++) b[5 + k] = static_cast<uint8_t>(v >> (8 * k));
+}
+
+bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n) {
+  if (offset < 0 || fseeko(f, static_cast<off_t>(offset), SEEK_SET) != 0) return false;
+  return fread(buf, 1, n, f) == n;
+}
+
+std::string dpac_damage(dpac_part part, int32_t code, int64_t offset) {
+  switch (part) {
+  case DPAC_HEADER_PART: return "the header runs past the end of the file";
+  case DPAC_DATE_PART: return "the date table runs past the end of the file";
+  case DPAC_CODE_PART: return "the code table runs past the end of the file";
+  case DPAC_BLOCK_PART: break;
+  }
+  // Only a negative extra size puts a block before the file.
+  return "the block of stock " + std::to_string(code) +
+         (offset < 0 ? " starts before the beginning of the file" : " runs past the end of the file");
+}

@@ -1,0 +1,68 @@
+// The dpac file layout: the header words, the 3-byte dates and codes, the stock blocks of a name
+// and one 9-byte record a day. The game's reader and the dpac tool's dump and build all read and
+// write the files through here; all multi-byte fields are little-endian.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+constexpr int DPAC_HEADER_SIZE = 6; // code_count, day_count, extra_size: signed 16-bit words
+constexpr int DPAC_DATE_SIZE = 3;   // year - 1970, month, day of month
+constexpr int DPAC_CODE_SIZE = 3;   // low part (16 bits), high part: the code is high x 10000 + low
+constexpr int DPAC_NAME_SIZE = 13;  // the name bytes that open a stock block
+constexpr int DPAC_RECORD_SIZE = 9; // one day of one stock
+constexpr int64_t DPAC_DATE_TABLE = DPAC_HEADER_SIZE; // the date table follows the header
+
+struct dpac_header {
+  int16_t code_count, day_count, extra_size;
+};
+
+// One day record as the file holds it: price codes and the volume in shares.
+struct dpac_record {
+  uint8_t open_off, high_off;
+  uint16_t low_code;
+  uint8_t close_off;
+  int32_t volume;
+};
+
+// A record's prices in yen.
+struct dpac_prices {
+  int32_t open, high, low, close;
+};
+
+// ---- where the parts lie, in 64 bits so that no header count wraps them ------------------------
+int64_t dpac_code_table(const dpac_header &h);
+// The unused block (extra_size + 2 bytes) lies between the code table and the first stock block.
+int64_t dpac_block_offset(const dpac_header &h, int64_t index);
+int64_t dpac_block_size(const dpac_header &h); // name and day_count records
+
+// ---- decoding ----------------------------------------------------------------------------------
+dpac_header get_dpac_header(const uint8_t *b);
+int32_t get_dpac_date(const uint8_t *entry);     // yymmdd: (year byte + 70) x 10000 + month x 100 + day
+bool dpac_date_ends_table(const uint8_t *entry); // a year byte of 0 ends the date table
+int32_t get_dpac_code(const uint8_t *entry);     // high x 10000 + low
+// The entry holds the code when its low part is code mod 10000 and its high part code / 10000.
+bool dpac_code_is(const uint8_t *entry, int32_t code);
+dpac_record get_dpac_record(const uint8_t *b);
+// The low price, and the open, high and close at their offsets above it: added in codes, not in
+// yen, the sum wrapping at 16 bits.
+dpac_prices record_prices(const dpac_record &r);
+
+// ---- encoding ----------------------------------------------------------------------------------
+void put_dpac_header(const dpac_header &h, uint8_t *b);
+void put_dpac_date(int32_t yymmdd, uint8_t *entry); // years 1970 .. 2225
+void put_dpac_code(int32_t code, uint8_t *entry);   // codes up to 2559999
+void put_dpac_record(const dpac_record &r, uint8_t *b);
+
+// ---- reading -----------------------------------------------------------------------------------
+// n bytes at offset into buf; false when the file does not hold them all (a part before its
+// start or past its end).
+bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n);
+
+// The part of a damaged file that lies outside it, in the words of the refusals of the game
+// ("is damaged: ...") and of dpac dump ("damaged: ...").
+enum dpac_part { DPAC_HEADER_PART, DPAC_DATE_PART, DPAC_CODE_PART, DPAC_BLOCK_PART };
+// For a block: the stock's code, and its offset (a block before the file's start says so).
+std::string dpac_damage(dpac_part part, int32_t code = 0, int64_t offset = 0);

@@ -1,0 +1,11 @@
+// The build's literal converter: the game's sources are UTF-8, its texts are Shift-JIS bytes.
+#pragma once
+
+#include <string>
+
+// Writes the ordinary string and character literals of a C++ source that hold characters above
+// ASCII (as UTF-8 or as \u escapes) with those characters as Shift-JIS byte escapes, the bytes
+// g++ -fexec-charset=CP932 gives them; everything else is copied as it is, line for line.
+// False, with "line:column: what" in error, for a character Shift-JIS has not or bytes that
+// are no UTF-8 inside a literal.
+bool sjis_literals(const std::string &source, std::string *out, std::string *error);
