@@ -185,9 +185,13 @@ std::string local_time_iso(int64_t seconds) {
   char text[48], zone[16];
   strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   strftime(zone, sizeof zone, "%z", &local); // +0900
-  std::string z = zone;
-  if (z.size() == 5) z.insert(3, ":");
-  return std::string(text) + z;
+  // +09:00, as ISO 8601 writes the offset with the rest in its extended form
+  char iso[64];
+  if (strlen(zone) == 5)
+    snprintf(iso, sizeof iso, "%s%.3s:%s", text, zone, zone + 3);
+  else
+    snprintf(iso, sizeof iso, "%s%s", text, zone);
+  return iso;
 }
 
 std::string command_words(int argc, char **argv) {
@@ -291,11 +295,12 @@ bool append_history(const std::string &path, const std::string &line, std::strin
     return fail("can't read " + path);
   }
   if (st.st_size == 0) {
-    text = std::string(HISTORY_HEADER) + "\n";
+    text = HISTORY_HEADER;
+    text += '\n';
   } else {
     // a last line cut short stays a line of its own (skipped when read), not the start of ours
     char last = '\n';
-    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text = "\n";
+    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text += '\n';
   }
   text += line;
   ssize_t n = write(fd, text.data(), text.size());
