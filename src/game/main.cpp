@@ -156,13 +156,15 @@ void print_help() {
   console_printf("       u, U, s, S or F9 sell            F1 dates  F2 prices  F3 averages\n");
   console_printf("       F4 RCI  F5 data line             HELP (F12 or End)  the stock's name\n");
   console_printf("       ESC  end the game\n");
-  console_printf("       a or A  auto-play in the window: a bar every --pace ms (300) until any\n");
-  console_printf("               other key, which is then taken as usual\n");
-  console_printf("       F11 or Alt+Enter  fullscreen on / off (the game never sees these keys)\n");
+  console_printf("       a or A  auto-play in the window: a bar every --pace ms (300); any other\n");
+  console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
+  console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
   console_printf("\n");
   console_printf("window keys : RETURN or Enter 0x1C0D, SPACE 0x3420, ESC 0x001B, BS 0x0E08,\n");
   console_printf("              TAB 0x0F09, F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00;\n");
-  console_printf("              letters, digits and - , . / carry their key number and character\n");
+  console_printf("              letters, digits and - , . / carry their key number and character;\n");
+  console_printf("              the window keeps F11 and Alt+Enter, and a and A where the game\n");
+  console_printf("              waits for its next command: the game never sees them\n");
 }
 
 // The chosen stock's bars as CSV; the name in UTF-8 with its trailing blanks cut.

@@ -127,8 +127,9 @@ struct window : backend {
 
   bool open(const char *title, std::string *err) override {
     if (!have_display()) {
-      *err = "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); --headless "
-             "plays without one";
+      *err =
+          "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); --headless "
+          "plays without one";
       return false;
     }
     if (!load_sdl(err)) return false;

@@ -16,12 +16,12 @@ bool load_sdl(std::string *err) {
     return false;
   }
   sdl_functions got;
-#define TRAVEKON_SDL_LOOKUP(name)                                                                          \
-  got.name = reinterpret_cast<decltype(got.name)>(dlsym(lib, "SDL_" #name));                               \
-  if (!got.name) {                                                                                         \
-    *err = std::string(SDL_LIBRARY) + " has no SDL_" #name ": SDL 2.0.12 or later is needed";              \
-    dlclose(lib);                                                                                          \
-    return false;                                                                                          \
+#define TRAVEKON_SDL_LOOKUP(name)                                                             \
+  got.name = reinterpret_cast<decltype(got.name)>(dlsym(lib, "SDL_" #name));                  \
+  if (!got.name) {                                                                            \
+    *err = std::string(SDL_LIBRARY) + " has no SDL_" #name ": SDL 2.0.12 or later is needed"; \
+    dlclose(lib);                                                                             \
+    return false;                                                                             \
   }
   TRAVEKON_SDL_FUNCTIONS(TRAVEKON_SDL_LOOKUP)
 #undef TRAVEKON_SDL_LOOKUP

@@ -8,31 +8,31 @@
 #include <string>
 
 // Every SDL function the window uses; the table below has one pointer for each.
-#define TRAVEKON_SDL_FUNCTIONS(F)                                                                          \
-  F(GetError)                                                                                              \
-  F(SetHint)                                                                                               \
-  F(InitSubSystem)                                                                                         \
-  F(GetDisplayUsableBounds)                                                                                \
-  F(CreateWindow)                                                                                          \
-  F(DestroyWindow)                                                                                         \
-  F(GetWindowFlags)                                                                                        \
-  F(SetWindowFullscreen)                                                                                   \
-  F(CreateRenderer)                                                                                        \
-  F(DestroyRenderer)                                                                                       \
-  F(GetRendererOutputSize)                                                                                 \
-  F(CreateTexture)                                                                                         \
-  F(DestroyTexture)                                                                                        \
-  F(SetTextureScaleMode)                                                                                   \
-  F(UpdateTexture)                                                                                         \
-  F(SetRenderDrawColor)                                                                                    \
-  F(RenderClear)                                                                                           \
-  F(RenderCopy)                                                                                            \
-  F(RenderPresent)                                                                                         \
-  F(PumpEvents)                                                                                            \
-  F(PollEvent)                                                                                             \
-  F(WaitEventTimeout)                                                                                      \
-  F(OpenAudioDevice)                                                                                       \
-  F(PauseAudioDevice)                                                                                      \
+#define TRAVEKON_SDL_FUNCTIONS(F) \
+  F(GetError)                     \
+  F(SetHint)                      \
+  F(InitSubSystem)                \
+  F(GetDisplayUsableBounds)       \
+  F(CreateWindow)                 \
+  F(DestroyWindow)                \
+  F(GetWindowFlags)               \
+  F(SetWindowFullscreen)          \
+  F(CreateRenderer)               \
+  F(DestroyRenderer)              \
+  F(GetRendererOutputSize)        \
+  F(CreateTexture)                \
+  F(DestroyTexture)               \
+  F(SetTextureScaleMode)          \
+  F(UpdateTexture)                \
+  F(SetRenderDrawColor)           \
+  F(RenderClear)                  \
+  F(RenderCopy)                   \
+  F(RenderPresent)                \
+  F(PumpEvents)                   \
+  F(PollEvent)                    \
+  F(WaitEventTimeout)             \
+  F(OpenAudioDevice)              \
+  F(PauseAudioDevice)             \
   F(QueueAudio)
 
 struct sdl_functions {

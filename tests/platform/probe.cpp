@@ -4,8 +4,8 @@
 //   platform_probe [--headless] KEYS_OUT SHOT.png   draw, shoot, read keys into KEYS_OUT
 //   platform_probe --check-xwd WINDOW.xwd X Y W H    does a capture of the window show the
 //                                                    picture at W x H from X, Y? exit 0 if so
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -122,7 +122,8 @@ static int check_xwd(const char *path, picture_place at) {
 
 int main(int argc, char **argv) {
   if (argc == 7 && std::strcmp(argv[1], "--check-xwd") == 0)
-    return check_xwd(argv[2], {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])});
+    return check_xwd(argv[2],
+                     {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])});
   bool headless = argc == 4 && std::strcmp(argv[1], "--headless") == 0;
   if (argc != 3 && !headless) {
     std::fprintf(stderr, "usage: platform_probe [--headless] KEYS_OUT SHOT.png | --check-xwd FILE X Y W H\n");

@@ -17,15 +17,16 @@ inline std::string picture_mismatch(const uint32_t *window, int width, int heigh
                                     picture_place at) {
   const int64_t SW = 640, SH = 400;
   if (at.x < 0 || at.y < 0 || at.w < SW || at.h < SH || at.x + at.w > width || at.y + at.h > height)
-    return "the place " + std::to_string(at.w) + "x" + std::to_string(at.h) + "+" + std::to_string(at.x) + "+" +
-           std::to_string(at.y) + " is not inside the " + std::to_string(width) + "x" + std::to_string(height) +
-           " capture";
+    return "the place " + std::to_string(at.w) + "x" + std::to_string(at.h) + "+" + std::to_string(at.x) +
+           "+" + std::to_string(at.y) + " is not inside the " + std::to_string(width) + "x" +
+           std::to_string(height) + " capture";
   auto px = [&](int64_t x, int64_t y) { return window[y * width + x]; };
   long outside = 0, misplaced = 0, blended = 0;
   std::string first;
   auto note = [&](long &count, const char *what, int64_t x, int64_t y) {
-    if (count++ == 0) first += std::string(" first ") + what + " at window pixel " + std::to_string(x) + "," +
-                               std::to_string(y) + ";";
+    if (count++ == 0)
+      first += std::string(" first ") + what + " at window pixel " + std::to_string(x) + "," +
+               std::to_string(y) + ";";
   };
   for (int64_t y = 0; y < height; y++)
     for (int64_t x = 0; x < width; x++) {
@@ -50,6 +51,6 @@ inline std::string picture_mismatch(const uint32_t *window, int width, int heigh
     }
   if (outside + misplaced + blended == 0) return "";
   return std::to_string(outside) + " lit pixels outside the picture, " + std::to_string(misplaced) +
-         " screen pixels not under their centres, " + std::to_string(blended) + " window pixels of other colours;" +
-         first;
+         " screen pixels not under their centres, " + std::to_string(blended) +
+         " window pixels of other colours;" + first;
 }
