@@ -110,7 +110,10 @@ bool start_xvfb(child *x, std::string *display, const char *screen) {
   close(fds[0]);
   if (line.empty()) return false;
   *display = ":" + std::to_string(atoi(line.c_str()));
-  return true;
+  // the server answers a client before the game is its first
+  return wait_until(60, [&] {
+    return fixture::run_in("/", "env", "DISPLAY=" + *display + " xdotool getdisplaygeometry").exit_code == 0;
+  });
 }
 
 std::string x_command(const std::string &display, const std::string &command) {

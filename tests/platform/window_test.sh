@@ -58,11 +58,14 @@ rc=$?
 grep -q '^error : ' "$WORK/none.out" || fail "with SDL_VIDEODRIVER=x11 and no server: $(cat "$WORK/none.out")"
 
 # 3. a server of our own on a free display number
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3> "$WORK/display" 2> "$WORK/xvfb.err" &
+# (-noreset: a server whose last client leaves resets, and refuses the next one meanwhile)
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -noreset 3> "$WORK/display" 2> "$WORK/xvfb.err" &
 XVFB_PID=$!
 wait_until 60 "Xvfb did not start: $(cat "$WORK/xvfb.err")" test -s "$WORK/display"
 DISPLAY=:$(head -n1 "$WORK/display")
 export DISPLAY
+# the server answers a client before the probe is its first
+wait_until 60 "Xvfb on $DISPLAY does not answer" xdotool getdisplaygeometry
 export SDL_AUDIODRIVER=dummy            # the beep goes to SDL's silent device
 
 # the probe's window, once it shows (and the probe still runs)
