@@ -61,6 +61,17 @@ std::string log_in(const std::string &dir) {
   return "";
 }
 
+void remove_logs(const std::string &dir) {
+  for (const char *code : LOG_CODES) std::remove((dir + "/" + code).c_str());
+}
+
+// The log of the window's game played again headless from its record.
+std::string replayed_log(const std::string &dir) {
+  remove_logs(dir);
+  EXPECT_EQ(fixture::run_game(dir, "--headless --keys=window.keys").exit_code, 0);
+  return log_in(dir);
+}
+
 // A child process started with fork/exec; the test ends the ones it started, by their id.
 struct child {
   pid_t pid = -1;
@@ -259,6 +270,10 @@ struct window_game {
     return read_ppm(ppm, &cap);
   }
   void keys(const std::string &xkeys) { x_command(display, "xdotool key --delay 100 " + xkeys); }
+  void end_with_escape() {
+    keys("Escape");
+    EXPECT_EQ(game.wait_exit(60), 0);
+  }
   // Waits until the window is width x height and shows screen at place; "" or what differs.
   std::string shows(const screen_shot &shot, int width, int height, picture_place at) {
     std::vector<uint32_t> want = screen_rgb(shot);
@@ -342,17 +357,14 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   x_command(w.display, "xdotool windowsize " + w.id + " 1300 700");
   EXPECT_EQ(w.shows(shot, 1300, 700, {90, 0, 1120, 700}), "");
 
-  w.keys("Escape");
-  EXPECT_EQ(w.game.wait_exit(60), 0);
+  w.end_with_escape();
 
   // the window's game is the headless game: the same log, and its record replays it
   std::string expected = log_in(ref);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(log_in(dir), expected);
   EXPECT_NE(read_bytes(dir + "/window.keys").find("CLOCK=" + std::to_string(CLOCK)), std::string::npos);
-  for (const char *code : LOG_CODES) std::remove((dir + "/" + code).c_str());
-  EXPECT_EQ(fixture::run_game(dir, "--headless --keys=window.keys").exit_code, 0);
-  EXPECT_EQ(log_in(dir), expected);
+  EXPECT_EQ(replayed_log(dir), expected);
 }
 
 // F11 and Alt+Enter turn fullscreen on and off; the picture fills the screen keeping its
@@ -370,8 +382,7 @@ TEST(Window, FullscreenComesAndGoesWithF11AndAltEnter) {
     w.keys(key);
     EXPECT_EQ(w.shows(shot, 1280, 800, {0, 0, 1280, 800}), "") << key << " off";
   }
-  w.keys("Escape");
-  EXPECT_EQ(w.game.wait_exit(60), 0);
+  w.end_with_escape();
   EXPECT_EQ(joined(recorded(dir)), "ESC");
 }
 
@@ -397,13 +408,10 @@ TEST(Window, AutoPlayStepsByItselfUntilAKeyStopsIt) {
   EXPECT_NE(moved.pixels, first.pixels);
   EXPECT_EQ(w.shows(moved, 1280, 800, {0, 0, 1280, 800}), "");
 
-  w.keys("Escape");
-  EXPECT_EQ(w.game.wait_exit(60), 0);
+  w.end_with_escape();
   std::string log = log_in(dir);
   ASSERT_FALSE(log.empty());
-  for (const char *code : LOG_CODES) std::remove((dir + "/" + code).c_str());
-  EXPECT_EQ(fixture::run_game(dir, "--headless --keys=window.keys").exit_code, 0);
-  EXPECT_EQ(log_in(dir), log);
+  EXPECT_EQ(replayed_log(dir), log);
 }
 
 // A key script played in a window waits --pace milliseconds before each key (100 without it);
@@ -448,9 +456,8 @@ TEST(Window, OpensAtTheLargestWholeScaleThatFitsOrAtScale) {
     window_game w;
     ASSERT_NO_FATAL_FAILURE(w.open(dir, r.words, false, "2000x1300x24"));
     EXPECT_EQ(w.shows(shot, r.width, r.height, {0, 0, r.width, r.height}), "") << r.words;
-    w.keys("Escape");
-    EXPECT_EQ(w.game.wait_exit(60), 0);
-    for (const char *code : LOG_CODES) std::remove((dir + "/" + code).c_str());
+    w.end_with_escape();
+    remove_logs(dir);
   }
 }
 
