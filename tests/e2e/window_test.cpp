@@ -438,8 +438,10 @@ TEST(Window, PaceStretchesAReplayInTheWindow) {
   EXPECT_GT(plain - fast, 0.8 * 1.0) << "ten keys at 100 ms";
   EXPECT_LT(plain - fast, 1.0 + 10.0);
   double start = seconds_now();
-  EXPECT_EQ(fixture::run_game(dir, "--headless --pace=1000 --clock=7 --keys=ten.keys").exit_code, 0);
-  EXPECT_LT(seconds_now() - start, 5.0) << "headless, --pace waits for nothing";
+  EXPECT_EQ(fixture::run_game(dir, "--headless --pace=60000 --scale=16 --clock=7 --keys=ten.keys").exit_code,
+            0);
+  EXPECT_LT(seconds_now() - start, 5.0)
+      << "headless, --pace waits for nothing (the largest --pace and --scale are taken)";
 }
 
 // The window opens at the largest whole scale that fits the desktop (3 on 2000 x 1300), or at
