@@ -140,7 +140,7 @@ struct window : backend {
     const char *wayland = std::getenv("WAYLAND_DISPLAY");
     sdl.SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
     if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      *err = sdl.GetError();
+      *err = std::string("can't open the window (") + sdl.GetError() + "); --headless plays without one";
       return false;
     }
     int scale = window_scale > 0 ? window_scale : desktop_scale();

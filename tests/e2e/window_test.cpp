@@ -514,7 +514,7 @@ TEST(Window, SdlIsLoadedOnlyForAWindow) {
 }
 
 // Without a display the game says so and that --headless plays without one, at once, with
-// exit code 1; so it does when SDL cannot be loaded.
+// exit code 1; so it does when SDL cannot be loaded or the display cannot be reached.
 TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
   std::string dir = fixture::make_temp_dir("window-none");
   ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
@@ -530,6 +530,8 @@ TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
        ""},
       {"DISPLAY=:99 LD_LIBRARY_PATH=nosdl", "error : can't load libSDL2-2.0.so.0 for the window (nosdl/",
        "); --headless plays without a window\n"},
+      {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999", "error : can't open the window (",
+       "); --headless plays without one\n"},
   };
   for (const row &r : rows) {
     double start = seconds_now();

@@ -55,7 +55,8 @@ rc=$?
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 timeout 10 "$PROBE" "$WORK/none.keys" "$WORK/none.png" > "$WORK/none.out" 2>&1
 rc=$?
 [ $rc -eq 1 ] || fail "with SDL_VIDEODRIVER=x11 and no server the exit code is $rc, not 1"
-grep -q '^error : ' "$WORK/none.out" || fail "with SDL_VIDEODRIVER=x11 and no server: $(cat "$WORK/none.out")"
+grep -q "^error : can't open the window (.*); --headless plays without one$" "$WORK/none.out" ||
+    fail "with SDL_VIDEODRIVER=x11 and no server: $(cat "$WORK/none.out")"
 
 # 3. a server of our own on a free display number
 # (-noreset: a server whose last client leaves resets, and refuses the next one meanwhile)
