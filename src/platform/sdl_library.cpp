@@ -12,7 +12,7 @@ bool load_sdl(std::string *err) {
   if (!lib) {
     const char *why = dlerror();
     *err = std::string("can't load ") + SDL_LIBRARY + " for the window (" + (why ? why : "not found") +
-           "); --headless plays without a window";
+           "); --headless plays without one";
     return false;
   }
   sdl_functions got;

@@ -529,7 +529,7 @@ TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
        "plays without one\n",
        ""},
       {"DISPLAY=:99 LD_LIBRARY_PATH=nosdl", "error : can't load libSDL2-2.0.so.0 for the window (nosdl/",
-       "); --headless plays without a window\n"},
+       "); --headless plays without one\n"},
       {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999", "error : can't open the window (",
        "); --headless plays without one\n"},
   };
