@@ -433,9 +433,10 @@ TEST(Window, PaceStretchesAReplayInTheWindow) {
     return seconds_now() - start;
   };
   double fast = replay("--pace=0"), paced = replay("--pace=400"), plain = replay("");
-  EXPECT_GT(paced - fast, 0.8 * 4.0) << "ten keys at 400 ms";
+  // the start of a window varies by a few tenths of a second (more in the sanitizer build)
+  EXPECT_GT(paced - fast, 0.75 * 4.0) << "ten keys at 400 ms";
   EXPECT_LT(paced - fast, 4.0 + 10.0);
-  EXPECT_GT(plain - fast, 0.8 * 1.0) << "ten keys at 100 ms";
+  EXPECT_GT(plain - fast, 0.5 * 1.0) << "ten keys at 100 ms";
   EXPECT_LT(plain - fast, 1.0 + 10.0);
   double start = seconds_now();
   EXPECT_EQ(fixture::run_game(dir, "--headless --pace=60000 --scale=16 --clock=7 --keys=ten.keys").exit_code,
@@ -522,22 +523,24 @@ TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
   fixture::write_text(dir + "/nosdl/libSDL2-2.0.so.0", "not a library\n"); // found first, and broken
   struct row {
     const char *env, *starts, *ends; // the last line of the output
+    bool loads_sdl;                  // and with it libraries that keep memory to the end
   };
   const row rows[] = {
       {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
        "error : no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); --headless "
        "plays without one\n",
-       ""},
+       "", false},
       {"DISPLAY=:99 LD_LIBRARY_PATH=nosdl", "error : can't load libSDL2-2.0.so.0 for the window (nosdl/",
-       "); --headless plays without one\n"},
-      {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:9999", "error : can't open the window (",
-       "); --headless plays without one\n"},
+       "); --headless plays without one\n", false},
+      {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "error : can't open the window (",
+       "); --headless plays without one\n", true},
   };
   for (const row &r : rows) {
     double start = seconds_now();
-    fixture::run_result res = fixture::run_in(
-        dir, "env",
-        std::string(r.env) + " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=5 2> err.txt");
+    fixture::run_result res =
+        fixture::run_in(dir, "env",
+                        std::string(r.env) + " " + (r.loads_sdl ? window_env(":9999") : "") + " " +
+                            fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=5 2> err.txt");
     EXPECT_LT(seconds_now() - start, 10.0) << r.env;
     EXPECT_EQ(res.exit_code, 1) << r.env;
     std::string last = res.out.substr(res.out.rfind('\n', res.out.size() - 2) + 1);
