@@ -5,6 +5,7 @@
 #include "market/market.h"
 #include "platform/platform.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +25,14 @@ struct run_words {
   bool history = false;
   bool help = false;
   bool version = false;
+  int scale = 0;    // 0: the largest whole scale that fits the desktop
+  int pace_ms = -1; // -1: not given
 };
 
-enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
+enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, SCALE, PACE, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
+
+const int MAX_SCALE = 16;
+const int MAX_PACE_MS = 60000;
 
 // One row per word: as it is typed (a word with "=" takes the rest as its value), and what it
 // does. --help prints these texts, and the README's table of words says the same.
@@ -48,6 +54,12 @@ const word_row RUN_WORDS[] = {
     {"--clock=N", CLOCK,
      "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
      "time"},
+    {"--scale=N", SCALE,
+     "open the window at N times the game's 640 x 400 (1 to 16; without it, the largest whole scale "
+     "that fits the desktop)"},
+    {"--pace=MS", PACE,
+     "in the window, wait MS milliseconds (0 to 60000) before each key of a key script (100 without "
+     "it) and between the bars of auto-play (300 without it); without a window nothing waits"},
     {"--print-bars", PRINT_BARS,
      "after the stock choice, print the chosen stock's bars as CSV and end with exit code 0 instead of "
      "playing: the line code,name (the name in UTF-8), the line date,open,high,low,close,volume, then "
@@ -71,15 +83,23 @@ const char *match_word(const char *word, const word_row &row) {
   return strncmp(word, row.word, n) == 0 ? word + n : nullptr;
 }
 
-// A clock reading: decimal digits, at most 18 of them.
-bool read_clock(const char *s, int64_t *out) {
+// A whole number of decimal digits, at most 18 of them, up to max.
+bool read_number(const char *s, int64_t max, int64_t *out) {
   if (*s == '\0' || strlen(s) > 18) return false;
   int64_t v = 0;
   for (; *s; s++) {
     if (*s < '0' || *s > '9') return false;
     v = v * 10 + (*s - '0');
   }
+  if (v > max) return false;
   *out = v;
+  return true;
+}
+
+bool read_int(const char *s, int min, int max, int *out) {
+  int64_t v = 0;
+  if (!read_number(s, max, &v) || v < min) return false;
+  *out = static_cast<int>(v);
   return true;
 }
 
@@ -97,7 +117,9 @@ bool take_word(const char *word, run_words &w) {
     case VERSION: w.version = w.version || !w.help; return true;
     case KEYS: w.keys = v; return *v != '\0';
     case RECORD: w.record = v; return *v != '\0';
-    case CLOCK: return (w.clock_given = read_clock(v, &w.clock));
+    case CLOCK: return (w.clock_given = read_number(v, INT64_MAX, &w.clock));
+    case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
+    case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);
     }
   }
   return false;
@@ -143,10 +165,15 @@ void print_help() {
   console_printf("       u, U, s, S or F9 sell            F1 dates  F2 prices  F3 averages\n");
   console_printf("       F4 RCI  F5 data line             HELP (F12 or End)  the stock's name\n");
   console_printf("       ESC  end the game\n");
+  console_printf("       a or A  auto-play in the window: a bar every --pace ms (300); any other\n");
+  console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
+  console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
   console_printf("\n");
   console_printf("window keys : RETURN or Enter 0x1C0D, SPACE 0x3420, ESC 0x001B, BS 0x0E08,\n");
   console_printf("              TAB 0x0F09, F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00;\n");
-  console_printf("              letters, digits and - , . / carry their key number and character\n");
+  console_printf("              letters, digits and - , . / carry their key number and character;\n");
+  console_printf("              the window keeps F11 and Alt+Enter, and a and A where the game\n");
+  console_printf("              waits for its next command: the game never sees them\n");
 }
 
 // The chosen stock's bars as CSV; the name in UTF-8 with its trailing blanks cut.
@@ -191,6 +218,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   platform_open(words.headless ? headless_backend() : window_backend(), banner);
+  set_window_options(words.scale, words.pace_ms);
   if (words.clock_given) set_clock(words.clock);
   if (words.keys) {
     std::string err;

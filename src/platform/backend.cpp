@@ -24,6 +24,14 @@ void platform_open(backend *b, const char *window_title) {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
+int window_scale;
+int window_pace_ms = -1;
+
+void set_window_options(int scale, int pace_ms) {
+  window_scale = scale;
+  window_pace_ms = pace_ms;
+}
+
 backend *current_backend() {
   if (!chosen) chosen = headless_backend(); // nothing chosen: memory only
   return chosen;

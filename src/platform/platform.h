@@ -18,6 +18,12 @@ backend *window_backend();   // a desktop window with SDL2 (backend_window.cpp, 
 // graphics_start. Also installs the SIGINT and SIGTERM handlers.
 void platform_open(backend *chosen, const char *title);
 
+// The window's --scale and --pace: the whole scale it opens at (0: the largest that fits the
+// desktop) and the milliseconds it waits before each key of a key script and between the bars
+// of auto-play (-1: not given: 100 ms before a script's key, 300 ms between auto-play's bars).
+// Other backends ignore them: headless never waits.
+void set_window_options(int scale, int pace_ms);
+
 // ---- screen --------------------------------------------------------------------------------
 
 constexpr int SCREEN_W = 640;
@@ -80,8 +86,9 @@ std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" a
 
 constexpr uint16_t KEY_ESC = 0x001B;
 
-uint16_t read_key();                     // waits; key number high byte, character low byte
-int read_char();                         // waits; the character code only, no echo
+uint16_t read_key();                     // waits; key number high byte, character low byte; the game's
+                                         // next command (in the window auto-play may answer: RETURN)
+int read_char();                         // waits; the character code only, no echo (a notice's key)
 bool read_line(char *buf, int capacity); // echoed, Backspace edits, Enter ends; NUL within capacity;
                                          // keys past the capacity are dropped; ESC (or a quit):
                                          // empty line and false, Enter: true

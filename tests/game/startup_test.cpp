@@ -228,6 +228,12 @@ TEST_F(Startup, ProgramWordsAreCheckedBeforeTheGame) {
       {"--headless --clock=abc", "error : unknown or incomplete word --clock=abc\n"},
       {"--headless --keys=", "error : unknown or incomplete word --keys=\n"},
       {"--headles", "error : unknown or incomplete word --headles\n"},
+      {"--headless --scale=0", "error : unknown or incomplete word --scale=0\n"},
+      {"--headless --scale=17", "error : unknown or incomplete word --scale=17\n"},
+      {"--headless --scale=2x", "error : unknown or incomplete word --scale=2x\n"},
+      {"--headless --pace=", "error : unknown or incomplete word --pace=\n"},
+      {"--headless --pace=60001", "error : unknown or incomplete word --pace=60001\n"},
+      {"--headless --pace=-5", "error : unknown or incomplete word --pace=-5\n"},
   };
   // clang-format on
   for (const row &r : rows) {
