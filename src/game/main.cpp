@@ -2,6 +2,7 @@
 // the run itself is the start-up's.
 #include "game/game.h"
 
+#include "market/dpac_format.h"
 #include "market/market.h"
 #include "platform/platform.h"
 
@@ -20,11 +21,12 @@ struct run_words {
   bool clock_given = false;
   int64_t clock = 0;
   bool print_bars = false;
+  code_pool codes;
   bool help = false;
   bool version = false;
 };
 
-enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, PRINT_BARS, HELP, VERSION };
+enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, CODES, PRINT_BARS, HELP, VERSION };
 
 // One row per word: as it is typed (a word with "=" takes the rest as its value), and what it
 // does. --help prints these texts, and the README's table of words says the same.
@@ -46,6 +48,9 @@ const word_row RUN_WORDS[] = {
     {"--clock=N", CLOCK,
      "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
      "time"},
+    {"--codes=LIST", CODES,
+     "the stocks a game draws from: codes separated by commas (--codes=7203,9984), or all for every "
+     "code in the files of RDD.CFG; without it the game draws among 5401..5406 as it always did"},
     {"--print-bars", PRINT_BARS,
      "after the stock choice, print the chosen stock's bars as CSV and end with exit code 0 instead of "
      "playing: the line code,name (the name in UTF-8), the line date,open,high,low,close,volume, then "
@@ -76,6 +81,31 @@ bool read_clock(const char *s, int64_t *out) {
   return true;
 }
 
+// A --codes list: "all", or codes of the dpac format separated by commas (empty fields count
+// for nothing); anything else ends the run.
+bool read_codes(const char *word, const char *s, code_pool *pool) {
+  *pool = code_pool{};
+  if (strcmp(s, "all") == 0) {
+    pool->all = true;
+    return true;
+  }
+  while (*s) {
+    if (*s == ',') {
+      s++;
+      continue;
+    }
+    int64_t v = 0;
+    size_t digits = 0;
+    for (; *s >= '0' && *s <= '9'; s++)
+      if (++digits <= 8) v = v * 10 + (*s - '0');
+    if ((*s != ',' && *s != '\0') || digits == 0 || digits > 8 || v < 1 || v > DPAC_MAX_CODE)
+      fatal_printf("error : --codes= takes codes 1..%ld separated by commas, or all (%s)\n",
+                   static_cast<long>(DPAC_MAX_CODE), word);
+    pool->codes.push_back(static_cast<int32_t>(v));
+  }
+  return !pool->codes.empty();
+}
+
 // False when the word is none of the rows or lacks its value.
 bool take_word(const char *word, run_words &w) {
   for (const word_row &row : RUN_WORDS) {
@@ -89,6 +119,7 @@ bool take_word(const char *word, run_words &w) {
     case KEYS: w.keys = v; return *v != '\0';
     case RECORD: w.record = v; return *v != '\0';
     case CLOCK: return (w.clock_given = read_clock(v, &w.clock));
+    case CODES: return read_codes(word, v, &w.codes);
     }
   }
   return false;
@@ -177,7 +208,7 @@ int main(int argc, char **argv) {
   }
   if (words.record && !record_keys_to(words.record)) fatal_printf("error : can't open %s\n", words.record);
 
-  start_run(argc, argv, words.print_bars);
+  start_run(argc, argv, words.print_bars, words.codes);
   if (words.print_bars)
     print_bars();
   else
