@@ -13,6 +13,7 @@ int dpac_build(int argc, char **argv) {
   for (const stock_input &s : in.stocks)
     for (auto &kv : s.history.days) all_dates.insert(kv.first);
   if (all_dates.size() > 32767) stop("build", "more than 32767 dates");
+  say_warnings(in);
   std::string err;
   if (!write_whole_file(out, dpac_bytes(stocks_image(in.stocks, {all_dates.begin(), all_dates.end()}, false)),
                         &err))

@@ -58,9 +58,11 @@ struct stock_inputs {
 };
 
 // The words after the output of build or import, each file read; every fault ends the tool
-// with its one line and no output written. Rows skipped and days without trading are said on
-// standard error once all files have been read.
+// with its one line and no output written.
 stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv);
+// On standard error, once nothing can fail but the writing: rows skipped, prices of few digits,
+// days without trading.
+void say_warnings(const stock_inputs &in);
 std::string stock_key(const stock_input &s); // its ticker, or its code
 void say_codes(const stock_inputs &in);      // "AAPL is code 9001 (AAPL.csv)" for each ticker
 // The stocks' days on the dates, in command-line order; a stock without a row on any of them is

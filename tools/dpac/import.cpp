@@ -170,9 +170,12 @@ void summary(const std::string &dir, const stock_inputs &in, const std::vector<y
   for (const year_file &f : files)
     printf("  %s: %zu days, %zu stock%s\n", f.name.c_str(), f.dates.size(), f.stocks,
            f.stocks == 1 ? "" : "s");
-  if (!left_out.empty())
-    printf("left out: %d .. %d (%lld days): the game reads at most %d days in %d files\n", left_out.front(),
-           left_out.back(), static_cast<long long>(left_out_days), MAXDATA, MAX_DPAC_FILES);
+  if (!left_out.empty()) {
+    std::string years = std::to_string(left_out.front());
+    if (left_out.size() > 1) years += " .. " + std::to_string(left_out.back());
+    printf("left out: %s (%lld days): the game reads at most %d days in %d files\n", years.c_str(),
+           static_cast<long long>(left_out_days), MAXDATA, MAX_DPAC_FILES);
+  }
   printf("play: cd %s && travekon --codes=all\n", shell_word(dir).c_str());
 }
 
@@ -241,6 +244,7 @@ int dpac_import(int argc, char **argv) {
     old_manifest = text.str();
   }
 
+  say_warnings(in);
   // The new files, each under the first free name of its year.
   for (year_file &f : files) {
     for (int n = 1;; n++) {

@@ -147,7 +147,10 @@ stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv
     if (!read_csv_history(f, in.scale, &s.history, &fault))
       stop(fault.line ? s.file + ":" + std::to_string(fault.line) : s.file, fault.why);
   }
-  // Said once every file has been read, so that a fault is the only line of a failed run.
+  return in;
+}
+
+void say_warnings(const stock_inputs &in) {
   for (const stock_input &s : in.stocks) {
     if (s.history.skipped)
       fprintf(stderr, "dpac: %s: %d row%s without prices skipped\n", s.file.c_str(), s.history.skipped,
@@ -164,7 +167,6 @@ stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv
               "makes no bar of a day without\n",
               s.file.c_str(), s.history.no_trading, s.history.no_trading == 1 ? "" : "s");
   }
-  return in;
 }
 
 void say_codes(const stock_inputs &in) {
