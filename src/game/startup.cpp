@@ -39,11 +39,13 @@ std::string data_text(const std::vector<int32_t> &held) {
 }
 
 // No code of the pool gives a game: say what was asked for and what the data holds.
-[[noreturn]] void refuse_pool(const code_pool &pool, const std::vector<int32_t> &codes) {
+// most: the most bars any code had.
+[[noreturn]] void refuse_pool(const code_pool &pool, const std::vector<int32_t> &codes, int16_t most) {
   if (pool.all) {
     if (codes.empty()) fatal_exit("error : the data holds no stock to draw from\n");
-    fatal_printf("error : no stock has enough bars for this chart (%d needed) among the data's %zu codes\n",
-                 min_bars(), codes.size());
+    fatal_printf(
+        "error : no stock has enough bars for this chart (%d needed, %d at most) among the data's %zu %s\n",
+        min_bars(), most, codes.size(), codes.size() == 1 ? "code" : "codes");
   }
   std::vector<int32_t> held = data_codes();
   std::string asked;
@@ -58,8 +60,8 @@ std::string data_text(const std::vector<int32_t> &held) {
     fatal_printf("error : no stock of %s is in the data; %s%s\n", asked.c_str(), data_text(held).c_str(),
                  hint.c_str());
   }
-  fatal_printf("error : no stock has enough bars for this chart (%d needed) among %s; %s\n", min_bars(),
-               asked.c_str(), data_text(held).c_str());
+  fatal_printf("error : no stock has enough bars for this chart (%d needed, %d at most) among %s; %s\n",
+               min_bars(), most, asked.c_str(), data_text(held).c_str());
 }
 
 } // namespace
@@ -70,13 +72,14 @@ void choose_stock(const code_pool &pool) {
                                : pool.codes.empty()
                                    ? std::vector<int32_t>(std::begin(GAME_CODES), std::end(GAME_CODES))
                                    : pool.codes;
-  if (codes.empty()) refuse_pool(pool, codes);
+  if (codes.empty()) refuse_pool(pool, codes, 0);
   // The draw of the game: index r x k / 32768 of the k codes, 5401 + r x 6 / 32768 for its own
   // six. Each code loaded and found short is marked and not loaded again; once every code a draw
   // can give is marked (all of them for k up to 32768), or the draws pass their bound, the codes
   // not yet tried are loaded in list order.
   int64_t k = static_cast<int64_t>(codes.size());
   std::set<int32_t> drawable, short_codes;
+  int16_t most = 0;
   for (int64_t r = 0; r < 32768 && static_cast<int64_t>(drawable.size()) < k; r++)
     drawable.insert(codes[static_cast<size_t>(r * k / 32768)]);
   auto try_code = [&](int32_t code) {
@@ -84,6 +87,7 @@ void choose_stock(const code_pool &pool) {
     load_stock(stock_code, chart_period);
     if (bar_count >= min_bars()) return true;
     short_codes.insert(code);
+    most = std::max(most, bar_count);
     return false;
   };
   for (int64_t draws = 0; draws < MAX_DRAWS && short_codes.size() < drawable.size(); draws++) {
@@ -93,7 +97,7 @@ void choose_stock(const code_pool &pool) {
   }
   for (int32_t code : codes)
     if (!short_codes.count(code) && try_code(code)) return;
-  refuse_pool(pool, codes);
+  refuse_pool(pool, codes, most);
 }
 
 void start_run(int argc, char **argv, bool quiet, const code_pool &pool) {

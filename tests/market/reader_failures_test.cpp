@@ -173,16 +173,20 @@ TEST_F(Failures, NoStockHasBarsEnoughForTheChart) {
     std::string message;
   };
   const row rows[] = {
-      {"", "error : no stock has enough bars for this chart (247 needed) among the codes 5401..5406; " + six},
+      {"",
+       "error : no stock has enough bars for this chart (247 needed, 246 at most) among the codes 5401..5406; " +
+           six},
       {"-G1",
-       "error : no stock has enough bars for this chart (981 needed) among the codes 5401..5406; " + six},
+       "error : no stock has enough bars for this chart (981 needed, 246 at most) among the codes 5401..5406; " +
+           six},
       {"-M",
-       "error : no stock has enough bars for this chart (247 needed) among the codes 5401..5406; " + six},
+       "error : no stock has enough bars for this chart (247 needed, 9 at most) among the codes 5401..5406; " +
+           six},
       {"--codes=5402,1301,9999",
-       "error : no stock has enough bars for this chart (247 needed) among the codes 5402, 1301, 9999; " +
+       "error : no stock has enough bars for this chart (247 needed, 246 at most) among the codes 5402, 1301, 9999; " +
            six},
       {"--codes=all",
-       "error : no stock has enough bars for this chart (247 needed) among the data's 7 codes\n"},
+       "error : no stock has enough bars for this chart (247 needed, 246 at most) among the data's 7 codes\n"},
       {"--codes=7203", "error : no stock of the code 7203 is in the data; " + six},
       {"--codes=1,2,3,4,5,6,7,8,9,10",
        "error : no stock of the codes 1, 2, 3, 4, 5, 6, 7, 8 and 2 more is in the data; " + six},
