@@ -387,3 +387,34 @@ TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
             std::string::npos)
       << o.out;
 }
+
+// The README's worked example is what the tool says on the export the repository holds.
+TEST_F(DpacImport, TheReadmeExampleIsWhatTheToolSays) {
+  const char *source = getenv("SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string readme = fixture::read_text(std::string(source) + "/README.md");
+  // the lines of an indented block after "    $ COMMAND", up to the next blank line
+  auto block = [&](const std::string &command) {
+    size_t at = readme.find("\n    $ " + command + "\n");
+    if (at == std::string::npos) return std::string("(no such block)");
+    at = readme.find('\n', at + 1) + 1;
+    std::string out;
+    while (at < readme.size() && readme.compare(at, 4, "    ") == 0) {
+      size_t end = readme.find('\n', at);
+      out += readme.substr(at + 4, end - at - 4) + "\n";
+      at = end + 1;
+    }
+    return out;
+  };
+  std::string csv = fixture::read_text(std::string(source) + "/docs/ACME.csv");
+  ASSERT_EQ(mkdir(at("docs").c_str(), 0755), 0);
+  fixture::write_text(at("docs/ACME.csv"), csv);
+  size_t third = csv.find('\n', csv.find('\n', csv.find('\n') + 1) + 1);
+  EXPECT_EQ(block("head -3 docs/ACME.csv"), csv.substr(0, third + 1));
+  fixture::run_result r = fixture::run_dpac(dir, "import acme docs/ACME.csv 2>&1");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, block("build/dpac import acme docs/ACME.csv"));
+  r = game("acme", "--codes=all --print-bars --clock=1");
+  EXPECT_EQ(r.out.rfind("9001,ACME\ndate,open,high,low,close,volume\n1210104,", 0), 0u)
+      << r.out.substr(0, 80);
+}
