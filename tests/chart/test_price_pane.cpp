@@ -227,14 +227,7 @@ TEST_F(price_pane, date_grid_labels_the_first_bar_of_each_even_month_or_new_year
 // A daily chart of 2019 from market days, as a game on modern prices shows it; the picture is kept
 // as date_labels_2019.png in the test's build directory for a look.
 TEST_F(price_pane, a_chart_of_2019_labels_its_months_with_the_year_s_last_two_digits) {
-  std::vector<int32_t> days = fixture::market_days(1190102, 1191231);
-  fixture::stock s = fixture::walk_stock(5401, "", days.size(), 7, 1500);
-  std::vector<bar_row> bars;
-  for (size_t i = 0; i < days.size(); i++) {
-    const fixture::day &d = s.days[i];
-    bars.push_back({days[i], d.open, d.high, d.low, d.close, d.volume / 10000});
-  }
-  set_bars(bars);
+  set_market_bars(1190102, 1191231, 7, 1500);
   const int16_t start = 100, width = 6;
   bar_width = width;
   chart_period = 0;
@@ -242,9 +235,9 @@ TEST_F(price_pane, a_chart_of_2019_labels_its_months_with_the_year_s_last_two_di
   show_date = show_price = 1;
   // The first bar of each even month after the first bar's month: "19" and the month.
   std::vector<std::pair<int, std::string>> labels;
-  int ref = days[start] / 100 % 100;
+  int ref = date[start] / 100 % 100;
   for (int i = start + 1; i < cur_pos; i++) {
-    int month = days[i] / 100 % 100;
+    int month = date[i] / 100 % 100;
     if (month == ref || month % 2 != 0) continue;
     char text[8];
     snprintf(text, sizeof text, "19%02d", month);
