@@ -220,7 +220,10 @@ int dpac_import(int argc, char **argv) {
   if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     stop(dir, ec ? "can't make the folder (" + ec.message() + ")" : "not a folder");
   int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir_fd < 0 || flock(dir_fd, LOCK_EX | LOCK_NB) != 0) stop(dir, "another dpac import is writing there");
+  if (dir_fd < 0) stop(dir, std::string("can't open the folder (") + strerror(errno) + ")");
+  // A file system without locks is written without one.
+  if (flock(dir_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+    stop(dir, "another dpac import is writing there");
   std::vector<std::string> written;
   auto fail = [&](const std::string &where, const std::string &why) {
     for (const std::string &name : written) unlink((dir + "/" + name).c_str());
