@@ -29,7 +29,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::istringstream in(text);
   csv_history h;
   csv_fault fault;
-  long lines = std::count(text.begin(), text.end(), '\n') + 1;
+  // lines end at "\n", "\r\n" or a lone "\r"
+  long lines = 1;
+  for (size_t i = 0; i < text.size(); i++)
+    lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
   if (!read_csv_history(in, scale, &h, &fault)) {
     // one line of a message, about a line the file has (0: the file as a whole)
     check(!fault.why.empty(), "a fault without its reason");

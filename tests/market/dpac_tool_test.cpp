@@ -117,6 +117,10 @@ TEST_F(DpacTool, CsvFilesPeopleHave) {
        "2019/10/03;NaN;NaN;NaN;NaN;NaN\r\n",
        "build out.dpac 5401=in.csv", "", "dpac: in.csv: 2 rows without prices skipped\n", "5401 ", "5401",
        "2019-10-01,1230,1250,1220,1240,1500000\n"},
+      {"lines ended by a carriage return alone", "in.csv",
+       "Date,Open,High,Low,Close,Volume\r2019-10-01,110,120,109,111,20000\r2019-10-02,111,121,110,115,30000\r",
+       "build out.dpac 5401=in.csv", "", "", "5401 ", "5401",
+       "2019-10-01,110,120,109,111,20000\n2019-10-02,111,121,110,115,30000\n"},
       {"tabs, YYYYMMDD, a quoted header", "in.csv",
        "\"Date\"\t\"Open\"\t\"High\"\t\"Low\"\t\"Close\"\t\"Volume\"\n20191001\t110\t120\t109\t111\t20000\n",
        "build out.dpac 5401=in.csv", "", "", "5401 ", "5401", "2019-10-01,110,120,109,111,20000\n"},
@@ -229,6 +233,9 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
       {"Date;Open;High;Low;Close\n", "in.csv:1: no volume column in the header"},
       {"Date,Open,High,Low,close,Volume,CLOSE\n", "in.csv:1: column close twice"},
       {"Time,Price\n", "in.csv:1: the header names none of the columns Date, Open, High, Low, Close, Volume"},
+      {"\xFF\xFE"
+       "D\0a\0t\0e\0",
+       "in.csv:1: a text in UTF-16: save it as CSV in UTF-8"},
       {"", "in.csv:1: no header line"},
   };
   for (const row &r : headers) {

@@ -267,6 +267,22 @@ bool read_row(const std::vector<std::string> &f, const header &h, double scale, 
   return true;
 }
 
+// The next line of the text: lines end at "\n", "\r\n" or a lone "\r" (old Mac files).
+bool next_line(std::istream &in, std::string *line) {
+  line->clear();
+  int c = in.get();
+  if (c == EOF) return false;
+  for (; c != EOF; c = in.get()) {
+    if (c == '\n') break;
+    if (c == '\r') {
+      if (in.peek() == '\n') in.get();
+      break;
+    }
+    *line += static_cast<char>(c);
+  }
+  return true;
+}
+
 } // namespace
 
 bool read_csv_history(std::istream &in, double scale, csv_history *out, csv_fault *fault) {
@@ -281,11 +297,13 @@ bool read_csv_history(std::istream &in, double scale, csv_history *out, csv_faul
     fault->why = why;
     return false;
   };
-  while (std::getline(in, line)) {
+  while (next_line(in, &line)) {
     line_no++;
     std::string why;
     if (line_no == 1) {
       if (line.compare(0, 3, "\xEF\xBB\xBF") == 0) line = line.substr(3); // a UTF-8 byte-order mark
+      if (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0)
+        return fail(line_no, "a text in UTF-16: save it as CSV in UTF-8");
       if (!read_header(line, &h, &why)) return fail(line_no, why);
       out->separator = h.sep;
       continue;
