@@ -19,10 +19,16 @@ void show_settings();
 // ---- start-up (startup.cpp) ---------------------------------------------------------------
 // Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
 int16_t min_bars();
-void choose_stock();
+// The stocks a game draws from (--codes): the listed codes in their order, or with all every
+// code of the data ascending; neither gives the game's own 5401 .. 5406.
+struct code_pool {
+  bool all = false;
+  std::vector<int32_t> codes;
+};
+void choose_stock(const code_pool &pool = {});
 // The order of a run up to the game: trade table, option scan, list defaults, display series,
 // settings screen (unless quiet), stock choice. end_run releases what it took.
-void start_run(int argc, char **argv, bool quiet);
+void start_run(int argc, char **argv, bool quiet, const code_pool &pool = {});
 // After play_game: the game's line in the history, then (unless results is false, or the
 // run was told to quit) a key on the log's screen, the results screen and a key to close it.
 // argv's words are the history's options.

@@ -2,6 +2,7 @@
 // the run itself is the start-up's.
 #include "game/game.h"
 
+#include "market/dpac_format.h"
 #include "market/market.h"
 #include "platform/platform.h"
 
@@ -23,13 +24,14 @@ struct run_words {
   bool print_bars = false;
   bool no_results = false;
   bool history = false;
+  code_pool codes;
   bool help = false;
   bool version = false;
   int scale = 0;    // 0: the largest whole scale that fits the desktop
   int pace_ms = -1; // -1: not given
 };
 
-enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, SCALE, PACE, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
+enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, CODES, SCALE, PACE, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
 
 const int MAX_SCALE = 16;
 const int MAX_PACE_MS = 60000;
@@ -54,6 +56,9 @@ const word_row RUN_WORDS[] = {
     {"--clock=N", CLOCK,
      "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
      "time"},
+    {"--codes=LIST", CODES,
+     "the stocks a game draws from: codes separated by commas (--codes=7203,9984), or all for every "
+     "code in the files of RDD.CFG; without it the game draws among 5401..5406 as it always did"},
     {"--scale=N", SCALE,
      "open the window at N times the game's 640 x 400 (1 to 16; without it, the largest whole scale "
      "that fits the desktop)"},
@@ -103,6 +108,31 @@ bool read_int(const char *s, int min, int max, int *out) {
   return true;
 }
 
+// A --codes list: "all", or codes of the dpac format separated by commas (empty fields count
+// for nothing); anything else ends the run.
+bool read_codes(const char *word, const char *s, code_pool *pool) {
+  *pool = code_pool{};
+  if (strcmp(s, "all") == 0) {
+    pool->all = true;
+    return true;
+  }
+  while (*s) {
+    if (*s == ',') {
+      s++;
+      continue;
+    }
+    int64_t v = 0;
+    size_t digits = 0;
+    for (; *s >= '0' && *s <= '9'; s++)
+      if (++digits <= 8) v = v * 10 + (*s - '0');
+    if ((*s != ',' && *s != '\0') || digits == 0 || digits > 8 || v < 1 || v > DPAC_MAX_CODE)
+      fatal_printf("error : --codes= takes codes 1..%ld separated by commas, or all (%s)\n",
+                   static_cast<long>(DPAC_MAX_CODE), word);
+    pool->codes.push_back(static_cast<int32_t>(v));
+  }
+  return !pool->codes.empty();
+}
+
 // False when the word is none of the rows or lacks its value.
 bool take_word(const char *word, run_words &w) {
   for (const word_row &row : RUN_WORDS) {
@@ -120,6 +150,7 @@ bool take_word(const char *word, run_words &w) {
     case CLOCK: return (w.clock_given = read_number(v, INT64_MAX, &w.clock));
     case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
     case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);
+    case CODES: return read_codes(word, v, &w.codes);
     }
   }
   return false;
@@ -234,7 +265,7 @@ int main(int argc, char **argv) {
     return 0;
   }
 
-  start_run(argc, argv, words.print_bars);
+  start_run(argc, argv, words.print_bars, words.codes);
   if (words.print_bars) {
     print_bars();
   } else {
