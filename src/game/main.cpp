@@ -232,8 +232,8 @@ void show_history() {
     return;
   }
   draw_history(h);
-  read_key();
-  closegraph();
+  read_char();
+  screen_done();
 }
 
 } // namespace

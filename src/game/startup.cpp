@@ -121,18 +121,19 @@ void after_game(int argc, char **argv, bool results) {
   std::string path = history_path(), why;
   history_entry e = history_entry_of(g, r, local_time_iso(int64_t(time(nullptr))), command_words(argc, argv));
   bool kept = append_history(path, history_line(e), &why);
-  // A closed window or a signal asks to be gone: no screen waits for a key then.
+  // A closed window or a signal asks to be gone: no screen waits for a key then. The keys are
+  // a notice's (read_char): auto-play has no bar to step here.
   if (results && quit_request() == QUIT_NONE) {
-    read_key(); // the log stays on the screen until a key
+    read_char(); // the log stays on the screen until a key
     std::string no_screen;
     if (quit_request() == QUIT_NONE && graphics_try_start(&no_screen)) {
       history_book h = read_history(path);
       history_tally stock = tally_games(h, stock_code), all = tally_games(h, 0);
       draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
-      read_key();
-      closegraph();
+      read_char();
     }
   }
+  screen_done(); // the window closes with the last screen
   if (!kept) fprintf(stderr, "warning : the game is not in the history: %s\n", why.c_str());
 }
 

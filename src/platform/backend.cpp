@@ -65,4 +65,9 @@ void closegraph() {
   graphics_is_open = false;
 }
 
+void screen_done() {
+  closegraph();
+  current_backend()->shut();
+}
+
 bool graphics_open() { return graphics_is_open; }

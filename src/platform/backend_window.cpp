@@ -1,7 +1,8 @@
 // The window backend: SDL2, opened when the window first opens, shows the composed screen as
 // large as the window allows, letter-boxed and sharp, in a window or fullscreen; turns key
 // presses into key codes through the key table; paces key scripts, plays by itself on the
-// auto-play key, and beeps.
+// auto-play key, and beeps. The window outlives closegraph: it shows the text screen, as the
+// original machine's screen did after the game, until the run is done with it.
 #include <time.h>
 #include <unistd.h>
 
@@ -121,11 +122,16 @@ struct window : backend {
   SDL_Texture *tex = nullptr;
   std::deque<uint16_t> keys;
   bool autoplay = false;
+  bool kept = false;     // up after closegraph: the screens after the game, one press each
   int64_t next_step = 0; // when auto-play gives its next bar (now_ms)
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 
   bool open(const char *title, std::string *err) override {
+    if (win) { // still up since closegraph: the next screen shows in it
+      autoplay = false;
+      return true;
+    }
     if (!have_display()) {
       *err =
           "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); --headless "
@@ -152,12 +158,13 @@ struct window : backend {
       tex = sdl.CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W, SCREEN_H);
     if (!tex) {
       *err = sdl.GetError();
-      close();
+      shut();
       return false;
     }
     sdl.SetTextureScaleMode(tex, SDL_ScaleModeNearest); // hard pixel edges at any size
     keys.clear();
     autoplay = false;
+    kept = false;
     return true;
   }
 
@@ -168,23 +175,35 @@ struct window : backend {
     return opening_scale(r.w, r.h);
   }
 
+  // The window stays and shows the text screen from now on; keys pressed for the game do not
+  // reach what follows. A window the player closed, or a signal, asks to be gone: it goes now.
   void close() override {
+    handle_pending();
+    keys.clear();
+    autoplay = false;
+    kept = true;
+    if (quit_requested) shut();
+  }
+
+  // SDL's video stays up until the program ends: closing it would unload the X libraries, and
+  // a window opened later would connect again for nothing.
+  void shut() override {
+    keys.clear();
+    autoplay = false;
+    kept = false;
+    if (!win) return;
     if (tex) sdl.DestroyTexture(tex);
     if (ren) sdl.DestroyRenderer(ren);
-    if (win) sdl.DestroyWindow(win);
+    sdl.DestroyWindow(win);
     tex = nullptr;
     ren = nullptr;
     win = nullptr;
-    keys.clear();
-    autoplay = false;
     sdl.PumpEvents(); // the window goes away now
-                      // SDL's video stays up until the program ends: closing it would unload the X
-                      // libraries, and a reopened screen would connect again for nothing.
   }
 
   // The picture in the renderer's real pixels (the full density of the screen), as large as
   // fits, black around it.
-  void present() {
+  void present() override {
     if (!tex) return;
     static uint8_t screen[SCREEN_H][SCREEN_W];
     static uint32_t argb[SCREEN_H][SCREEN_W];
@@ -218,6 +237,7 @@ struct window : backend {
       if (!k.repeat) toggle_fullscreen();
       return;
     }
+    if (k.repeat && kept) return; // a held key does not run through the screens after the game
     uint16_t code = window_key_code(ks.sym, ks.mod);
     if (code != 0) keys.push_back(code);
   }

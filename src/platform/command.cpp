@@ -28,7 +28,10 @@ static void type_file(const std::string &name) {
   std::fclose(f);
 }
 
+// The program takes the terminal; a window still up shows what the console has shown so far
+// meanwhile (after a game: the cleared screen).
 static void run_sh(const char *script, const char *arg) {
+  current_backend()->present();
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = fork();

@@ -38,12 +38,17 @@ constexpr int FILL_SOLID = 1; // setfillstyle: the only fill
 constexpr int FONT_SMALL = 2; // settextstyle: the small stroked font
 constexpr int TEXT_HORIZ = 0; // settextstyle: horizontal
 
-void graphics_start();                     // opens the screen, clears both planes, text size 4;
+void graphics_start();                     // opens the screen (or takes the one still up),
+                                           // clears both planes, text size 4;
                                            // on failure "error : %s\n" and exit code 1
 bool graphics_try_start(std::string *why); // the same, but a screen that cannot open is only
                                            // reported: false and the reason, nothing printed
 void closegraph();    // hides the graphics plane; the console goes to stdout again, and still
-                      // onto the text plane, which is then the whole screen (the text screen)
+                      // onto the text plane, which is then the whole screen (the text screen);
+                      // a window stays up showing it and giving the keys (gone at once after
+                      // a close of the window or a signal)
+void screen_done();   // the run shows nothing more: closegraph, and the window goes; keys
+                      // come from the terminal after it
 bool graphics_open(); // between graphics_start and closegraph
 void cleardevice();   // graphics plane to colour 0, position (0,0); text untouched
 void setviewport(int left, int top, int right, int bottom, int clip); // origin moves; never clips

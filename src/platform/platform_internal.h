@@ -57,12 +57,15 @@ int64_t freeze_clock(); // the clock stays at its first reading
 // file that implements this and a function that returns it (declared in platform.h).
 struct backend {
   virtual ~backend() = default;
-  virtual bool open(const char *title, std::string *err) = 0; // graphics_start
-  virtual void close() = 0;                                   // closegraph
+  virtual bool open(const char *title, std::string *err) = 0; // graphics_start: a screen still
+                                                              // up after closegraph is used again
+  virtual void close() = 0; // closegraph: the screen stays up and shows the text screen
+  virtual void shut() = 0;  // screen_done: the screen goes
   // Shows the screen and blocks for a key; KEY_ESC on quit. command: the game asks for its next
   // command (read_key), not for the key of a notice or a line (read_char, read_line).
   virtual uint16_t wait_key(bool command) = 0;
-  virtual void show() = 0; // before each key of a key script: show the screen now (a window paces)
+  virtual void show() = 0;    // before each key of a key script: show the screen now (a window paces)
+  virtual void present() = 0; // show the screen now, no pace (before a viewer takes the terminal)
   virtual void sound_beep() = 0;
 };
 

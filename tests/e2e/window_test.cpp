@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "e2e/png_read.h"
+#include "game/game.h"
 #include "platform/platform.h"
 #include "support/fixture.h"
 #include "support/window_picture.h"
@@ -151,12 +152,13 @@ std::string window_env(const std::string &display) {
          fixture::shell_quote(asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
 }
 
-// The game in its window, in dir, with stdout kept in dir/out.txt; --no-results ends the run
-// with the game.
+// The game in its window, in dir, with stdout kept in dir/out.txt and its history in dir/data
+// (so the results screen's line from the history is the same every time).
 void start_game(child *g, const std::string &dir, const std::string &display, const std::string &args) {
-  std::string line = "exec env " + window_env(display) + " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) +
-                     " --clock=" + std::to_string(CLOCK) + " --record=window.keys --no-results " + args +
-                     " < /dev/null > out.txt";
+  std::string line = "exec env " + window_env(display) +
+                     " XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") + " " +
+                     fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=" + std::to_string(CLOCK) +
+                     " --record=window.keys " + args + " < /dev/null > out.txt";
   g->pid = fork();
   if (g->pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(127);
@@ -196,15 +198,35 @@ std::vector<uint32_t> screen_rgb(const screen_shot &shot) {
   return rgb;
 }
 
+screen_shot shot_of(const std::string &path) {
+  screen_shot shot;
+  EXPECT_TRUE(read_shot(path, &shot)) << path;
+  return shot;
+}
+
 // The same game headless: the keys given, then its screen as a screenshot.
 screen_shot headless_screen(const std::string &dir, const std::string &keys) {
   fixture::write_text(dir + "/ref.keys", keys + " SHOT=ref.png ESC");
   EXPECT_EQ(
       fixture::run_game(dir, "--headless --clock=" + std::to_string(CLOCK) + " --keys=ref.keys").exit_code,
       0);
-  screen_shot shot;
-  EXPECT_TRUE(read_shot(dir + "/ref.png", &shot));
-  return shot;
+  return shot_of(dir + "/ref.png");
+}
+
+// The screens after the game: only the text screen's white on black (the log), or the
+// results screen's colours as well.
+bool only_text(const capture &c) {
+  bool lit = false;
+  for (uint32_t p : c.rgb) {
+    if (p != 0 && p != 0xFFFFFF) return false;
+    lit = lit || p != 0;
+  }
+  return lit;
+}
+bool coloured(const capture &c) {
+  for (uint32_t p : c.rgb)
+    if (p != 0 && p != 0xFFFFFF) return true;
+  return false;
 }
 
 // The keys the game has read so far, from its --record file (the clock left out).
@@ -271,8 +293,20 @@ struct window_game {
     return read_ppm(ppm, &cap);
   }
   void keys(const std::string &xkeys) { x_command(display, "xdotool key --delay 100 " + xkeys); }
-  void end_with_escape() {
+  // Waits until a capture of the window passes the test.
+  bool waits_for(const std::function<bool(const capture &)> &test) {
+    return wait_until(60, [&] { return grab() && test(cap); });
+  }
+  // ESC ends the game; the window shows the log until a key, then the results until the next;
+  // with --no-results (results false) it closes with the game.
+  void end_with_escape(bool results = true) {
     keys("Escape");
+    if (results) {
+      EXPECT_TRUE(waits_for(only_text)) << "the log on the text screen";
+      keys("Return");
+      EXPECT_TRUE(waits_for(coloured)) << "the results screen";
+      keys("Return");
+    }
     EXPECT_EQ(game.wait_exit(60), 0);
   }
   // Waits until the window is width x height and shows screen at place; "" or what differs.
@@ -368,6 +402,111 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   EXPECT_EQ(replayed_log(dir), expected);
 }
 
+// After ESC the window stays and shows the log on its text screen, a key shows the results
+// screen, the next closes the window and ends the run: the pictures of the headless game's
+// SHOT= tokens, its standard output byte for byte and its log.
+TEST(Window, TheLogThenTheResultsShowInTheWindowAndTheNextKeyClosesIt) {
+  std::string ref = fixture::make_temp_dir("window-end-ref");
+  ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
+  fixture::write_text(ref + "/end.keys",
+                      std::string(KEYS) + " ESC SHOT=log.png RETURN SHOT=results.png RETURN");
+  fixture::run_result headless =
+      fixture::run_in(ref, "env",
+                      "XDG_DATA_HOME=" + fixture::shell_quote(ref + "/data") + " " +
+                          fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+                          " --headless --clock=" + std::to_string(CLOCK) + " --keys=end.keys");
+  ASSERT_EQ(headless.exit_code, 0);
+  screen_shot log_screen = shot_of(ref + "/log.png"), results = shot_of(ref + "/results.png");
+
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-end")));
+  w.keys(std::string(XKEYS) + " Escape");
+  EXPECT_EQ(w.shows(log_screen, 1280, 800, {0, 0, 1280, 800}), "") << "the log after ESC";
+  EXPECT_EQ(joined(recorded(w.dir)), std::string(KEYS) + " ESC") << "the record ends with the game";
+  EXPECT_TRUE(w.game.running());
+  w.keys("Return");
+  EXPECT_EQ(w.shows(results, 1280, 800, {0, 0, 1280, 800}), "") << "the results after a key";
+  w.keys("Return");
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+  EXPECT_EQ(read_bytes(w.dir + "/out.txt"), headless.out);
+  ASSERT_FALSE(log_in(ref).empty());
+  EXPECT_EQ(log_in(w.dir), log_in(ref));
+}
+
+// A held key repeats in the game (a held SPACE steps on), but not through the screens after
+// it: each waits for a press of its own.
+TEST(Window, AHeldKeyDoesNotRunThroughTheScreensAfterTheGame) {
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-held")));
+  x_command(w.display, "xdotool keydown space");
+  EXPECT_GE(w.wait_recorded(3).size(), 3u) << "the X server repeats a held key";
+  x_command(w.display, "xdotool keyup space keydown Escape");
+  EXPECT_TRUE(w.waits_for(only_text)) << "the log";
+  usleep(1000000); // a dozen repeats of ESC later, nothing has moved on
+  EXPECT_TRUE(w.grab() && only_text(w.cap)) << "still the log";
+  EXPECT_TRUE(w.game.running());
+  x_command(w.display, "xdotool keyup Escape");
+  w.keys("Return");
+  EXPECT_TRUE(w.waits_for(coloured)) << "the results screen";
+  w.keys("Return");
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+}
+
+// The window closed on the log's screen (the window manager asks it to close) or a signal
+// there: no screen waits any more, the run ends with exit code 0, the game in the history.
+TEST(Window, AClosedWindowOrASignalAtTheLogEndsTheRun) {
+  for (bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "the window closed");
+    window_game w;
+    ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-gone"), "", !signal));
+    w.keys("Escape");
+    ASSERT_TRUE(w.waits_for(only_text)) << "the log";
+    if (signal)
+      kill(w.game.pid, SIGTERM);
+    else
+      w.keys("ctrl+alt+Escape"); // evilwm's key to close the window that has the focus
+    EXPECT_EQ(w.game.wait_exit(60), 0);
+    EXPECT_FALSE(log_in(w.dir).empty());
+    std::istringstream history(read_bytes(w.dir + "/data/travekon/history.csv"));
+    std::string header, line;
+    std::getline(history, header), std::getline(history, line);
+    history_entry e;
+    ASSERT_TRUE(parse_history_line(line, &e)) << line;
+    EXPECT_EQ(e.end, "esc");
+  }
+}
+
+// A viewer given with # runs on the terminal as before: meanwhile the window shows the cleared
+// screen, and afterwards it takes the key for the results and the one that closes it.
+TEST(Window, AViewerRunsWhileTheWindowShowsTheClearedScreen) {
+  std::string dir = fixture::make_temp_dir("window-viewer");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  // it shows the log by copying it, then runs until the test lets it go (a minute at most)
+  fixture::write_text(dir + "/viewer",
+                      "#!/bin/sh\n"
+                      "cat \"$1\" > viewed.txt\n"
+                      "i=0\n"
+                      "until [ -e done ] || [ $i -ge 600 ]; do sleep 0.1; i=$((i + 1)); done\n");
+  ASSERT_EQ(chmod((dir + "/viewer").c_str(), 0755), 0);
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir, "'#./viewer'"));
+  w.keys("space Escape");
+  EXPECT_TRUE(wait_until(60, [&] { return access((dir + "/viewed.txt").c_str(), F_OK) == 0; }));
+  EXPECT_TRUE(w.waits_for([](const capture &c) {
+    for (uint32_t p : c.rgb)
+      if (p != 0) return false;
+    return true;
+  })) << "the cleared screen while the viewer runs";
+  EXPECT_TRUE(w.game.running());
+  fixture::write_text(dir + "/done", "");
+  w.keys("Return");
+  EXPECT_TRUE(w.waits_for(coloured)) << "the results screen";
+  w.keys("Return");
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+  ASSERT_FALSE(log_in(dir).empty());
+  EXPECT_EQ(read_bytes(dir + "/viewed.txt"), log_in(dir));
+}
+
 // F11 and Alt+Enter turn fullscreen on and off; the picture fills the screen keeping its
 // shape, and the game never sees either key.
 TEST(Window, FullscreenComesAndGoesWithF11AndAltEnter) {
@@ -420,7 +559,9 @@ TEST(Window, AutoPlayStepsByItselfUntilAKeyStopsIt) {
 TEST(Window, PaceStretchesAReplayInTheWindow) {
   std::string dir = fixture::make_temp_dir("window-pace");
   ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
-  fixture::write_text(dir + "/ten.keys", "SPACE*9 ESC"); // ten keys
+  // ten keys, and two more reads after the game that the spent script answers with ESC (the
+  // log's screen, the results screen): twelve paces
+  fixture::write_text(dir + "/ten.keys", "SPACE*9 ESC");
   child x;
   std::string display;
   ASSERT_TRUE(start_xvfb(&x, &display, "1400x1000x24"));
@@ -435,10 +576,10 @@ TEST(Window, PaceStretchesAReplayInTheWindow) {
   };
   double fast = replay("--pace=0"), paced = replay("--pace=400"), plain = replay("");
   // the start of a window varies by a few tenths of a second (more in the sanitizer build)
-  EXPECT_GT(paced - fast, 0.75 * 4.0) << "ten keys at 400 ms";
-  EXPECT_LT(paced - fast, 4.0 + 10.0);
-  EXPECT_GT(plain - fast, 0.5 * 1.0) << "ten keys at 100 ms";
-  EXPECT_LT(plain - fast, 1.0 + 10.0);
+  EXPECT_GT(paced - fast, 0.75 * 4.8) << "twelve keys at 400 ms";
+  EXPECT_LT(paced - fast, 4.8 + 10.0);
+  EXPECT_GT(plain - fast, 0.5 * 1.2) << "twelve keys at 100 ms";
+  EXPECT_LT(plain - fast, 1.2 + 10.0);
   double start = seconds_now();
   EXPECT_EQ(fixture::run_game(dir, "--headless --pace=60000 --scale=16 --clock=7 --keys=ten.keys").exit_code,
             0);
@@ -447,7 +588,7 @@ TEST(Window, PaceStretchesAReplayInTheWindow) {
 }
 
 // The window opens at the largest whole scale that fits the desktop (3 on 2000 x 1300), or at
-// the one --scale asks for.
+// the one --scale asks for. With --no-results the window closes with the game.
 TEST(Window, OpensAtTheLargestWholeScaleThatFitsOrAtScale) {
   std::string dir = fixture::make_temp_dir("window-scale");
   ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
@@ -456,11 +597,12 @@ TEST(Window, OpensAtTheLargestWholeScaleThatFitsOrAtScale) {
     const char *words;
     int width, height;
   };
-  for (const row &r : {row{"", 1920, 1200}, row{"--scale=1", 640, 400}, row{"--scale=2", 1280, 800}}) {
+  for (const row &r : {row{"--no-results", 1920, 1200}, row{"--no-results --scale=1", 640, 400},
+                       row{"--no-results --scale=2", 1280, 800}}) {
     window_game w;
     ASSERT_NO_FATAL_FAILURE(w.open(dir, r.words, false, "2000x1300x24"));
     EXPECT_EQ(w.shows(shot, r.width, r.height, {0, 0, r.width, r.height}), "") << r.words;
-    w.end_with_escape();
+    w.end_with_escape(false);
     remove_logs(dir);
   }
 }

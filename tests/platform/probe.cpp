@@ -144,6 +144,6 @@ int main(int argc, char **argv) {
     if (k == KEY_ESC) break;
   }
   std::fclose(out);
-  closegraph();
+  screen_done();
   return 0;
 }
