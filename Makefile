@@ -25,8 +25,12 @@ build-clang: deps
 	CXX=clang++ cmake -S . -B build-clang -G Ninja
 	cmake --build build-clang -j $(JOBS)
 
+# The game is played in play/, which make clean and a rebuild leave alone: the logs stay there.
+# Its RDD.CFG names the sample data where the build made it.
 play: build
-	cd build/sample && ../travekon $(ARGS)
+	mkdir -p play
+	awk '{ for (i = 1; i <= NF; i++) print "../build/sample/" $$i }' build/sample/RDD.CFG > play/RDD.CFG
+	cd play && ../build/travekon $(ARGS)
 
 test: build build-asan build-clang web
 	ctest --test-dir build --output-on-failure -j $(JOBS)

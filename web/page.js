@@ -22,7 +22,7 @@
     done: false, // the game has ended (its main returned or it exited)
     status: null, // its exit code then
     beeps: 0,
-    waiting: false, // the game waits for a key, and none is queued
+    waiting: false, // the game waits for the player's key (not auto-play's), and none is queued
     // milliseconds from the page's start: the game begins, its first screen, its end
     mainStart: null,
     firstScreen: null,
@@ -92,7 +92,8 @@
     }
   }
 
-  // ---- files kept in the browser's storage: the trade logs, so games collect across reloads ----
+  // ---- files kept in the browser's storage: the trade logs and history.csv ----
+  // Put back at every visit, so games collect in them across reloads as they do in files.
 
   function toBinary(bytes) {
     let s = '';
@@ -145,7 +146,8 @@
 
   let links = [];
 
-  // A link beside the screen for each kept log; a log is the game's Shift-JIS text, as on disk.
+  // A link beside the screen for each kept file (the trade logs, history.csv), the same bytes
+  // as on disk.
   function showLinks(fresh) {
     for (const url of links) URL.revokeObjectURL(url);
     links = [];
@@ -153,7 +155,7 @@
     const paths = keptPaths();
     if (fresh && !paths.includes(fresh)) paths.push(fresh);
     if (paths.length === 0) return;
-    logs.append('Trade logs: ');
+    logs.append('Download: ');
     for (const path of paths) {
       let bytes = null;
       try {
@@ -266,6 +268,7 @@
 
   const keys = [];
   let waiter = null;
+  let waiterTimed = false; // auto-play's wait: the game goes on by itself after it
   let quitting = false;
 
   function wake() {
@@ -278,23 +281,27 @@
       waiter = null;
       w(keys.shift());
     }
-    travekon.waiting = waiter !== null;
+    travekon.waiting = waiter !== null && !waiterTimed;
   }
 
-  // Every key goes to the game (F11 is the page's full screen), but for keys held with Ctrl,
-  // Alt or Meta, which stay the browser's, and every key once the game has ended.
+  // Every key goes to the game, but F11 and Alt+Enter (the page's full screen, as the window's),
+  // keys held with Ctrl, Alt or Meta, which stay the browser's, and every key once the game has
+  // ended.
   window.addEventListener('keydown', (e) => {
-    if (travekon.done || e.ctrlKey || e.altKey || e.metaKey || e.isComposing) return;
-    e.preventDefault();
-    if (e.key === 'F11') {
-      toggleFullscreen();
+    if (travekon.done || e.isComposing) return;
+    if (e.key === 'F11' || (e.key === 'Enter' && e.altKey && !e.ctrlKey && !e.metaKey)) {
+      e.preventDefault();
+      if (!e.repeat) toggleFullscreen();
       return;
     }
+    if (e.ctrlKey || e.altKey || e.metaKey) return;
+    e.preventDefault();
     keys.push({
       key: e.key,
       code: e.code,
       shift: e.shiftKey,
       caps: e.getModifierState ? e.getModifierState('CapsLock') : false,
+      repeat: e.repeat,
     });
     wake();
   });
@@ -338,7 +345,12 @@
       document.title = title;
       showing('canvas');
     },
+    // graphics closed: the canvas shows the text screen (the log, the results) until shut
     close() {
+      keys.length = 0; // keys pressed for the game do not reach the screens after it
+      render();
+    },
+    shut() {
       render();
       showing('terminal');
     },
@@ -347,17 +359,35 @@
       context.putImageData(picture, 0, 0);
       if (travekon.firstScreen === null) travekon.firstScreen = performance.now();
     },
-    nextKey() {
+    // The next key (null: the page is going away), or undefined after ms milliseconds (ms < 0:
+    // no limit).
+    nextKey(ms) {
       render();
       return new Promise((resolve) => {
-        waiter = resolve;
+        let timer = null;
+        waiterTimed = ms >= 0;
+        waiter = (e) => {
+          if (timer !== null) clearTimeout(timer);
+          resolve(e);
+        };
+        if (ms >= 0)
+          timer = setTimeout(() => {
+            waiter = null;
+            travekon.waiting = false;
+            resolve(undefined);
+          }, ms);
         wake();
       });
     },
-    pause() {
+    // ms milliseconds, or a turn of the page's events (0), then the game goes on
+    pause(ms) {
       if (quitting) return Promise.resolve();
       render();
       return new Promise((resolve) => {
+        if (ms > 0) {
+          setTimeout(resolve, ms);
+          return;
+        }
         const c = new MessageChannel();
         c.port1.onmessage = () => resolve();
         c.port2.postMessage(0);

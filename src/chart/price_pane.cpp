@@ -30,6 +30,19 @@ bool layer_is_on(int16_t counter) { return counter % 2 != 0; }
 
 const char *on_off(int16_t counter) { return layer_is_on(counter) ? "ON" : "OFF"; }
 
+// A grid label: yymm (yy for a monthly chart), yy the year less 1900. From 2000 on (yy of 100
+// and more) the year shows by its last two digits, "1910" for October 2019 and "00" for 2000;
+// before 2000 the label is the number itself, as it always was.
+void date_label(int32_t value, bool monthly, char *text, size_t size) {
+  int32_t yy = monthly ? value : value / 100;
+  if (yy < 100)
+    std::snprintf(text, size, "%ld", static_cast<long>(value));
+  else if (monthly)
+    std::snprintf(text, size, "%02ld", static_cast<long>(yy % 100));
+  else
+    std::snprintf(text, size, "%02ld%02ld", static_cast<long>(yy % 100), static_cast<long>(value % 100));
+}
+
 void draw_date_grid() {
   setcolor(7);
   setlinestyle(LINE_USER, 0x1111, 1);
@@ -41,7 +54,7 @@ void draw_date_grid() {
     if (value == ref) continue;
     if (!monthly && value % 2 != 0) continue; // odd months leave the reference where it was
     char text[16];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+    date_label(value, monthly, text, sizeof text);
     outtextxy(x - 11, 252, text);
     line(x, -10, x, 250);
     ref = value;

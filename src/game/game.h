@@ -3,8 +3,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "market/market.h"
 #include "settings/settings.h"
+#include "trade/trade.h"
 
 // ---- command line and settings screen (options.cpp) ---------------------------------------
 void scan_options(int argc, char **argv);
@@ -15,10 +19,20 @@ void show_settings();
 // ---- start-up (startup.cpp) ---------------------------------------------------------------
 // Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
 int16_t min_bars();
-void choose_stock();
+// The stocks a game draws from (--codes): the listed codes in their order, or with all every
+// code of the data ascending; neither gives the game's own 5401 .. 5406.
+struct code_pool {
+  bool all = false;
+  std::vector<int32_t> codes;
+};
+void choose_stock(const code_pool &pool = {});
 // The order of a run up to the game: trade table, option scan, list defaults, display series,
 // settings screen (unless quiet), stock choice. end_run releases what it took.
-void start_run(int argc, char **argv, bool quiet);
+void start_run(int argc, char **argv, bool quiet, const code_pool &pool = {});
+// After play_game: the game's line in the history, then (unless results is false, or the
+// run was told to quit) a key on the log's screen, the results screen and a key to close it.
+// argv's words are the history's options.
+void after_game(int argc, char **argv, bool results);
 void end_run();
 
 // ---- game loop (game_loop.cpp) ------------------------------------------------------------
@@ -29,3 +43,125 @@ extern char view_cmd[64];
 void play_game();
 // start_pos for a history of count bars at candle width width, r a draw of random_number().
 int16_t window_start(int16_t count, int16_t width, int r);
+
+// What a game leaves for its results; none of it is shown or written by the game itself.
+enum game_end_kind : int16_t { END_ESC, END_FINISHED, END_LOSS_LIMIT, END_TARGET, END_SIGNAL };
+extern int16_t first_pos; // cur_pos when the game began: an order on the first key fills there
+// The valuation after the last pass on each bar from first_pos - 1 on (index 0: the first
+// pass), up to the game's last bar, whose value is the total once the units are closed.
+extern int32_t step_eval[MAXDATA + 1];
+extern game_end_kind game_end;
+extern int64_t game_clock; // the clock reading the game was seeded with
+
+// ---- the results of a game (results.cpp) --------------------------------------------------
+// One game as it was recorded: the figures are worked out from this alone.
+struct game_record {
+  const trade_rec *trades; // every unit, all closed
+  int16_t trade_count;
+  // The bars played: index 0 is the last bar on the chart when the game began, index steps the
+  // game's last bar; bars of index steps + 1 (the bar after it, where an order of the last pass
+  // filled) may follow: bars counts them all.
+  const int32_t *dates, *closes;
+  int16_t bars;
+  int16_t steps;
+  const int32_t *evals;       // evals[0 .. steps]: the evaluation at each bar played, the last one the total
+  int32_t first_open;         // the open of bar 1, where an order on the first key fills
+  int32_t total;              // total_pl: the log's total line
+  int32_t fund;               // the starting fund
+  int32_t loss_limit, target; // max_loss, target_profit
+  game_end_kind end;
+};
+game_record recorded_game(); // the game just played, from the globals
+
+struct game_results {
+  int units_bought, units_sold;         // sides filled by orders (the closing at the end is neither)
+  int closed, wins, losses;             // units; a win has a profit above 0, a loss one below
+  double win_rate;                      // percent of the closed units; 0 when none
+  int64_t gross_profit, gross_loss;     // sums of the wins' and the losses' profits (loss <= 0)
+  int64_t avg_profit, avg_loss;         // per winning or losing unit, truncated; 0 when none
+  bool has_profit_factor;               // false without a loss
+  double profit_factor;                 // gross_profit / -gross_loss
+  int64_t largest_profit, largest_loss; // best and worst unit (0 when there is none of the kind)
+  int64_t max_drawdown;                 // largest fall of the evaluation from an earlier peak, >= 0
+  double avg_days;                      // days held per closed unit
+  int64_t commission, levy;             // paid on every side, fees with their surcharge
+  int64_t total;
+  int16_t buy_hold_units;
+  int64_t buy_hold; // those units bought at first_open, closed at the last close, fees included
+  game_end_kind end;
+};
+game_results results_of(const game_record &g);
+
+// Units the fund buys at open as the game books them: while the cash stays above 0, at most
+// MAXTRADE; none at an open of 0 or below or a value that 32 bits do not hold.
+int16_t buy_hold_units(int32_t fund, int32_t open);
+// What units bought at open one by one are worth at close, sold one by one (each pays its fees).
+int64_t buy_hold_value(int16_t units, int32_t open, int32_t close);
+// The largest fall from a peak to a later value, the start of 0 counting as the first peak.
+int64_t max_drawdown(const int32_t *values, int count);
+
+// Where a fill goes in the picture: the bar (index as in game_record) and the price.
+struct fill_mark {
+  int16_t bar;
+  int32_t price;
+  bool buy;
+};
+std::vector<fill_mark> fill_marks(const game_record &g); // every side filled by an order
+
+const char *end_word(game_end_kind end); // esc, finished, loss_limit, target, signal
+const char *period_word(int16_t period); // daily, weekly, monthly
+std::string iso_date(int32_t yymmdd);    // 960329 -> 1996-03-29, 1191127 -> 2019-11-27
+
+// ---- the results screen (results_screen.cpp) ----------------------------------------------
+// Games and wins (a game with a total above 0) and their total, of one stock and of all.
+struct history_tally {
+  int games, wins;
+  int64_t total;
+};
+// Draws the results on an open screen; tallies null: the history could not be written.
+void draw_results(const game_record &g, const game_results &r, const history_tally *stock,
+                  const history_tally *all);
+
+// ---- the history of every game (history.cpp) ----------------------------------------------
+// One line of history.csv, as written and as read.
+struct history_entry {
+  std::string finished; // local time, ISO 8601 with its offset
+  int64_t clock;
+  int32_t code;
+  std::string name; // UTF-8
+  std::string period;
+  int32_t bar_width;
+  std::string first_date, last_date; // YYYY-MM-DD
+  int32_t steps, units, wins, losses;
+  int64_t total, buy_hold, max_drawdown, fees;
+  std::string end, options;
+};
+extern const char HISTORY_HEADER[]; // the header line, without its line end
+
+// The folder of history.csv: $XDG_DATA_HOME/travekon/ (an absolute XDG_DATA_HOME), else
+// $HOME/.local/share/travekon/; "" when neither is set.
+std::string history_folder();
+std::string history_path(); // the folder's history.csv, or ""
+
+std::string local_time_iso(int64_t seconds);      // 2024-05-01T12:34:56+09:00
+std::string command_words(int argc, char **argv); // argv[1..] joined by blanks, as UTF-8
+history_entry history_entry_of(const game_record &g, const game_results &r, const std::string &finished,
+                               const std::string &options); // with the stock and settings of the game
+std::string history_line(const history_entry &e);           // one CSV line with its "\n"
+bool parse_history_line(const std::string &line, history_entry *e);
+
+// Appends the line in one write, the header first into a new or empty file; false with the
+// reason when the folder or the file cannot be written.
+bool append_history(const std::string &path, const std::string &line, std::string *why);
+
+struct history_book {
+  bool found; // the file could be opened
+  std::vector<history_entry> games;
+  int skipped; // lines that could not be read
+};
+history_book read_history(const std::string &path);
+// The games of one stock (code 0: every stock) and one period (null: every period).
+history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr);
+// --history: the table on stdout, then the picture on a screen of its own until a key.
+void print_history(const history_book &h, const std::string &path);
+void draw_history(const history_book &h);

@@ -12,6 +12,11 @@ int16_t step_count;
 uint16_t key_code;
 char view_cmd[64];
 
+int16_t first_pos;
+int32_t step_eval[MAXDATA + 1];
+game_end_kind game_end;
+int64_t game_clock;
+
 namespace {
 
 enum command { NONE, STEP, BUY, SELL, DATE, PRICE, AVG, RCI, DATA, NAME, END };
@@ -125,7 +130,8 @@ bool draw_pass() {
   draw_price_pane();
   draw_volume_pane();
   order_step();
-  order_side = 0; // the order step has carried it out
+  order_side = 0;                             // the order step has carried it out
+  step_eval[cur_pos - first_pos] = valuation; // the results' record: the pass shows nothing of it
   setviewport(0, 0, 639, 399, 0);
   // After an order this is still the valuation of the pass before: the order step does not revalue.
   if (valuation < max_loss || valuation > target_profit) return false;
@@ -138,6 +144,7 @@ bool draw_pass() {
 
 void end_game() {
   settle_all();
+  step_eval[cur_pos - first_pos] = valuation; // the game's last value is its total
   write_trade_log();
   closegraph();
   console_printf("\e[2J");
@@ -169,19 +176,30 @@ void play_game() {
   graphics_start();
   open_trade_log();
   // The start-up has seeded already; the game takes the clock again.
-  seed_random(uint32_t(clock_seconds() & 0xFFFF));
+  game_clock = clock_seconds();
+  seed_random(uint32_t(game_clock & 0xFFFF));
   start_pos = window_start(bar_count, bar_width, random_number());
   cur_pos = int16_t(start_pos + 440 / bar_width);
+  first_pos = cur_pos;
   step_count = 0;
   key_code = 0;
   set_scale();
 
   // The first pass runs with key code 0, which is no command.
   for (;;) {
-    if (!do_command(key_code)) break;
-    if (!draw_pass()) break;
+    if (!do_command(key_code)) {
+      game_end = cur_pos == bar_count ? END_FINISHED : END_ESC;
+      break;
+    }
+    if (!draw_pass()) {
+      game_end = valuation < max_loss ? END_LOSS_LIMIT : END_TARGET;
+      break;
+    }
     key_code = read_key();
-    if (key_command(key_code) == END) break;
+    if (key_command(key_code) == END) {
+      game_end = quit_request() == QUIT_SIGNAL ? END_SIGNAL : END_ESC;
+      break;
+    }
   }
   end_game();
 }

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
+#include <vector>
 
 char rdd_name[64] = "RDD.CFG";
 char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
@@ -196,35 +198,44 @@ void read_dpac_data(int16_t index) {
   free(buf);
 }
 
+// Opens listed file f and reads its header: a file that cannot be opened, a header cut short or
+// one that counts no days or no codes ends the run.
+static void open_dpac(int16_t f) {
+  dpac_fp = fopen(dpac_file[f], "rb");
+  // A directory opens here, but there is no file in it to read.
+  struct stat st;
+  if (dpac_fp && (fstat(fileno(dpac_fp), &st) != 0 || S_ISDIR(st.st_mode))) {
+    fclose(dpac_fp);
+    dpac_fp = nullptr;
+  }
+  if (!dpac_fp) fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
+  dpac_path = dpac_file[f];
+  uint8_t words[DPAC_HEADER_SIZE];
+  if (!read_dpac_bytes(dpac_fp, 0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
+  head = get_dpac_header(words);
+  // A header of no days or no codes describes no data at all.
+  if (head.day_count <= 0) refuse_damaged("the header counts " + std::to_string(head.day_count) + " days");
+  if (head.code_count <= 0) refuse_damaged("the header counts " + std::to_string(head.code_count) + " codes");
+}
+
+static void close_dpac() {
+  fclose(dpac_fp);
+  dpac_fp = nullptr;
+}
+
 void load_stock(int32_t code, int16_t period) {
   rdd_count = 0;
   last_date = 0;
   alloc_rdd_area();
   int16_t n = read_rdd_cfg();
   for (int16_t f = 0; f < n; f++) {
-    dpac_fp = fopen(dpac_file[f], "rb");
-    // A directory opens here, but there is no file in it to read.
-    struct stat st;
-    if (dpac_fp && (fstat(fileno(dpac_fp), &st) != 0 || S_ISDIR(st.st_mode))) {
-      fclose(dpac_fp);
-      dpac_fp = nullptr;
-    }
-    if (!dpac_fp) fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
-    dpac_path = dpac_file[f];
-    uint8_t words[DPAC_HEADER_SIZE];
-    if (!read_dpac_bytes(dpac_fp, 0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
-    head = get_dpac_header(words);
-    // A header of no days or no codes describes no data at all.
-    if (head.day_count <= 0) refuse_damaged("the header counts " + std::to_string(head.day_count) + " days");
-    if (head.code_count <= 0)
-      refuse_damaged("the header counts " + std::to_string(head.code_count) + " codes");
+    open_dpac(f);
     data_area = static_cast<day_data *>(area_alloc(head.day_count, sizeof(day_data)));
     if (!data_area) fatal_exit("error : can't alloc DATA area\n");
     read_dpac_date();
     int16_t k = read_dpac_ptr(code);
     if (k != head.code_count) read_dpac_data(k);
-    fclose(dpac_fp);
-    dpac_fp = nullptr;
+    close_dpac();
     free(data_area);
     data_area = nullptr;
   }
@@ -232,4 +243,25 @@ void load_stock(int32_t code, int16_t period) {
     fatal_exit("error : too many dpac data.\n        it should be less than MAXDATA (=5120)\n");
   make_bars(period);
   free_rdd_area();
+}
+
+std::vector<int32_t> data_codes() {
+  std::set<int32_t> codes;
+  int16_t n = read_rdd_cfg();
+  for (int16_t f = 0; f < n; f++) {
+    open_dpac(f);
+    // The date table is checked as a load checks it, so that a file refused there is refused
+    // here in the same words.
+    int64_t tables = dpac_code_table(head) + DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count);
+    std::vector<uint8_t> buf(static_cast<size_t>(tables - DPAC_DATE_TABLE));
+    size_t dates = DPAC_DATE_SIZE * static_cast<size_t>(head.day_count);
+    if (!read_dpac_bytes(dpac_fp, DPAC_DATE_TABLE, buf.data(), dates))
+      refuse_damaged(dpac_damage(DPAC_DATE_PART));
+    if (!read_dpac_bytes(dpac_fp, dpac_code_table(head), buf.data() + dates, buf.size() - dates))
+      refuse_damaged(dpac_damage(DPAC_CODE_PART));
+    for (int32_t k = 0; k < head.code_count; k++)
+      codes.insert(get_dpac_code(&buf[dates + DPAC_CODE_SIZE * k]));
+    close_dpac();
+  }
+  return std::vector<int32_t>(codes.begin(), codes.end());
 }

@@ -14,6 +14,7 @@ constexpr int DPAC_CODE_SIZE = 3;   // low part (16 bits), high part: the code i
 constexpr int DPAC_NAME_SIZE = 13;  // the name bytes that open a stock block
 constexpr int DPAC_RECORD_SIZE = 9; // one day of one stock
 constexpr int64_t DPAC_DATE_TABLE = DPAC_HEADER_SIZE; // the date table follows the header
+constexpr int32_t DPAC_MAX_CODE = 255 * 10000 + 9999; // the highest code the code table holds
 
 struct dpac_header {
   int16_t code_count, day_count, extra_size;

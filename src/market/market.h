@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 constexpr int MAXDATA = 5120;      // days or bars a series holds
 constexpr int MAX_DPAC_FILES = 32; // words RDD.CFG may hold
@@ -22,6 +23,9 @@ void free_rdd_area();
 void read_dpac_date();
 int16_t read_dpac_ptr(int32_t code);
 void read_dpac_data(int16_t index);
+// Every code of every listed file, ascending, each once: what --codes=all draws from. Reads only
+// the headers and tables, and ends the run on the files a load would refuse for them.
+std::vector<int32_t> data_codes();
 
 // ---- price codes (price_code.cpp) ----------------------------------------------------------
 int32_t decode_price(uint16_t code);          // yen; the top band wraps past code 7547

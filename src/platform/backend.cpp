@@ -10,7 +10,7 @@
 static backend *chosen;
 static std::string title;
 
-static void on_signal(int) { quit_requested = 1; }
+static void on_signal(int) { quit_requested = QUIT_SIGNAL; }
 
 void platform_open(backend *b, const char *window_title) {
   chosen = b;
@@ -24,28 +24,50 @@ void platform_open(backend *b, const char *window_title) {
   sigaction(SIGTERM, &sa, nullptr);
 }
 
+int window_scale;
+int window_pace_ms = -1;
+
+void set_window_options(int scale, int pace_ms) {
+  window_scale = scale;
+  window_pace_ms = pace_ms;
+}
+
 backend *current_backend() {
   if (!chosen) chosen = headless_backend(); // nothing chosen: memory only
   return chosen;
 }
 
-void graphics_start() {
+bool graphics_try_start(std::string *why) {
   std::string err;
   if (!graphics_is_open && !current_backend()->open(title.c_str(), &err)) {
-    console_printf("error : %s\n", err.c_str());
-    std::exit(1);
+    if (why) *why = err;
+    return false;
   }
   graphics_is_open = true;
   reset_drawing_state();
   cleardevice();
   clear_text_plane();
   console_reset();
+  return true;
+}
+
+void graphics_start() {
+  std::string err;
+  if (!graphics_try_start(&err)) {
+    console_printf("error : %s\n", err.c_str());
+    std::exit(1);
+  }
 }
 
 void closegraph() {
   if (!graphics_is_open) return;
   current_backend()->close();
   graphics_is_open = false;
+}
+
+void screen_done() {
+  closegraph();
+  current_backend()->shut();
 }
 
 bool graphics_open() { return graphics_is_open; }

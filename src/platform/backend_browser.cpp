@@ -1,9 +1,11 @@
 // The browser backend: the web page's canvas shows the composed screen, the page's key events
-// are the keys (the same key numbers as the window's), Web Audio beeps. The game waits for a
-// key as it does anywhere else: built with -sASYNCIFY, wait_key awaits the page's next key
-// event and the game's code stays as it is. The page's side is web/page.js (Module.page).
+// are the keys (the same key numbers as the window's), Web Audio beeps; it paces key scripts
+// and plays automatically as the window does (--pace, the a key). The game waits for a key as
+// it does anywhere else: built with -sASYNCIFY, wait_key awaits the page's next key event and
+// the game's code stays as it is. The page's side is web/page.js (Module.page).
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -14,21 +16,32 @@
 // clang-format off
 EM_JS(void, page_open, (const char *title), { Module.page.open(UTF8ToString(title)); });
 EM_JS(void, page_close, (), { Module.page.close(); });
+EM_JS(void, page_shut, (), { Module.page.shut(); });
 EM_JS(void, page_show, (const uint8_t *rgba, int bytes), { Module.page.show(HEAPU8.subarray(rgba, rgba + bytes)); });
 EM_JS(void, page_beep, (), { Module.page.beep(); });
 EM_JS(void, page_keep, (const char *path), { Module.page.keep(UTF8ToString(path)); });
-// The next key event of the page: its key and code names into the buffers; Shift is bit 0 of
-// the result, Caps Lock bit 1; -1 when the page goes away (the game is to end as on a close).
-EM_ASYNC_JS(int, page_next_key, (char *key, int key_size, char *code, int code_size), {
-  const e = await Module.page.nextKey();
-  if (!e) return -1;
+// The next key event of the page, waiting at most ms milliseconds (-1: as long as it takes):
+// its key and code names into the buffers; Shift is bit 0 of the result, Caps Lock bit 1, a
+// held key's repeat bit 2; PAGE_GONE when the page goes away (the game is to end as on a
+// close), PAGE_NO_KEY when the time ran out.
+EM_ASYNC_JS(int, page_next_key, (int ms, char *key, int key_size, char *code, int code_size), {
+  const e = await Module.page.nextKey(ms);
+  if (e === null) return -1;
+  if (e === undefined) return -2;
   stringToUTF8(e.key, key, key_size);
   stringToUTF8(e.code, code, code_size);
-  return (e.shift ? 1 : 0) | (e.caps ? 2 : 0);
+  return (e.shift ? 1 : 0) | (e.caps ? 2 : 0) | (e.repeat ? 4 : 0);
 });
-// A moment for the page to draw and take its events (a key script plays on meanwhile).
-EM_ASYNC_JS(void, page_pause, (), { await Module.page.pause(); });
+// A moment for the page to draw and take its events, ms milliseconds or just a turn (0).
+EM_ASYNC_JS(void, page_pause, (int ms), { await Module.page.pause(ms); });
 // clang-format on
+
+constexpr int PAGE_GONE = -1, PAGE_NO_KEY = -2;
+
+// As the window has them: the pace of a key script's keys and of auto-play, and its key.
+constexpr int SCRIPT_PACE_MS = 100, AUTO_PACE_MS = 300;
+constexpr uint16_t RETURN_KEY = 0x1C0D;
+static bool is_auto_key(uint16_t code) { return code == 0x1D61 || code == 0x1D41; } // a or A
 
 // The page's key -> PC-98 key number; the character comes with the number (keymap.cpp), as in
 // the window. A key is found by its name (a letter in lower case), else by its place on the
@@ -119,21 +132,39 @@ static uint16_t page_key_code(const char *key, const char *code, bool shift, boo
 }
 
 struct page : backend {
-  double last_pause = 0;
+  bool autoplay = false;
+  bool kept = false;     // up after closegraph: the screens after the game, one press each
+  double next_step = 0;  // when auto-play gives its next bar
+  double last_pause = 0; // when a key script last let the page draw
 
   bool open(const char *title, std::string *) override {
-    page_open(title);
+    autoplay = false;
+    if (!kept) page_open(title); // else the screen is still up since closegraph
+    kept = false;
     return true;
   }
 
+  // The screen stays and shows the text screen from now on; keys pressed for the game do not
+  // reach what follows. A page that is going away takes the screen with it.
   void close() override {
     std::fflush(stdout);
-    page_close();
+    page_close(); // forgets the keys not yet read
+    autoplay = false;
+    kept = true;
+    if (quit_requested) shut();
   }
 
-  void present() {
+  void shut() override {
+    std::fflush(stdout);
+    autoplay = false;
+    kept = false;
+    page_shut();
+  }
+
+  void present() override {
     static uint8_t screen[SCREEN_H][SCREEN_W];
     static uint8_t rgba[SCREEN_H * SCREEN_W * 4];
+    std::fflush(stdout);
     compose_screen(screen);
     uint8_t *o = rgba;
     for (int y = 0; y < SCREEN_H; y++)
@@ -147,28 +178,51 @@ struct page : backend {
     page_show(rgba, int(sizeof rgba));
   }
 
-  // A key script runs without waits: the page gets a moment to draw every frame's time.
+  static int pace(int fallback) { return window_pace_ms >= 0 ? window_pace_ms : fallback; }
+
+  // A key script's key comes next: the picture, then the pace, so a replay can be watched.
+  // Without a pace the page still gets a turn to draw every frame's time.
   void show() override {
+    int ms = pace(SCRIPT_PACE_MS);
     double now = emscripten_get_now();
-    if (now - last_pause < 16) return;
-    std::fflush(stdout);
+    if (ms == 0 && now - last_pause < 16) return;
     present();
-    page_pause();
+    page_pause(ms);
     last_pause = emscripten_get_now();
   }
 
-  uint16_t wait_key() override {
-    std::fflush(stdout);
+  // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
+  // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
+  uint16_t wait_key(bool command) override {
+    if (!command) autoplay = false;
     present();
     for (;;) {
+      int ms = -1;
+      if (autoplay) {
+        double now = emscripten_get_now();
+        if (now >= next_step) {
+          next_step = std::max(next_step + pace(AUTO_PACE_MS), now);
+          return RETURN_KEY;
+        }
+        ms = int(next_step - now) + 1;
+      }
       char key[32], code[32];
-      int mods = page_next_key(key, int(sizeof key), code, int(sizeof code));
-      if (mods < 0) {
+      int got = page_next_key(ms, key, int(sizeof key), code, int(sizeof code));
+      if (got == PAGE_GONE) {
         request_quit();
         return KEY_ESC;
       }
-      uint16_t k = page_key_code(key, code, mods & 1, mods & 2);
-      if (k != 0) return k;
+      if (got == PAGE_NO_KEY) continue;
+      if ((got & 4) && kept) continue; // a held key does not run through the screens after the game
+      uint16_t k = page_key_code(key, code, got & 1, got & 2);
+      if (k == 0) continue;
+      if (command && is_auto_key(k)) { // starts auto-play, or stops it
+        autoplay = !autoplay;
+        next_step = emscripten_get_now();
+        continue;
+      }
+      autoplay = false; // any other key stops it, and is taken as usual
+      return k;
     }
   }
 

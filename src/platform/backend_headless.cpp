@@ -6,8 +6,10 @@
 struct headless : backend {
   bool open(const char *, std::string *) override { return true; }
   void close() override {}
-  uint16_t wait_key() override { return KEY_ESC; } // no keys but a script's
+  void shut() override {}
+  uint16_t wait_key(bool) override { return KEY_ESC; } // no keys but a script's
   void show() override {}
+  void present() override {}
   void sound_beep() override {
     std::fputc('\a', stdout);
     std::fflush(stdout);

@@ -1,15 +1,44 @@
-// The window backend: SDL2 shows the composed screen at an integer scale, letter-boxed and
-// sharp when resized, turns key presses into key codes through the key table, and beeps.
-#include <SDL.h>
+// The window backend: SDL2, opened when the window first opens, shows the composed screen as
+// large as the window allows, letter-boxed and sharp, in a window or fullscreen; turns key
+// presses into key codes through the key table; paces key scripts, plays by itself on the
+// auto-play key, and beeps. The window outlives closegraph: it shows the text screen, as the
+// original machine's screen did after the game, until the run is done with it.
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 
 #include "keymap.h"
 #include "platform_internal.h"
+#include "sdl_library.h"
 
-static const int WINDOW_SCALE = 2; // window pixels per screen pixel when it opens
+static const int SCRIPT_PACE_MS = 100; // before each key of a key script, unless --pace says
+static const int AUTO_PACE_MS = 300;   // between the bars of auto-play, unless --pace says
+static const uint16_t RETURN_KEY = 0x1C0D;
+
+// Milliseconds of a clock that only goes forward (<chrono> does not build with the game's
+// Shift-JIS literals).
+static int64_t now_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// The auto-play key: a or A, which the game does not use.
+static bool is_auto_key(uint16_t code) { return code == 0x1D61 || code == 0x1D41; }
+
+// A window needs a display, an X server or a Wayland compositor: without one SDL would open
+// a window on a driver that shows nothing. A driver named in SDL_VIDEODRIVER is the user's.
+static bool have_display() {
+  for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}) {
+    const char *v = std::getenv(name);
+    if (v && *v) return true;
+  }
+  return false;
+}
 
 // Modern key -> PC-98 key number; the character comes with the number (keymap.cpp). F12 and
 // End both stand in for the HELP key, both Enter keys are RETURN.
@@ -92,54 +121,89 @@ struct window : backend {
   SDL_Renderer *ren = nullptr;
   SDL_Texture *tex = nullptr;
   std::deque<uint16_t> keys;
+  bool autoplay = false;
+  bool kept = false;     // up after closegraph: the screens after the game, one press each
+  int64_t next_step = 0; // when auto-play gives its next bar (now_ms)
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 
   bool open(const char *title, std::string *err) override {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT/SIGTERM are the game's
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-      *err = SDL_GetError();
+    if (win) { // still up since closegraph: the next screen shows in it
+      autoplay = false;
+      return true;
+    }
+    if (!have_display()) {
+      *err =
+          "no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); --headless "
+          "plays without one";
       return false;
     }
-    win = SDL_CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_W * WINDOW_SCALE,
-                           SCREEN_H * WINDOW_SCALE, SDL_WINDOW_RESIZABLE);
-    if (win) ren = SDL_CreateRenderer(win, -1, 0);
-    if (win && !ren) ren = SDL_CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
+    if (!load_sdl(err)) return false;
+    sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1"); // SIGINT/SIGTERM are the game's
+    sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The drivers of a real display only; Wayland first where there is one, for its full
+    // pixel density.
+    const char *wayland = std::getenv("WAYLAND_DISPLAY");
+    sdl.SetHint(SDL_HINT_VIDEODRIVER, wayland && *wayland ? "wayland,x11" : "x11");
+    if (sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      *err = std::string("can't open the window (") + sdl.GetError() + "); --headless plays without one";
+      return false;
+    }
+    int scale = window_scale > 0 ? window_scale : desktop_scale();
+    win = sdl.CreateWindow(title, SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, SCREEN_W * scale,
+                           SCREEN_H * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (win) ren = sdl.CreateRenderer(win, -1, 0);
+    if (win && !ren) ren = sdl.CreateRenderer(win, -1, SDL_RENDERER_SOFTWARE);
     if (ren)
-      tex = SDL_CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W, SCREEN_H);
+      tex = sdl.CreateTexture(ren, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, SCREEN_W, SCREEN_H);
     if (!tex) {
-      *err = SDL_GetError();
-      close();
+      *err = sdl.GetError();
+      shut();
       return false;
     }
-    SDL_RenderSetLogicalSize(ren, SCREEN_W, SCREEN_H);
-    fit();
+    sdl.SetTextureScaleMode(tex, SDL_ScaleModeNearest); // hard pixel edges at any size
     keys.clear();
+    autoplay = false;
+    kept = false;
     return true;
   }
 
+  // The largest whole scale whose window fits the desktop less its panels.
+  int desktop_scale() {
+    SDL_Rect r;
+    if (sdl.GetDisplayUsableBounds(0, &r) != 0) return 1;
+    return opening_scale(r.w, r.h);
+  }
+
+  // The window stays and shows the text screen from now on; keys pressed for the game do not
+  // reach what follows. A window the player closed, or a signal, asks to be gone: it goes now.
   void close() override {
-    if (tex) SDL_DestroyTexture(tex);
-    if (ren) SDL_DestroyRenderer(ren);
-    if (win) SDL_DestroyWindow(win);
+    handle_pending();
+    keys.clear();
+    autoplay = false;
+    kept = true;
+    if (quit_requested) shut();
+  }
+
+  // SDL's video stays up until the program ends: closing it would unload the X libraries, and
+  // a window opened later would connect again for nothing.
+  void shut() override {
+    keys.clear();
+    autoplay = false;
+    kept = false;
+    if (!win) return;
+    if (tex) sdl.DestroyTexture(tex);
+    if (ren) sdl.DestroyRenderer(ren);
+    sdl.DestroyWindow(win);
     tex = nullptr;
     ren = nullptr;
     win = nullptr;
-    keys.clear();
-    SDL_PumpEvents(); // the window goes away now
-                      // SDL's video stays up until the program ends: closing it would unload the X
-                      // libraries, and a reopened screen would connect again for nothing.
+    sdl.PumpEvents(); // the window goes away now
   }
 
-  // Whole multiples of the screen while the window is large enough; letter-boxed either way.
-  void fit() {
-    int w = 0, h = 0;
-    SDL_GetRendererOutputSize(ren, &w, &h);
-    SDL_RenderSetIntegerScale(ren, w >= SCREEN_W && h >= SCREEN_H ? SDL_TRUE : SDL_FALSE);
-  }
-
-  void present() {
+  // The picture in the renderer's real pixels (the full density of the screen), as large as
+  // fits, black around it.
+  void present() override {
     if (!tex) return;
     static uint8_t screen[SCREEN_H][SCREEN_W];
     static uint32_t argb[SCREEN_H][SCREEN_W];
@@ -149,14 +213,31 @@ struct window : backend {
     compose_screen(screen);
     for (int y = 0; y < SCREEN_H; y++)
       for (int x = 0; x < SCREEN_W; x++) argb[y][x] = pal[screen[y][x] & 15];
-    SDL_UpdateTexture(tex, nullptr, argb, SCREEN_W * 4);
-    SDL_SetRenderDrawColor(ren, 0, 0, 0, 255);
-    SDL_RenderClear(ren);
-    SDL_RenderCopy(ren, tex, nullptr, nullptr);
-    SDL_RenderPresent(ren);
+    sdl.UpdateTexture(tex, nullptr, argb, SCREEN_W * 4);
+    int w = 0, h = 0;
+    sdl.GetRendererOutputSize(ren, &w, &h);
+    picture_rect p = fit_picture(w, h);
+    SDL_Rect dst = {p.x, p.y, p.w, p.h};
+    sdl.SetRenderDrawColor(ren, 0, 0, 0, 255);
+    sdl.RenderClear(ren);
+    sdl.RenderCopy(ren, tex, nullptr, &dst);
+    sdl.RenderPresent(ren);
   }
 
-  void key_down(const SDL_Keysym &ks) {
+  void toggle_fullscreen() {
+    bool full = (sdl.GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN) != 0;
+    sdl.SetWindowFullscreen(win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    present();
+  }
+
+  void key_down(const SDL_KeyboardEvent &k) {
+    const SDL_Keysym &ks = k.keysym;
+    bool enter = ks.sym == SDLK_RETURN || ks.sym == SDLK_KP_ENTER;
+    if (ks.sym == SDLK_F11 || (enter && (ks.mod & KMOD_ALT))) { // the window's own: the game never sees it
+      if (!k.repeat) toggle_fullscreen();
+      return;
+    }
+    if (k.repeat && kept) return; // a held key does not run through the screens after the game
     uint16_t code = window_key_code(ks.sym, ks.mod);
     if (code != 0) keys.push_back(code);
   }
@@ -165,37 +246,63 @@ struct window : backend {
     if (e.type == SDL_QUIT) {
       request_quit();
     } else if (e.type == SDL_WINDOWEVENT) {
-      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE)
         request_quit();
-      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-        fit();
+      else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
         present();
-      }
     } else if (e.type == SDL_KEYDOWN) {
-      key_down(e.key.keysym);
+      key_down(e.key);
     }
   }
 
+  void handle_pending() {
+    SDL_Event e;
+    while (sdl.PollEvent(&e)) handle(e);
+  }
+
+  // Handles the window's events for at most ms milliseconds; wakes now and then to see a signal.
+  void wait_events(int64_t ms) {
+    SDL_Event e;
+    if (sdl.WaitEventTimeout(&e, static_cast<int>(std::clamp<int64_t>(ms, 1, 100)))) handle(e);
+  }
+
+  // A key script's key comes next: the picture now, then the pace, so a replay can be watched.
   void show() override {
     if (!win) return;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) handle(e);
+    handle_pending();
     present();
+    int64_t until = now_ms() + pace(SCRIPT_PACE_MS);
+    while (!quit_requested && now_ms() < until) wait_events(until - now_ms());
   }
 
-  uint16_t wait_key() override {
+  static int pace(int fallback) { return window_pace_ms >= 0 ? window_pace_ms : fallback; }
+
+  // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
+  // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
+  uint16_t wait_key(bool command) override {
     if (!win) return terminal_key();
+    if (!command) autoplay = false;
     present();
-    while (keys.empty() && !quit_requested) {
-      SDL_Event e;
-      if (SDL_WaitEventTimeout(&e, 100)) // wakes now and then to see a signal
-        handle(e);
+    for (;;) {
+      handle_pending();
+      if (quit_requested) return KEY_ESC;
+      while (!keys.empty()) {
+        uint16_t k = keys.front();
+        keys.pop_front();
+        if (command && is_auto_key(k)) { // starts auto-play, or stops it
+          autoplay = !autoplay;
+          next_step = now_ms();
+          continue;
+        }
+        autoplay = false; // any other key stops it, and is taken as usual
+        return k;
+      }
+      if (autoplay && now_ms() >= next_step) {
+        next_step = std::max(next_step + pace(AUTO_PACE_MS), now_ms());
+        return RETURN_KEY;
+      }
+      wait_events(autoplay ? next_step - now_ms() : 100);
     }
-    if (quit_requested) return KEY_ESC;
-    uint16_t k = keys.front();
-    keys.pop_front();
-    return k;
   }
 
   // With the window closed the keys come from the terminal, a byte at a time.
@@ -208,23 +315,24 @@ struct window : backend {
 
   // ~2 kHz square tone for 0.1 s, queued so the game does not wait for it.
   void sound_beep() override {
+    if (!sdl.InitSubSystem) return; // no window has opened: SDL is not loaded
     if (!audio_tried) {
       audio_tried = true;
-      if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
+      if (sdl.InitSubSystem(SDL_INIT_AUDIO) == 0) {
         SDL_AudioSpec want, have;
         std::memset(&want, 0, sizeof want);
         want.freq = 44100;
         want.format = AUDIO_S16SYS;
         want.channels = 1;
         want.samples = 1024;
-        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-        if (audio) SDL_PauseAudioDevice(audio, 0);
+        audio = sdl.OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (audio) sdl.PauseAudioDevice(audio, 0);
       }
     }
     if (!audio) return;
     static int16_t tone[4410];
     for (int i = 0; i < 4410; i++) tone[i] = (i / 11) % 2 ? 6000 : -6000; // 44100 / 22 = 2004 Hz
-    SDL_QueueAudio(audio, tone, sizeof tone);
+    sdl.QueueAudio(audio, tone, sizeof tone);
   }
 };
 

@@ -29,8 +29,11 @@ static void type_file(const std::string &name) {
   std::fclose(f);
 }
 
-// False when no process could be started (none at all in the browser).
+// The program takes the terminal; a window still up shows what the console has shown so far
+// meanwhile (after a game: the cleared screen). False when no process could be started (none
+// at all in the browser).
 static bool run_sh(const char *script, const char *arg) {
+  current_backend()->present();
   std::fflush(stdout);
   std::fflush(stderr);
   pid_t pid = fork();

@@ -1,5 +1,6 @@
-// The text console: Shift-JIS bytes onto the text plane while graphics is open, onto standard
-// output as UTF-8 while it is closed.
+// The text console: Shift-JIS bytes onto the text plane, and while graphics is closed onto
+// standard output as UTF-8 as well: the text screen goes on showing what the terminal gets,
+// as the original machine's did after its graphics went off.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -96,7 +97,8 @@ static void csi_final(char final) {
   // anything else is not a sequence of this console: nothing happens
 }
 
-static void plane_byte(uint8_t b) {
+// sound: BEL beeps; false when standard output has beeped for the same byte.
+static void plane_byte(uint8_t b, bool sound) {
   if (esc == ESC_SEEN) {
     esc = b == '[' ? ESC_CSI : ESC_NONE;
     esc_params.clear();
@@ -125,7 +127,7 @@ static void plane_byte(uint8_t b) {
   } else if (b == '\n') {
     new_line();
   } else if (b == 0x07) {
-    beep();
+    if (sound) beep();
   } else if (sjis_lead(b)) {
     pending_lead = b;
   } else if (b >= 0x20 && b != 0x7F && b != 0x80 && b != 0xA0 && b < 0xFD) {
@@ -177,11 +179,9 @@ static void stdout_bytes(const char *bytes, size_t n) {
 
 void console_write(const char *bytes, size_t n) {
   if (!bytes) return;
-  if (!graphics_is_open) {
-    stdout_bytes(bytes, n);
-    return;
-  }
-  for (size_t i = 0; i < n; i++) plane_byte(static_cast<uint8_t>(bytes[i]));
+  bool open = graphics_is_open;
+  if (!open) stdout_bytes(bytes, n);
+  for (size_t i = 0; i < n; i++) plane_byte(static_cast<uint8_t>(bytes[i]), open);
 }
 
 void console_printf(const char *fmt, ...) {
@@ -207,7 +207,6 @@ void console_backspace(int cells) {
   if (!graphics_is_open) {
     for (int i = 0; i < cells; i++) std::fputs("\b \b", stdout);
     std::fflush(stdout);
-    return;
   }
   for (int i = 0; i < cells; i++) {
     if (cur_col == 0) {

@@ -243,7 +243,7 @@ void record_key(uint16_t code) {
   std::fflush(record_file); // complete even if the run is killed
 }
 
-void record_stop() {
+void stop_recording() {
   if (record_file) std::fclose(record_file);
   record_file = nullptr;
 }

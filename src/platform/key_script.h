@@ -10,4 +10,3 @@ uint16_t script_next_key();           // does pending SHOT=/TEXT=, then the next
 void key_script_reset();              // forget every loaded script (tests)
 std::string key_token(uint16_t code); // how a key is written in a script
 void record_key(uint16_t code);       // --record: one more key read
-void record_stop();

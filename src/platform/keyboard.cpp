@@ -7,9 +7,14 @@
 
 volatile int quit_requested;
 
-void request_quit() { quit_requested = 1; }
+void request_quit() {
+  if (quit_requested == QUIT_NONE) quit_requested = QUIT_WINDOW;
+}
 
-uint16_t read_key() {
+int quit_request() { return quit_requested; }
+
+// command: the game loop's read of its next command; the window's auto-play answers only that.
+static uint16_t next_key(bool command) {
   uint16_t code;
   if (quit_requested) {
     code = KEY_ESC;
@@ -17,14 +22,16 @@ uint16_t read_key() {
     current_backend()->show();
     code = script_next_key();
   } else {
-    code = current_backend()->wait_key();
+    code = current_backend()->wait_key(command);
   }
   if (quit_requested) code = KEY_ESC; // a close or a signal while waiting
   record_key(code);
   return code;
 }
 
-int read_char() { return read_key() & 0xFF; }
+uint16_t read_key() { return next_key(true); }
+
+int read_char() { return next_key(false) & 0xFF; }
 
 // Enter ends the line, Backspace takes back one character, ESC (and so a closed window, a
 // signal or the end of a key script) gives an empty line. Keys beyond the capacity are
@@ -35,7 +42,7 @@ bool read_line(char *buf, int capacity) {
   int n = 0;
   int held = -1; // a key read as a second byte that was not one
   for (;;) {
-    uint16_t k = held >= 0 ? static_cast<uint16_t>(held) : read_key();
+    uint16_t k = held >= 0 ? static_cast<uint16_t>(held) : next_key(false);
     held = -1;
     uint8_t c = static_cast<uint8_t>(k & 0xFF);
     if (k == KEY_ESC || quit_requested) {
@@ -59,7 +66,7 @@ bool read_line(char *buf, int capacity) {
     }
     if (c < 0x20 || c == 0x7F) continue; // function keys and other controls
     if (sjis_lead(c)) {                  // a double-byte character: both halves or nothing
-      uint16_t t = read_key();
+      uint16_t t = next_key(false);
       uint8_t tc = static_cast<uint8_t>(t & 0xFF);
       if (t == KEY_ESC || quit_requested) {
         n = 0;

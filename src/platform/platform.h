@@ -20,6 +20,12 @@ backend *browser_backend();  // the web page's canvas, keys and Web Audio (backe
 // graphics_start. Also installs the SIGINT and SIGTERM handlers.
 void platform_open(backend *chosen, const char *title);
 
+// The window's --scale and --pace: the whole scale it opens at (0: the largest that fits the
+// desktop) and the milliseconds it waits before each key of a key script and between the bars
+// of auto-play (-1: not given: 100 ms before a script's key, 300 ms between auto-play's bars).
+// Other backends ignore them: headless never waits.
+void set_window_options(int scale, int pace_ms);
+
 // ---- screen --------------------------------------------------------------------------------
 
 constexpr int SCREEN_W = 640;
@@ -34,11 +40,19 @@ constexpr int FILL_SOLID = 1; // setfillstyle: the only fill
 constexpr int FONT_SMALL = 2; // settextstyle: the small stroked font
 constexpr int TEXT_HORIZ = 0; // settextstyle: horizontal
 
-void graphics_start(); // opens the screen, clears both planes, text size 4;
-                       // on failure "error : %s\n" and exit code 1
-void closegraph();     // hides the planes; the console goes to stdout again
-bool graphics_open();  // between graphics_start and closegraph
-void cleardevice();    // graphics plane to colour 0, position (0,0); text untouched
+void graphics_start();                     // opens the screen (or takes the one still up),
+                                           // clears both planes, text size 4;
+                                           // on failure "error : %s\n" and exit code 1
+bool graphics_try_start(std::string *why); // the same, but a screen that cannot open is only
+                                           // reported: false and the reason, nothing printed
+void closegraph();    // hides the graphics plane; the console goes to stdout again, and still
+                      // onto the text plane, which is then the whole screen (the text screen);
+                      // a window stays up showing it and giving the keys (gone at once after
+                      // a close of the window or a signal)
+void screen_done();   // the run shows nothing more: closegraph, and the window goes; keys
+                      // come from the terminal after it
+bool graphics_open(); // between graphics_start and closegraph
+void cleardevice();   // graphics plane to colour 0, position (0,0); text untouched
 void setviewport(int left, int top, int right, int bottom, int clip); // origin moves; never clips
 void setcolor(int color);                                             // lines, outlines, text
 void setlinestyle(int style, uint16_t pattern, int thickness);        // LINE_SOLID or LINE_USER; bit 0 of
@@ -56,7 +70,8 @@ int text_width(const char *text); // pixels outtextxy advances over text at the 
 
 uint8_t screen_pixel(int x, int y);      // colour number of the graphics plane; 0 outside
 std::string text_row(int row);           // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
-bool write_screenshot(const char *path); // composed screen, 640 x 400 paletted PNG (text = 15)
+bool write_screenshot(const char *path); // composed screen, 640 x 400 paletted PNG (text = 15);
+                                         // with graphics closed, the text on black
 bool write_text_dump(const char *path);  // the 25 text rows in UTF-8, trailing blanks cut
 
 // A file that collects from game to game (the trade log), just written: on disk it is kept as
@@ -66,7 +81,7 @@ void keep_file(const char *path);
 // ---- text console --------------------------------------------------------------------------
 
 // Shift-JIS bytes; "\e[2J", "\e[ROW;COLH", "\n", wrap after column 80, scroll past row 25,
-// BEL beeps. On the text plane while graphics is open, on stdout in UTF-8 while closed.
+// BEL beeps (once). On the text plane always; while graphics is closed also on stdout in UTF-8.
 void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void console_write(const char *bytes, size_t n);
 
@@ -82,12 +97,16 @@ std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" a
 
 constexpr uint16_t KEY_ESC = 0x001B;
 
-uint16_t read_key();                     // waits; key number high byte, character low byte
-int read_char();                         // waits; the character code only, no echo
+uint16_t read_key();                     // waits; key number high byte, character low byte; the game's
+                                         // next command (in the window auto-play may answer: RETURN)
+int read_char();                         // waits; the character code only, no echo (a notice's key)
 bool read_line(char *buf, int capacity); // echoed, Backspace edits, Enter ends; NUL within capacity;
                                          // keys past the capacity are dropped; ESC (or a quit):
                                          // empty line and false, Enter: true
 void request_quit();                     // window closed or signal: every read from now is ESC
+constexpr int QUIT_NONE = 0, QUIT_WINDOW = 1, QUIT_SIGNAL = 2;
+int quit_request(); // why reads give ESC: QUIT_NONE, QUIT_WINDOW (closed, request_quit) or
+                    // QUIT_SIGNAL (SIGINT or SIGTERM); a signal wins over a closed window
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err
 // ("error : " and the token) on a bad token.
@@ -95,6 +114,7 @@ bool load_key_script(const std::string &text, std::string *err);
 bool load_key_script_file(const char *path, std::string *err); // "-" is standard input
 bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock stays at N from now
                                        // on) and then every key read, one token a line
+void stop_recording();                 // --record: the game is over; later keys are not written
 
 // ---- beep, clock, random numbers -----------------------------------------------------------
 

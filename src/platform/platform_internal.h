@@ -67,18 +67,39 @@ int64_t freeze_clock(); // the clock stays at its first reading
 // file that implements this and a function that returns it (declared in platform.h).
 struct backend {
   virtual ~backend() = default;
-  virtual bool open(const char *title, std::string *err) = 0; // graphics_start
-  virtual void close() = 0;                                   // closegraph
-  virtual uint16_t wait_key() = 0;                            // shows the screen, blocks; KEY_ESC on quit
-  virtual void show() = 0;                                    // show the screen now (key script runs)
+  virtual bool open(const char *title, std::string *err) = 0; // graphics_start: a screen still
+                                                              // up after closegraph is used again
+  virtual void close() = 0; // closegraph: the screen stays up and shows the text screen
+  virtual void shut() = 0;  // screen_done: the screen goes
+  // Shows the screen and blocks for a key; KEY_ESC on quit. command: the game asks for its next
+  // command (read_key), not for the key of a notice or a line (read_char, read_line).
+  virtual uint16_t wait_key(bool command) = 0;
+  virtual void show() = 0;    // before each key of a key script: show the screen now (a window paces)
+  virtual void present() = 0; // show the screen now, no pace (before a viewer takes the terminal)
   virtual void sound_beep() = 0;
   virtual void keep(const char *) {} // keep_file: only the page has anything to do
 };
 
 backend *current_backend(); // the chosen one; memory only when none was chosen
 
+// ---- the window ----------------------------------------------------------------------------
+
 // The window's key map: an SDL key and its modifiers as the game's key code; 0 for a key the
 // game does not have (backend_window.cpp).
 uint16_t window_key_code(int sdl_sym, int sdl_mod);
 
-extern volatile int quit_requested; // window closed or signal
+// --scale and --pace as set_window_options got them (backend.cpp): the whole scale the window
+// opens at (0: the largest that fits the desktop) and the milliseconds of the pace (-1: not
+// given, each use has its default).
+extern int window_scale;
+extern int window_pace_ms;
+
+// The picture's place in an output of out_w x out_h pixels: as large as fits, the shape of the
+// screen kept, centred (window_fit.cpp). At a whole scale every screen pixel is scale x scale.
+struct picture_rect {
+  int x, y, w, h;
+};
+picture_rect fit_picture(int out_w, int out_h);
+int opening_scale(int usable_w, int usable_h); // the largest whole scale whose picture fits, at least 1
+
+extern volatile int quit_requested; // QUIT_NONE, QUIT_WINDOW or QUIT_SIGNAL

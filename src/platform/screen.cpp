@@ -55,8 +55,12 @@ static void put_glyph_rows(uint8_t out[SCREEN_H][SCREEN_W], int x0, int y0, cons
   }
 }
 
+// With graphics closed only the text screen shows, on black.
 void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]) {
-  std::memcpy(out, gfx_plane, sizeof gfx_plane);
+  if (graphics_is_open)
+    std::memcpy(out, gfx_plane, sizeof gfx_plane);
+  else
+    std::memset(out, 0, sizeof gfx_plane);
   for (int row = 0; row < TEXT_ROWS; row++) {
     for (int col = 0; col < TEXT_COLS; col++) {
       uint8_t ch = text_cells[row][col];

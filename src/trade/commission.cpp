@@ -49,9 +49,10 @@ int64_t trade_amount_wide(int64_t price_units, int kind) {
   if (fee > 0 && fee < MIN_FEE) fee = MIN_FEE;
   fee = fee * 103 / 100;
   if (kind == 1) return v + fee;
-  int64_t levy = int64_t(double(v) * LEVY_RATE);
-  return v - fee - levy;
+  return v - fee - sale_levy(v);
 }
+
+int64_t sale_levy(int64_t value) { return int64_t(double(value) * LEVY_RATE); }
 
 int32_t clamp32(int64_t value) {
   if (value > INT32_MAX) return INT32_MAX;

@@ -11,7 +11,8 @@ const char *money_text(int32_t value);               // 0x5C, sign, commas; own 
 // trade_amount without the 32-bit limit, for whole positions; trade_amount is this, held
 // at the int32 bounds when it does not fit.
 int64_t trade_amount_wide(int64_t price_units, int kind);
-int32_t clamp32(int64_t value); // an amount held at the int32 bounds
+int32_t clamp32(int64_t value);   // an amount held at the int32 bounds
+int64_t sale_levy(int64_t value); // the levy a sale of this trade value (yen) pays
 
 // ---- trade table and orders (orders.cpp) --------------------------------------------------
 constexpr int MAXTRADE = 100;

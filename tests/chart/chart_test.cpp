@@ -97,6 +97,17 @@ void chart_fixture::TearDown() {
 
 void chart_fixture::set_bars(const std::vector<bar_row> &bars) { fixture::put_bars(bars); }
 
+void chart_fixture::set_market_bars(int32_t first, int32_t last, uint32_t seed, int32_t start_price) {
+  std::vector<int32_t> days = fixture::market_days(first, last);
+  fixture::stock s = fixture::walk_stock(5401, "", days.size(), seed, start_price);
+  std::vector<bar_row> bars;
+  for (size_t i = 0; i < days.size(); i++) {
+    const fixture::day &d = s.days[i];
+    bars.push_back({days[i], d.open, d.high, d.low, d.close, d.volume / 10000});
+  }
+  set_bars(bars);
+}
+
 void chart_fixture::set_closes(const std::vector<int32_t> &closes) {
   std::vector<bar_row> bars;
   for (size_t i = 0; i < closes.size(); i++) {

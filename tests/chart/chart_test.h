@@ -46,6 +46,9 @@ protected:
   void set_bars(const std::vector<bar_row> &bars);
   // Bars with these closes; open = high = low = close, volume 100, dates from 960101 on.
   void set_closes(const std::vector<int32_t> &closes);
+  // Bars of a stock of the fixture's walks on the market days from first to last (volumes in
+  // units of 10,000 shares, as the bars hold them).
+  void set_market_bars(int32_t first, int32_t last, uint32_t seed, int32_t start_price);
   void set_window(int16_t start, int16_t cur) {
     start_pos = start;
     cur_pos = cur;

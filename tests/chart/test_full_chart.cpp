@@ -10,14 +10,7 @@ namespace {
 class full_chart : public chart_fixture {};
 
 TEST_F(full_chart, every_layer_shows_in_its_place) {
-  std::vector<int32_t> days = fixture::market_days(950104, 961231);
-  fixture::stock s = fixture::walk_stock(5401, "", days.size(), 3, 1500);
-  std::vector<bar_row> bars;
-  for (size_t i = 0; i < days.size(); i++) {
-    const fixture::day &d = s.days[i];
-    bars.push_back({days[i], d.open, d.high, d.low, d.close, d.volume / 10000});
-  }
-  set_bars(bars);
+  set_market_bars(950104, 961231, 3, 1500);
   set_window(130, static_cast<int16_t>(130 + 440 / bar_width));
   show_date = show_price = show_avg = show_rci = show_data = 1;
 

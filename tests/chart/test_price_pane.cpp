@@ -187,6 +187,12 @@ TEST_F(price_pane, date_grid_labels_the_first_bar_of_each_even_month_or_new_year
       {"from 1 February", 0, days_from(960201, 80), 6, {{60, "9604"}}},
       {"over a new year", 1, days_from(951120, 112), 4, {{11, "9512"}, {73, "9602"}}},
       {"monthly, July to June", 2, month_ends(950728, 12), 6, {{6, "96"}}},
+      // From 2000 on the year shows by its last two digits, as before 2000.
+      {"2019, daily", 0, days_from(1190916, 80), 6, {{15, "1910"}, {76, "1912"}}},
+      {"into 2000, weekly", 1, days_from(991120, 112), 4, {{11, "9912"}, {73, "0002"}}},
+      {"monthly, into 2000", 2, month_ends(990728, 12), 6, {{6, "00"}}},
+      {"monthly, into 2020", 2, month_ends(1190728, 12), 6, {{6, "20"}}},
+      {"2100, daily", 0, days_from(2000116, 96), 6, {{16, "0002"}, {75, "0004"}}},
   };
   // clang-format on
   for (const date_case &c : cases) {
@@ -216,6 +222,36 @@ TEST_F(price_pane, date_grid_labels_the_first_bar_of_each_even_month_or_new_year
       }
     }
   }
+}
+
+// A daily chart of 2019 from market days, as a game on modern prices shows it; the picture is kept
+// as date_labels_2019.png in the test's build directory for a look.
+TEST_F(price_pane, a_chart_of_2019_labels_its_months_with_the_year_s_last_two_digits) {
+  set_market_bars(1190102, 1191231, 7, 1500);
+  const int16_t start = 100, width = 6;
+  bar_width = width;
+  chart_period = 0;
+  set_window(start, static_cast<int16_t>(start + 440 / width));
+  show_date = show_price = 1;
+  // The first bar of each even month after the first bar's month: "19" and the month.
+  std::vector<std::pair<int, std::string>> labels;
+  int ref = date[start] / 100 % 100;
+  for (int i = start + 1; i < cur_pos; i++) {
+    int month = date[i] / 100 % 100;
+    if (month == ref || month % 2 != 0) continue;
+    char text[8];
+    snprintf(text, sizeof text, "19%02d", month);
+    labels.emplace_back(i - start, text);
+    ref = month;
+  }
+  ASSERT_EQ(labels.size(), 2u); // June to August 2019: "1906", "1908"
+  screen_copy want = reference_screen([&] {
+    for (auto &[k, text] : labels) text_at(40, 30, k * width - 11, 252, 7, text.c_str());
+  });
+  set_scale();
+  draw_price_pane();
+  EXPECT_TRUE(write_screenshot(CHART_SHOT_DIR "/date_labels_2019.png"));
+  EXPECT_EQ(region_diff(grab_screen(), want, 0, 281, 639, 290), "");
 }
 
 struct level {

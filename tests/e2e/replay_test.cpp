@@ -109,6 +109,7 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     SCOPED_TRACE(row.name);
     std::string dir = fixture::make_temp_dir("replay-" + row.name);
     ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+    setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1); // the results screen shows its history
     std::string keys = replays_dir() + "/" + row.name + ".keys";
     std::string args = "--headless --clock=" + std::to_string(row.clock) + " " + row.options +
                        " --keys=" + fixture::shell_quote(keys) + " --record=record.keys";
@@ -134,6 +135,10 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       EXPECT_EQ(text, read_bytes(base + ".txt"));
       EXPECT_EQ(digests, read_bytes(base + ".sha256"));
       EXPECT_EQ(pixels, read_bytes(base + ".pixels"));
+      if (row.name == "results") { // the README shows this one
+        EXPECT_EQ(read_bytes(dir + "/results.png"),
+                  read_bytes(std::string(getenv("SOURCE_DIR")) + "/docs/results.png"));
+      }
     }
 
     // The same game from its record, with the final screenshot asked for at the last key.

@@ -1,35 +1,76 @@
 // The real game in a real window: under Xvfb, keys sent with xdotool, the window captured and
 // its pixels compared with the headless screenshot of the same game, the trade log checked.
+// Every wait is for something the game or its window does (a key in the record, a picture in
+// the window), with a generous limit.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "e2e/png_read.h"
+#include "game/game.h"
 #include "platform/platform.h"
 #include "support/fixture.h"
+#include "support/window_picture.h"
 
 namespace {
 
 const long CLOCK = 20240;
 const char *const KEYS = "SPACE F1 F3 k SPACE";  // as key-script tokens
 const char *const XKEYS = "space F1 F3 k space"; // the same keys for xdotool
+const char *const LOG_CODES[] = {"5401", "5402", "5403", "5404", "5405", "5406"};
 
 std::string read_bytes(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+double seconds_now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// Asks again every tenth of a second until done() says yes; false after seconds.
+bool wait_until(double seconds, const std::function<bool()> &done) {
+  for (double end = seconds_now() + seconds;;) {
+    if (done()) return true;
+    if (seconds_now() > end) return false;
+    usleep(100000);
+  }
+}
+
+// The trade log of the game played in dir ("" when there is none).
+std::string log_in(const std::string &dir) {
+  for (const char *code : LOG_CODES)
+    if (access((dir + "/" + code).c_str(), F_OK) == 0) return read_bytes(dir + "/" + code);
+  return "";
+}
+
+void remove_logs(const std::string &dir) {
+  for (const char *code : LOG_CODES) std::remove((dir + "/" + code).c_str());
+}
+
+// The log of the window's game played again headless from its record.
+std::string replayed_log(const std::string &dir) {
+  remove_logs(dir);
+  EXPECT_EQ(fixture::run_game(dir, "--headless --keys=window.keys").exit_code, 0);
+  return log_in(dir);
 }
 
 // A child process started with fork/exec; the test ends the ones it started, by their id.
@@ -43,22 +84,23 @@ struct child {
       pid = -1;
     }
   }
+  bool running() const { return pid > 0 && kill(pid, 0) == 0; }
   // The exit code, or -1 when it has not ended within seconds.
   int wait_exit(double seconds) {
-    for (int i = 0; i < int(seconds * 20); i++) {
+    int code = -1;
+    wait_until(seconds, [&] {
       int status = 0;
-      if (waitpid(pid, &status, WNOHANG) == pid) {
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      usleep(50000);
-    }
-    return -1;
+      if (waitpid(pid, &status, WNOHANG) != pid) return false;
+      pid = -1;
+      code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      return true;
+    });
+    return code;
   }
 };
 
-// Xvfb on a free display; its number comes back through -displayfd.
-bool start_xvfb(child *x, std::string *display) {
+// Xvfb on a free display with a screen of the size given; its number comes back through -displayfd.
+bool start_xvfb(child *x, std::string *display, const char *screen) {
   int fds[2];
   if (pipe(fds) != 0) return false;
   x->pid = fork();
@@ -67,8 +109,8 @@ bool start_xvfb(child *x, std::string *display) {
     int null = open("/dev/null", O_RDWR);
     dup2(null, 1), dup2(null, 2);
     std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1400x900x24", "-nolisten", "tcp",
-           "-noreset", (char *)nullptr);
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
+           (char *)nullptr);
     _exit(127);
   }
   close(fds[1]);
@@ -80,54 +122,50 @@ bool start_xvfb(child *x, std::string *display) {
   close(fds[0]);
   if (line.empty()) return false;
   *display = ":" + std::to_string(atoi(line.c_str()));
-  return true;
-}
-
-// The game in its window, in dir, with stdout kept in dir/out.txt.
-void start_game(child *g, const std::string &dir, const std::string &display) {
-  g->pid = fork();
-  if (g->pid == 0) {
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int null = open("/dev/null", O_RDONLY);
-    dup2(null, 0), dup2(out, 1);
-    setenv("DISPLAY", display.c_str(), 1);
-    setenv("SDL_AUDIODRIVER", "dummy", 1);
-    // the X and SDL libraries keep memory to the end; the game's own leaks are found headless
-    std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
-    setenv("ASAN_OPTIONS", (asan + (asan.empty() ? "" : ":") + "detect_leaks=0").c_str(), 1);
-    std::string clock = "--clock=" + std::to_string(CLOCK);
-    const char *bin = getenv("TRAVEKON_BIN");
-    execl(bin, bin, clock.c_str(), "--record=window.keys", (char *)nullptr);
-    _exit(127);
-  }
+  // the server answers a client before the game is its first
+  return wait_until(60, [&] {
+    return fixture::run_in("/", "env", "DISPLAY=" + *display + " xdotool getdisplaygeometry").exit_code == 0;
+  });
 }
 
 std::string x_command(const std::string &display, const std::string &command) {
   return fixture::run_in("/", "env", "DISPLAY=" + display + " " + command).out;
 }
 
-// The game's window id, or "" when none shows within 20 s.
-std::string game_window(const std::string &display) {
-  std::string id = x_command(display, "timeout 20 xdotool search --sync --onlyvisible --name TRAVEKON");
-  return id.substr(0, id.find('\n'));
+// A window manager, for fullscreen (a bare X server has nobody to grant it).
+void start_window_manager(child *wm, const std::string &display) {
+  wm->pid = fork();
+  if (wm->pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 1), dup2(null, 2);
+    setenv("DISPLAY", display.c_str(), 1);
+    execlp("evilwm", "evilwm", "-fn", "fixed", (char *)nullptr); // the X server's own font
+    _exit(127);
+  }
 }
 
-// A game in its window on the sample data of dir: Xvfb, the game, its window found and focused.
-struct window_game {
-  child x, game; // the game ends before its X server
-  std::string display, id;
-  void open(const std::string &dir) {
-    ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
-    ASSERT_TRUE(start_xvfb(&x, &display)) << "Xvfb did not start (scripts/install-deps installs it)";
-    start_game(&game, dir, display);
-    id = game_window(display);
-    ASSERT_FALSE(id.empty()) << "no game window on " << display << " (Xvfb running: " << (kill(x.pid, 0) == 0)
-                             << ", game running: " << (kill(game.pid, 0) == 0) << ")";
-    x_command(display, "xdotool windowfocus --sync " + id);
-    usleep(300000);
+// The environment words of a game in a window on display.
+std::string window_env(const std::string &display) {
+  // the X and SDL libraries keep memory to the end; the game's own leaks are found headless
+  std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+  return "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=" +
+         fixture::shell_quote(asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
+}
+
+// The game in its window, in dir, with stdout kept in dir/out.txt and its history in dir/data
+// (so the results screen's line from the history is the same every time).
+void start_game(child *g, const std::string &dir, const std::string &display, const std::string &args) {
+  std::string line = "exec env " + window_env(display) +
+                     " XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") + " " +
+                     fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=" + std::to_string(CLOCK) +
+                     " --record=window.keys " + args + " < /dev/null > out.txt";
+  g->pid = fork();
+  if (g->pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    execl("/bin/sh", "sh", "-c", line.c_str(), (char *)nullptr);
+    _exit(127);
   }
-};
+}
 
 // A captured window as 0xRRGGBB pixels (binary PPM from ImageMagick).
 struct capture {
@@ -153,47 +191,171 @@ bool read_ppm(const std::string &path, capture *c) {
   return true;
 }
 
+// The screen of a headless game in its colours, for comparing with a window.
+std::vector<uint32_t> screen_rgb(const screen_shot &shot) {
+  std::vector<uint32_t> rgb(shot.pixels.size());
+  for (size_t i = 0; i < rgb.size(); i++) rgb[i] = palette_rgb(shot.pixels[i]);
+  return rgb;
+}
+
+screen_shot shot_of(const std::string &path) {
+  screen_shot shot;
+  EXPECT_TRUE(read_shot(path, &shot)) << path;
+  return shot;
+}
+
+// The same game headless: the keys given, then its screen as a screenshot.
+screen_shot headless_screen(const std::string &dir, const std::string &keys) {
+  fixture::write_text(dir + "/ref.keys", keys + " SHOT=ref.png ESC");
+  EXPECT_EQ(
+      fixture::run_game(dir, "--headless --clock=" + std::to_string(CLOCK) + " --keys=ref.keys").exit_code,
+      0);
+  return shot_of(dir + "/ref.png");
+}
+
+// The screens after the game: only the text screen's white on black (the log), or the
+// results screen's colours as well.
+bool only_text(const capture &c) {
+  bool lit = false;
+  for (uint32_t p : c.rgb) {
+    if (p != 0 && p != 0xFFFFFF) return false;
+    lit = lit || p != 0;
+  }
+  return lit;
+}
+bool coloured(const capture &c) {
+  for (uint32_t p : c.rgb)
+    if (p != 0 && p != 0xFFFFFF) return true;
+  return false;
+}
+
+// The keys the game has read so far, from its --record file (the clock left out).
+std::vector<std::string> recorded(const std::string &dir) {
+  std::istringstream in(read_bytes(dir + "/window.keys"));
+  std::vector<std::string> keys;
+  std::string t;
+  while (in >> t)
+    if (t.rfind("CLOCK=", 0) != 0) keys.push_back(t);
+  return keys;
+}
+
+std::string joined(const std::vector<std::string> &keys) {
+  std::string s;
+  for (const std::string &k : keys) s += (s.empty() ? "" : " ") + k;
+  return s;
+}
+
+// A game in its window on the sample data of dir: Xvfb (and a window manager if asked), the
+// game, its window found and focused, and its first picture shown.
+struct window_game {
+  child x, wm, game; // the game ends before its window manager and its X server
+  std::string dir, display, id;
+  capture cap;
+  ~window_game() {
+    game.stop();
+    wm.stop();
+    x.stop();
+  }
+  void open(const std::string &in, const std::string &args = "", bool manager = false,
+            const char *screen = "1400x1000x24") {
+    dir = in;
+    ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+    ASSERT_TRUE(start_xvfb(&x, &display, screen)) << "Xvfb did not start (scripts/install-deps installs it)";
+    if (manager) {
+      start_window_manager(&wm, display);
+      ASSERT_TRUE(wait_until(
+          30,
+          [&] {
+            return x_command(display, "xprop -root _NET_SUPPORTED").find("_NET_WM_STATE_FULLSCREEN") !=
+                   std::string::npos;
+          }))
+          << "no window manager on " << display << " (scripts/install-deps installs evilwm)";
+    }
+    start_game(&game, dir, display, args);
+    std::string found = x_command(display, "timeout 60 xdotool search --sync --onlyvisible --name TRAVEKON");
+    id = found.substr(0, found.find('\n'));
+    ASSERT_FALSE(id.empty()) << "no game window on " << display << " (Xvfb running: " << x.running()
+                             << ", game running: " << game.running() << ")";
+    x_command(display, "xdotool windowfocus --sync " + id);
+    ASSERT_TRUE(wait_until(60, [&] { return x_command(display, "xdotool getwindowfocus").find(id) == 0; }))
+        << "the window did not get the focus";
+    // the game shows its screen when it waits for its first key
+    ASSERT_TRUE(wait_until(60, [&] {
+      if (!grab()) return false;
+      for (uint32_t p : cap.rgb)
+        if (p != 0) return true;
+      return false;
+    })) << "the window shows no picture";
+  }
+  bool grab() {
+    std::string ppm = dir + "/window.ppm";
+    x_command(display, "timeout 20 import -window " + id + " -depth 8 " + fixture::shell_quote(ppm));
+    return read_ppm(ppm, &cap);
+  }
+  void keys(const std::string &xkeys) { x_command(display, "xdotool key --delay 100 " + xkeys); }
+  // Waits until a capture of the window passes the test.
+  bool waits_for(const std::function<bool(const capture &)> &test) {
+    return wait_until(60, [&] { return grab() && test(cap); });
+  }
+  // ESC ends the game; the window shows the log until a key, then the results until the next;
+  // with --no-results (results false) it closes with the game.
+  void end_with_escape(bool results = true) {
+    keys("Escape");
+    if (results) {
+      EXPECT_TRUE(waits_for(only_text)) << "the log on the text screen";
+      keys("Return");
+      EXPECT_TRUE(waits_for(coloured)) << "the results screen";
+      keys("Return");
+    }
+    EXPECT_EQ(game.wait_exit(60), 0);
+  }
+  // Waits until the window is width x height and shows screen at place; "" or what differs.
+  std::string shows(const screen_shot &shot, int width, int height, picture_place at) {
+    std::vector<uint32_t> want = screen_rgb(shot);
+    std::string wrong = "no capture";
+    wait_until(60, [&] {
+      if (!grab()) return false;
+      if (cap.width != width || cap.height != height) {
+        wrong = "the window is " + std::to_string(cap.width) + "x" + std::to_string(cap.height);
+        return false;
+      }
+      wrong = picture_mismatch(cap.rgb.data(), cap.width, cap.height, want.data(), at);
+      return wrong.empty();
+    });
+    return wrong;
+  }
+  // Waits until the record holds at least n keys and returns them.
+  std::vector<std::string> wait_recorded(size_t n) {
+    std::vector<std::string> keys;
+    wait_until(60, [&] { return (keys = recorded(dir)).size() >= n; });
+    return keys;
+  }
+};
+
 TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   // the same game headless first: its screenshot is what the window must show
   std::string ref = fixture::make_temp_dir("window-ref");
   ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
-  fixture::write_text(ref + "/ref.keys", std::string(KEYS) + " SHOT=ref.png ESC");
-  ASSERT_EQ(
-      fixture::run_game(ref, "--headless --clock=" + std::to_string(CLOCK) + " --keys=ref.keys").exit_code,
-      0);
-  screen_shot shot;
-  ASSERT_TRUE(read_shot(ref + "/ref.png", &shot));
+  screen_shot shot = headless_screen(ref, KEYS);
+  ASSERT_EQ(shot.width, SCREEN_W);
 
-  std::string dir = fixture::make_temp_dir("window");
   window_game w;
-  ASSERT_NO_FATAL_FAILURE(w.open(dir));
-  child &game = w.game;
-  const std::string &display = w.display, &id = w.id;
-  x_command(display, std::string("xdotool key --delay 250 ") + XKEYS);
-  // the window shows the last key's picture once the game has read all five keys
-  capture cap;
-  int scale = 0, left = 0, top = 0, differ = -1, text_cells = 0, lit = 0;
-  auto window_pixel = [&](int px, int py) {
-    return cap.at(left + px * scale + scale / 2, top + py * scale + scale / 2);
-  };
-  for (int attempt = 0; attempt < 40 && differ != 0; attempt++) {
-    usleep(250000);
-    x_command(display, "import -window " + id + " -depth 8 " + fixture::shell_quote(dir + "/window.ppm"));
-    ASSERT_TRUE(read_ppm(dir + "/window.ppm", &cap));
-    // the picture at its integer scale, letter-boxed in the middle of the window
-    scale = std::min(cap.width / SCREEN_W, cap.height / SCREEN_H);
-    ASSERT_GE(scale, 1) << cap.width << "x" << cap.height;
-    left = (cap.width - SCREEN_W * scale) / 2, top = (cap.height - SCREEN_H * scale) / 2;
-    differ = 0, text_cells = 0, lit = 0;
-    for (int y = 0; y < SCREEN_H; y++)
-      for (int px = 0; px < SCREEN_W; px++) {
-        uint8_t c = shot.at(px, y);
-        differ += window_pixel(px, y) != palette_rgb(c);
-        if (y < 16 && c == 15) text_cells++;
-        if (y >= 16 && c != 0) lit++;
-      }
-  }
-  EXPECT_EQ(differ, 0) << "window and headless screenshot differ in " << differ << " pixels";
+  ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window")));
+  const std::string &dir = w.dir;
+  w.keys(XKEYS);
+  EXPECT_EQ(joined(w.wait_recorded(5)), KEYS);
+  // a 1400 x 1000 screen: the window opens at the largest whole scale that fits, 2
+  EXPECT_EQ(w.shows(shot, 1280, 800, {0, 0, 1280, 800}), "");
+
+  const capture &cap = w.cap;
+  int scale = 2, text_cells = 0, lit = 0;
+  auto window_pixel = [&](int px, int py) { return cap.at(px * scale + scale / 2, py * scale + scale / 2); };
+  for (int y = 0; y < SCREEN_H; y++)
+    for (int px = 0; px < SCREEN_W; px++) {
+      uint8_t c = shot.at(px, y);
+      if (y < 16 && c == 15) text_cells++;
+      if (y >= 16 && c != 0) lit++;
+    }
   EXPECT_GT(text_cells, 200) << "the status line's characters in row 1";
   EXPECT_GT(lit, 2000) << "frames, candles and volume bars";
 
@@ -223,22 +385,226 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   EXPECT_EQ(blank, 32 * 16);
   EXPECT_GT(text, 200);
 
-  x_command(display, "xdotool key Escape");
-  EXPECT_EQ(game.wait_exit(15), 0);
-  game.stop();
-  w.x.stop();
+  // resized to 1000 x 900 the whole picture fills the width, its shape kept: 1000 x 625,
+  // black bands above and below; taller than wide, wider than tall
+  x_command(w.display, "xdotool windowsize " + w.id + " 1000 900");
+  EXPECT_EQ(w.shows(shot, 1000, 900, {0, 137, 1000, 625}), "");
+  x_command(w.display, "xdotool windowsize " + w.id + " 1300 700");
+  EXPECT_EQ(w.shows(shot, 1300, 700, {90, 0, 1120, 700}), "");
+
+  w.end_with_escape();
 
   // the window's game is the headless game: the same log, and its record replays it
-  std::string log;
-  for (const char *code : {"5401", "5402", "5403", "5404", "5405", "5406"})
-    if (access((ref + "/" + code).c_str(), F_OK) == 0) log = code;
-  ASSERT_FALSE(log.empty());
-  std::string expected = read_bytes(ref + "/" + log);
-  EXPECT_EQ(read_bytes(dir + "/" + log), expected);
+  std::string expected = log_in(ref);
+  ASSERT_FALSE(expected.empty());
+  EXPECT_EQ(log_in(dir), expected);
   EXPECT_NE(read_bytes(dir + "/window.keys").find("CLOCK=" + std::to_string(CLOCK)), std::string::npos);
-  ASSERT_EQ(std::rename((dir + "/" + log).c_str(), (dir + "/window.log").c_str()), 0);
-  EXPECT_EQ(fixture::run_game(dir, "--headless --keys=window.keys").exit_code, 0);
-  EXPECT_EQ(read_bytes(dir + "/" + log), expected);
+  EXPECT_EQ(replayed_log(dir), expected);
+}
+
+// After ESC the window stays and shows the log on its text screen, a key shows the results
+// screen, the next closes the window and ends the run: the pictures of the headless game's
+// SHOT= tokens, its standard output byte for byte and its log.
+TEST(Window, TheLogThenTheResultsShowInTheWindowAndTheNextKeyClosesIt) {
+  std::string ref = fixture::make_temp_dir("window-end-ref");
+  ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
+  fixture::write_text(ref + "/end.keys",
+                      std::string(KEYS) + " ESC SHOT=log.png RETURN SHOT=results.png RETURN");
+  fixture::run_result headless =
+      fixture::run_in(ref, "env",
+                      "XDG_DATA_HOME=" + fixture::shell_quote(ref + "/data") + " " +
+                          fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+                          " --headless --clock=" + std::to_string(CLOCK) + " --keys=end.keys");
+  ASSERT_EQ(headless.exit_code, 0);
+  screen_shot log_screen = shot_of(ref + "/log.png"), results = shot_of(ref + "/results.png");
+
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-end")));
+  w.keys(std::string(XKEYS) + " Escape");
+  EXPECT_EQ(w.shows(log_screen, 1280, 800, {0, 0, 1280, 800}), "") << "the log after ESC";
+  EXPECT_EQ(joined(recorded(w.dir)), std::string(KEYS) + " ESC") << "the record ends with the game";
+  EXPECT_TRUE(w.game.running());
+  w.keys("Return");
+  EXPECT_EQ(w.shows(results, 1280, 800, {0, 0, 1280, 800}), "") << "the results after a key";
+  w.keys("Return");
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+  EXPECT_EQ(read_bytes(w.dir + "/out.txt"), headless.out);
+  ASSERT_FALSE(log_in(ref).empty());
+  EXPECT_EQ(log_in(w.dir), log_in(ref));
+}
+
+// A held key repeats in the game (a held SPACE steps on), but not through the screens after
+// it: each waits for a press of its own.
+TEST(Window, AHeldKeyDoesNotRunThroughTheScreensAfterTheGame) {
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-held")));
+  x_command(w.display, "xdotool keydown space");
+  EXPECT_GE(w.wait_recorded(3).size(), 3u) << "the X server repeats a held key";
+  x_command(w.display, "xdotool keyup space keydown Escape");
+  EXPECT_TRUE(w.waits_for(only_text)) << "the log";
+  usleep(1000000); // a dozen repeats of ESC later, nothing has moved on
+  EXPECT_TRUE(w.grab() && only_text(w.cap)) << "still the log";
+  EXPECT_TRUE(w.game.running());
+  x_command(w.display, "xdotool keyup Escape");
+  w.keys("Return");
+  EXPECT_TRUE(w.waits_for(coloured)) << "the results screen";
+  w.keys("Return");
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+}
+
+// The window closed on the log's screen (the window manager asks it to close) or a signal
+// there: no screen waits any more, the run ends with exit code 0, the game in the history.
+TEST(Window, AClosedWindowOrASignalAtTheLogEndsTheRun) {
+  for (bool signal : {false, true}) {
+    SCOPED_TRACE(signal ? "SIGTERM" : "the window closed");
+    window_game w;
+    ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-gone"), "", !signal));
+    w.keys("Escape");
+    ASSERT_TRUE(w.waits_for(only_text)) << "the log";
+    if (signal)
+      kill(w.game.pid, SIGTERM);
+    else
+      w.keys("ctrl+alt+Escape"); // evilwm's key to close the window that has the focus
+    EXPECT_EQ(w.game.wait_exit(60), 0);
+    EXPECT_FALSE(log_in(w.dir).empty());
+    std::istringstream history(read_bytes(w.dir + "/data/travekon/history.csv"));
+    std::string header, line;
+    std::getline(history, header), std::getline(history, line);
+    history_entry e;
+    ASSERT_TRUE(parse_history_line(line, &e)) << line;
+    EXPECT_EQ(e.end, "esc");
+  }
+}
+
+// A viewer given with # runs on the terminal as before: meanwhile the window shows the cleared
+// screen, and afterwards it takes the key for the results and the one that closes it.
+TEST(Window, AViewerRunsWhileTheWindowShowsTheClearedScreen) {
+  std::string dir = fixture::make_temp_dir("window-viewer");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  // it shows the log by copying it, then runs until the test lets it go (a minute at most)
+  fixture::write_text(dir + "/viewer",
+                      "#!/bin/sh\n"
+                      "cat \"$1\" > viewed.txt\n"
+                      "i=0\n"
+                      "until [ -e done ] || [ $i -ge 600 ]; do sleep 0.1; i=$((i + 1)); done\n");
+  ASSERT_EQ(chmod((dir + "/viewer").c_str(), 0755), 0);
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir, "'#./viewer'"));
+  w.keys("space Escape");
+  EXPECT_TRUE(wait_until(60, [&] { return access((dir + "/viewed.txt").c_str(), F_OK) == 0; }));
+  EXPECT_TRUE(w.waits_for([](const capture &c) {
+    for (uint32_t p : c.rgb)
+      if (p != 0) return false;
+    return true;
+  })) << "the cleared screen while the viewer runs";
+  EXPECT_TRUE(w.game.running());
+  fixture::write_text(dir + "/done", "");
+  w.keys("Return");
+  EXPECT_TRUE(w.waits_for(coloured)) << "the results screen";
+  w.keys("Return");
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+  ASSERT_FALSE(log_in(dir).empty());
+  EXPECT_EQ(read_bytes(dir + "/viewed.txt"), log_in(dir));
+}
+
+// F11 and Alt+Enter turn fullscreen on and off; the picture fills the screen keeping its
+// shape, and the game never sees either key.
+TEST(Window, FullscreenComesAndGoesWithF11AndAltEnter) {
+  std::string dir = fixture::make_temp_dir("window-full");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  screen_shot shot = headless_screen(dir, "");
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir, "", true));
+  EXPECT_EQ(w.shows(shot, 1280, 800, {0, 0, 1280, 800}), "");
+  for (const char *key : {"F11", "alt+Return"}) {
+    w.keys(key);
+    EXPECT_EQ(w.shows(shot, 1400, 1000, {0, 62, 1400, 875}), "") << key << " on";
+    w.keys(key);
+    EXPECT_EQ(w.shows(shot, 1280, 800, {0, 0, 1280, 800}), "") << key << " off";
+  }
+  w.end_with_escape();
+  EXPECT_EQ(joined(recorded(dir)), "ESC");
+}
+
+// The auto-play key steps a bar every --pace milliseconds by itself, recorded as RETURN; any
+// other key stops it and is taken as usual. The record replays the same game headless.
+TEST(Window, AutoPlayStepsByItselfUntilAKeyStopsIt) {
+  std::string dir = fixture::make_temp_dir("window-auto");
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir, "--pace=100"));
+  w.keys("a");
+  std::vector<std::string> keys = w.wait_recorded(6);
+  for (const std::string &k : keys) EXPECT_EQ(k, "RETURN") << joined(keys);
+  w.keys("F1");
+  ASSERT_TRUE(wait_until(60, [&] { return (keys = recorded(dir)).back() == "F1"; })) << joined(keys);
+  // stopped: ten paces later nothing more has been stepped
+  usleep(1000000);
+  EXPECT_EQ(recorded(dir), keys);
+  for (size_t i = 0; i + 1 < keys.size(); i++) EXPECT_EQ(keys[i], "RETURN") << joined(keys);
+  // the window shows what the recorded keys show headless: the chart has moved on by itself
+  std::string ref = fixture::make_temp_dir("window-auto-ref");
+  ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
+  screen_shot moved = headless_screen(ref, joined(keys)), first = headless_screen(ref, "");
+  EXPECT_NE(moved.pixels, first.pixels);
+  EXPECT_EQ(w.shows(moved, 1280, 800, {0, 0, 1280, 800}), "");
+
+  w.end_with_escape();
+  std::string log = log_in(dir);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(replayed_log(dir), log);
+}
+
+// A key script played in a window waits --pace milliseconds before each key (100 without it);
+// headless nothing waits. Generous bounds: this is a check of the behaviour, not a benchmark.
+TEST(Window, PaceStretchesAReplayInTheWindow) {
+  std::string dir = fixture::make_temp_dir("window-pace");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  // ten keys, and two more reads after the game that the spent script answers with ESC (the
+  // log's screen, the results screen): twelve paces
+  fixture::write_text(dir + "/ten.keys", "SPACE*9 ESC");
+  child x;
+  std::string display;
+  ASSERT_TRUE(start_xvfb(&x, &display, "1400x1000x24"));
+  auto replay = [&](const std::string &words) {
+    double start = seconds_now();
+    fixture::run_result r =
+        fixture::run_in(dir, "env",
+                        window_env(display) + " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+                            " --clock=" + std::to_string(CLOCK) + " --keys=ten.keys " + words);
+    EXPECT_EQ(r.exit_code, 0) << words;
+    return seconds_now() - start;
+  };
+  double fast = replay("--pace=0"), paced = replay("--pace=400"), plain = replay("");
+  // the start of a window varies by a few tenths of a second (more in the sanitizer build)
+  EXPECT_GT(paced - fast, 0.75 * 4.8) << "twelve keys at 400 ms";
+  EXPECT_LT(paced - fast, 4.8 + 10.0);
+  EXPECT_GT(plain - fast, 0.5 * 1.2) << "twelve keys at 100 ms";
+  EXPECT_LT(plain - fast, 1.2 + 10.0);
+  double start = seconds_now();
+  EXPECT_EQ(fixture::run_game(dir, "--headless --pace=60000 --scale=16 --clock=7 --keys=ten.keys").exit_code,
+            0);
+  EXPECT_LT(seconds_now() - start, 5.0)
+      << "headless, --pace waits for nothing (the largest --pace and --scale are taken)";
+}
+
+// The window opens at the largest whole scale that fits the desktop (3 on 2000 x 1300), or at
+// the one --scale asks for. With --no-results the window closes with the game.
+TEST(Window, OpensAtTheLargestWholeScaleThatFitsOrAtScale) {
+  std::string dir = fixture::make_temp_dir("window-scale");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  screen_shot shot = headless_screen(dir, "");
+  struct row {
+    const char *words;
+    int width, height;
+  };
+  for (const row &r : {row{"--no-results", 1920, 1200}, row{"--no-results --scale=1", 640, 400},
+                       row{"--no-results --scale=2", 1280, 800}}) {
+    window_game w;
+    ASSERT_NO_FATAL_FAILURE(w.open(dir, r.words, false, "2000x1300x24"));
+    EXPECT_EQ(w.shows(shot, r.width, r.height, {0, 0, r.width, r.height}), "") << r.words;
+    w.end_with_escape(false);
+    remove_logs(dir);
+  }
 }
 
 // Ctrl-C on the terminal makes every read ESC: the game ends through its normal end, with the
@@ -247,20 +613,87 @@ TEST(Window, CtrlCEndsTheGameThroughItsNormalEnd) {
   std::string dir = fixture::make_temp_dir("window-int");
   window_game w;
   ASSERT_NO_FATAL_FAILURE(w.open(dir));
-  child &game = w.game;
-  x_command(w.display, "xdotool key --delay 100 k space");
+  w.keys("k space");
   // the record is flushed key by key: once it holds both, the game waits for the next key
-  for (int i = 0; i < 100 && read_bytes(dir + "/window.keys").find("SPACE") == std::string::npos; i++)
-    usleep(100000);
-  ASSERT_NE(read_bytes(dir + "/window.keys").find("k\nSPACE"), std::string::npos);
-  kill(game.pid, SIGINT);
-  EXPECT_EQ(game.wait_exit(15), 0);
-  std::string log;
-  for (const char *code : {"5401", "5402", "5403", "5404", "5405", "5406"})
-    if (access((dir + "/" + code).c_str(), F_OK) == 0) log = read_bytes(dir + "/" + code);
+  EXPECT_EQ(joined(w.wait_recorded(2)), "k SPACE");
+  kill(w.game.pid, SIGINT);
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+  std::string log = log_in(dir);
   EXPECT_NE(log.find("\x8C\x9A"), std::string::npos) << "the unit bought (建)";
   EXPECT_NE(log.find("\x95\x5D"), std::string::npos) << "closed at the end (評)";
   EXPECT_NE(log.find("\n合計損益 = "), std::string::npos) << log;
+}
+
+// SDL is loaded when a window opens and only then: the game is not linked with it, a headless
+// game has none of it in its memory, a game in a window has.
+TEST(Window, SdlIsLoadedOnlyForAWindow) {
+  fixture::run_result ldd = fixture::run_in("/", "ldd", fixture::shell_quote(getenv("TRAVEKON_BIN")));
+  EXPECT_EQ(ldd.exit_code, 0);
+  EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
+  EXPECT_EQ(ldd.out.find("SDL"), std::string::npos) << ldd.out;
+
+  // the viewer runs while the game waits for it: it copies the game's memory map
+  std::string dir = fixture::make_temp_dir("window-nosdl");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  fixture::write_text(dir + "/maps",
+                      "#!/bin/sh\n"
+                      "p=$PPID\n"
+                      "while [ \"$p\" -gt 1 ]; do\n"
+                      "  if [ \"$(cat /proc/$p/comm)\" = travekon ]; then\n"
+                      "    cat /proc/$p/maps > maps.txt; exit 0\n"
+                      "  fi\n"
+                      "  p=$(cut -d' ' -f4 /proc/$p/stat)\n"
+                      "done\n");
+  ASSERT_EQ(chmod((dir + "/maps").c_str(), 0755), 0);
+  fixture::write_text(dir + "/esc.keys", "SPACE ESC");
+  EXPECT_EQ(fixture::run_game(dir, "'#./maps' --headless --clock=5 --keys=esc.keys").exit_code, 0);
+  std::string maps = read_bytes(dir + "/maps.txt");
+  EXPECT_NE(maps.find("libc.so"), std::string::npos) << "no memory map of the game";
+  EXPECT_EQ(maps.find("libSDL2"), std::string::npos);
+
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-sdl")));
+  std::string sh_pid = std::to_string(w.game.pid); // sh execs the game: the same process
+  EXPECT_NE(read_bytes("/proc/" + sh_pid + "/maps").find("libSDL2"), std::string::npos);
+}
+
+// Without a display the game says so and that --headless plays without one, at once, with
+// exit code 1; so it does when SDL cannot be loaded or the display cannot be reached.
+TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
+  std::string dir = fixture::make_temp_dir("window-none");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  ASSERT_EQ(mkdir((dir + "/nosdl").c_str(), 0755), 0);
+  fixture::write_text(dir + "/nosdl/libSDL2-2.0.so.0", "not a library\n"); // found first, and broken
+  struct row {
+    const char *env, *starts, *ends; // the last line of the output
+    bool loads_sdl;                  // and with it libraries that keep memory to the end
+  };
+  const row rows[] = {
+      {"-u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER",
+       "error : no display to open the window on (neither DISPLAY nor WAYLAND_DISPLAY is set); --headless "
+       "plays without one\n",
+       "", false},
+      {"DISPLAY=:99 LD_LIBRARY_PATH=nosdl", "error : can't load libSDL2-2.0.so.0 for the window (nosdl/",
+       "); --headless plays without one\n", false},
+      {"-u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", "error : can't open the window (",
+       "); --headless plays without one\n", true},
+  };
+  for (const row &r : rows) {
+    double start = seconds_now();
+    fixture::run_result res =
+        fixture::run_in(dir, "env",
+                        std::string(r.env) + " " + (r.loads_sdl ? window_env(":9999") : "") + " " +
+                            fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=5 2> err.txt");
+    EXPECT_LT(seconds_now() - start, 10.0) << r.env;
+    EXPECT_EQ(res.exit_code, 1) << r.env;
+    std::string last = res.out.substr(res.out.rfind('\n', res.out.size() - 2) + 1);
+    EXPECT_EQ(last.substr(0, strlen(r.starts)), r.starts) << r.env;
+    EXPECT_TRUE(last.size() >= strlen(r.ends) &&
+                last.compare(last.size() - strlen(r.ends), std::string::npos, r.ends) == 0)
+        << last;
+    EXPECT_EQ(read_bytes(dir + "/err.txt"), "") << r.env;
+    EXPECT_EQ(log_in(dir), "") << "no game was played";
+  }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // leaves the window placement one choice (start_pos 100, cur_pos 173), whatever the clock.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -16,6 +18,8 @@
 #include "platform/platform.h"
 #include "support/fixture.h"
 #include "trade/trade.h"
+
+extern volatile int quit_requested; // the platform's: a test takes a signal back
 
 namespace {
 
@@ -371,6 +375,94 @@ TEST_F(GameLoop, NoLogNoShowLogCommand) {
   EXPECT_EQ(cur_pos, NEXT + 1) << "the notice took one key, the game went on";
   EXPECT_STREQ(view_cmd, "");
   EXPECT_NE(last_command(), "true ");
+}
+
+// What the game records for its results, and nothing of it on the screen: the evaluation after
+// each step (the last one the total) and how the game ended; its line of the history says so.
+TEST_F(GameLoop, TheGameRecordsItsEndAndItsHistoryLineSaysIt) {
+  struct end_case {
+    const char *name;
+    const char *keys;
+    int32_t loss, target;
+    bool short_fall, signal;
+    game_end_kind end;
+    const char *word;
+  };
+  // clang-format off
+  const end_case cases[] = {
+      {"ESC", "k SPACE*3 ESC", -500000, 1000000, false, false, END_ESC, "esc"},
+      {"the last bar", "k SPACE*74 x", -500000, 1000000, false, false, END_FINISHED, "finished"},
+      {"the loss limit", "k SPACE SPACE ESC", -1, 1000000, false, false, END_LOSS_LIMIT, "loss_limit"},
+      {"the target", "s SPACE SPACE ESC", -500000, 1000, true, false, END_TARGET, "target"},
+      {"a signal", "k SPACE ESC", -500000, 1000000, false, true, END_SIGNAL, "signal"},
+  };
+  // clang-format on
+  for (const end_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    new_game();
+    flat_prices(0, 500);
+    if (c.short_fall) flat_prices(NEXT + 1, 450);
+    max_loss = c.loss, target_profit = c.target;
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    if (c.signal) std::raise(SIGTERM); // before the first key: every read is ESC
+    play(c.keys);
+    EXPECT_EQ(game_end, c.end);
+    EXPECT_EQ(first_pos, NEXT);
+    EXPECT_EQ(step_eval[0], 0) << "the first pass";
+    EXPECT_EQ(step_eval[cur_pos - first_pos], total_pl) << "the last value is the total";
+    EXPECT_EQ(game_clock, 4242);
+
+    char prog[] = "travekon", word[] = "-T1";
+    char *argv[] = {prog, word, nullptr};
+    // after a signal no screen waits for a key: the log stays the last thing on the screen
+    after_game(2, argv, c.signal);
+    if (c.signal) {
+      EXPECT_EQ(text_row(25), "") << "no results screen";
+    }
+    quit_requested = 0;
+    std::vector<std::string> lines = read_lines(dir + "/travekon/history.csv");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], HISTORY_HEADER);
+    history_entry e;
+    ASSERT_TRUE(parse_history_line(lines[1], &e)) << lines[1];
+    EXPECT_EQ(e.end, c.word);
+    EXPECT_EQ(e.clock, 4242);
+    EXPECT_EQ(e.code, 5401);
+    EXPECT_EQ(e.steps, cur_pos - NEXT);
+    EXPECT_EQ(e.units, c.signal ? 0 : 1) << "after the signal not even the first key is read";
+    EXPECT_EQ(e.options, "-T1");
+    EXPECT_EQ(e.first_date, iso_date(date[NEXT - 1]));
+    EXPECT_EQ(e.last_date, iso_date(date[cur_pos - 1]));
+    // the total is the log's total line
+    EXPECT_EQ(e.total, total_pl);
+    char total_line[64];
+    snprintf(total_line, sizeof total_line, "\n合計損益 = %12s\n", money_text(int32_t(e.total)));
+    EXPECT_NE(log_text().find(total_line), std::string::npos) << total_line;
+  }
+  unsetenv("XDG_DATA_HOME");
+}
+
+// Flat at 500: after the order's pass (still the value before it) each step values the unit.
+TEST_F(GameLoop, TheEvaluationAfterEachStep) {
+  flat_prices(0, 500);
+  cp[NEXT + 1] = 520;
+  play("k SPACE SPACE F1 ESC");
+  int32_t one = trade_amount(500, 2) - trade_amount(500, 1);
+  int32_t up = trade_amount(520, 2) - trade_amount(500, 1);
+  EXPECT_EQ(step_eval[0], 0);
+  EXPECT_EQ(step_eval[1], one);
+  EXPECT_EQ(step_eval[2], up) << "the total of the unit closed at 520";
+  EXPECT_EQ(total_pl, up);
+  game_record g = recorded_game();
+  EXPECT_EQ(g.steps, 2);
+  EXPECT_EQ(g.bars, 4) << "and the bar after the last, where an order of the last pass fills";
+  EXPECT_EQ(g.dates[0], date[NEXT - 1]);
+  EXPECT_EQ(g.closes[2], 520);
+  EXPECT_EQ(g.first_open, op[NEXT]);
+  std::vector<fill_mark> marks = fill_marks(g);
+  ASSERT_EQ(marks.size(), 1u);
+  EXPECT_EQ(marks[0].bar, 1);
+  EXPECT_TRUE(marks[0].buy);
 }
 
 } // namespace

@@ -4,8 +4,10 @@
 #include "support/fixture.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -228,6 +230,12 @@ TEST_F(Startup, ProgramWordsAreCheckedBeforeTheGame) {
       {"--headless --clock=abc", "error : unknown or incomplete word --clock=abc\n"},
       {"--headless --keys=", "error : unknown or incomplete word --keys=\n"},
       {"--headles", "error : unknown or incomplete word --headles\n"},
+      {"--headless --scale=0", "error : unknown or incomplete word --scale=0\n"},
+      {"--headless --scale=17", "error : unknown or incomplete word --scale=17\n"},
+      {"--headless --scale=2x", "error : unknown or incomplete word --scale=2x\n"},
+      {"--headless --pace=", "error : unknown or incomplete word --pace=\n"},
+      {"--headless --pace=60001", "error : unknown or incomplete word --pace=60001\n"},
+      {"--headless --pace=-5", "error : unknown or incomplete word --pace=-5\n"},
   };
   // clang-format on
   for (const row &r : rows) {
@@ -262,6 +270,76 @@ TEST_F(Startup, ShortStockIsDrawnAgain) {
   fixture::run_result r = game("--headless --print-bars --clock=" + std::to_string(clock));
   ASSERT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.substr(0, 5), std::to_string(expected) + ",");
+}
+
+// --codes=LIST draws index r x k / 32768 of its k codes, the game's own draw in shape, and
+// --codes=all the same over every code of the data in ascending order; a short stock is drawn
+// again. Over many clocks only the listed codes come, each of them.
+TEST_F(Startup, CodesDrawOnlyTheListedStocks) {
+  std::vector<int32_t> days = fixture::market_days(950102, 991230);
+  days.resize(300);
+  std::vector<fixture::stock> stocks;
+  std::vector<int32_t> every;
+  for (int32_t c : {5406, 5401, 1010, 1001, 1004, 1007, 1002}) { // not in code order in the file
+    stocks.push_back(
+        fixture::walk_stock(c, "S" + std::to_string(c), c == 1004 ? 150 : 300, static_cast<uint32_t>(c)));
+    every.push_back(c);
+  }
+  std::sort(every.begin(), every.end());
+  fixture::write_dpac(dir + "/a.dpac", days, stocks);
+  fixture::write_rdd_cfg(dir, {"a.dpac"});
+  struct row {
+    const char *word;
+    std::vector<int32_t> pool;
+  };
+  const row rows[] = {
+      {"--codes=1004,5401,1010", {1004, 5401, 1010}},
+      {"--codes=1007", {1007}},
+      {"--codes=1002,,1002,5406", {1002, 1002, 5406}},
+      {"--codes=all", every},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.word);
+    std::set<int32_t> drawn;
+    for (int64_t clock = 7; clock < 24 * 2731; clock += 2731) { // seeds spread over 16 bits
+      seed_random(static_cast<uint32_t>(clock));
+      int32_t expected;
+      do {
+        expected = r.pool[static_cast<size_t>(random_number() * static_cast<int64_t>(r.pool.size()) / 32768)];
+      } while (expected == 1004); // 150 bars: too short for the chart
+      fixture::run_result g =
+          game(std::string("--headless --print-bars --clock=") + std::to_string(clock) + " " + r.word);
+      ASSERT_EQ(g.exit_code, 0) << clock << g.out;
+      int32_t code = std::stoi(g.out.substr(0, g.out.find(',')));
+      EXPECT_EQ(code, expected) << clock;
+      drawn.insert(code);
+    }
+    std::set<int32_t> playable(r.pool.begin(), r.pool.end());
+    playable.erase(1004);
+    EXPECT_EQ(drawn, playable) << "every playable code of the pool comes in 24 clocks";
+  }
+}
+
+TEST_F(Startup, CodesWordsThatCannotBeRead) {
+  const char *const bad = "error : --codes= takes codes 1..2559999 separated by commas, or all (";
+  struct row {
+    const char *args;
+    std::string out;
+  };
+  const row rows[] = {
+      {"--codes=x", std::string(bad) + "--codes=x)\n"},
+      {"--codes=0", std::string(bad) + "--codes=0)\n"},
+      {"--codes=2560000", std::string(bad) + "--codes=2560000)\n"},
+      {"--codes=12,-5", std::string(bad) + "--codes=12,-5)\n"},
+      {"--codes=ALL", std::string(bad) + "--codes=ALL)\n"},
+      {"--codes=", "error : unknown or incomplete word --codes=\n"},
+      {"--codes=,", "error : unknown or incomplete word --codes=,\n"},
+  };
+  for (const row &r : rows) {
+    fixture::run_result res = game(std::string("--headless ") + r.args);
+    EXPECT_EQ(res.exit_code, 1) << r.args;
+    EXPECT_EQ(res.out, r.out) << r.args;
+  }
 }
 
 TEST_F(Startup, PrintBarsIsTheWholeHistoryAsCsv) {

@@ -126,6 +126,13 @@ TEST_F(Failures, CutFileIsDamaged) {
   fixture::write_file(at("a.dpac"), b);
   expect_failure("",
                  "error : dpac_file[] (a.dpac) is damaged: the code table runs past the end of the file\n");
+  // --codes=all reads every file's tables first, and refuses them in the same words
+  expect_failure("--codes=all",
+                 "error : dpac_file[] (a.dpac) is damaged: the code table runs past the end of the file\n");
+  b.resize(6 + 3 * 300 - 1);
+  fixture::write_file(at("a.dpac"), b);
+  expect_failure("--codes=all",
+                 "error : dpac_file[] (a.dpac) is damaged: the date table runs past the end of the file\n");
 }
 
 // 5121 days end the run, and only after every file was read (a missing file after them
@@ -155,16 +162,48 @@ TEST_F(Failures, DayCountDoesNotWrap) {
   expect_failure("", "error : too many dpac data.\n        it should be less than MAXDATA (=5120)\n");
 }
 
+// No code of the pool gives a game: the line says what was asked for and what the data holds.
 TEST_F(Failures, NoStockHasBarsEnoughForTheChart) {
   six_stocks(at("a.dpac"), 950101, 246);
-  fixture::write_rdd_cfg(dir, {"a.dpac"});
-  expect_failure("", "error : no stock has enough bars for this chart (247 needed)\n");
-  expect_failure("-G1", "error : no stock has enough bars for this chart (981 needed)\n");
-  expect_failure("-M", "error : no stock has enough bars for this chart (247 needed)\n");
+  fixture::write_file(at("b.dpac"), fixture::dpac_bytes(calendar_days(950101, 246), {flat(1301, 246)}));
+  fixture::write_rdd_cfg(dir, {"a.dpac", "b.dpac"});
+  const std::string six = "the data holds 7 codes: 1301, 5401, 5402, 5403, 5404, 5405, 5406\n";
+  struct row {
+    const char *args;
+    std::string message;
+  };
+  const row rows[] = {
+      {"",
+       "error : no stock has enough bars for this chart (247 needed, 246 at most) among the codes 5401..5406; " +
+           six},
+      {"-G1",
+       "error : no stock has enough bars for this chart (981 needed, 246 at most) among the codes 5401..5406; " +
+           six},
+      {"-M",
+       "error : no stock has enough bars for this chart (247 needed, 9 at most) among the codes 5401..5406; " +
+           six},
+      {"--codes=5402,1301,9999",
+       "error : no stock has enough bars for this chart (247 needed, 246 at most) among the codes 5402, 1301, 9999; " +
+           six},
+      {"--codes=all",
+       "error : no stock has enough bars for this chart (247 needed, 246 at most) among the data's 7 codes\n"},
+      {"--codes=7203", "error : no stock of the code 7203 is in the data; " + six},
+      {"--codes=1,2,3,4,5,6,7,8,9,10",
+       "error : no stock of the codes 1, 2, 3, 4, 5, 6, 7, 8 and 2 more is in the data; " + six},
+  };
+  for (const row &r : rows) expect_failure(r.args, r.message);
   fixture::run_result r = fixture::run_game(dir, "--headless --print-bars --clock=1 -G7");
   EXPECT_EQ(r.exit_code, 0); // 100 + 880 / 7 + 1 = 226 bars are enough
+
+  // a data set without the game's own codes: the line tells how to play the others
+  fixture::write_rdd_cfg(dir, {"b.dpac"});
+  expect_failure("",
+                 "error : no stock of the codes 5401..5406 is in the data; the data holds 1 code: 1301 "
+                 "(--codes=all draws from them)\n");
   fixture::write_rdd_cfg(dir, {});
-  expect_failure("", "error : no stock has enough bars for this chart (247 needed)\n");
+  expect_failure("",
+                 "error : no stock of the codes 5401..5406 is in the data; the data holds no stock at all\n");
+  expect_failure("--codes=all", "error : the data holds no stock to draw from\n");
 }
 
 TEST_F(Failures, CandleWidthBelowOne) {

@@ -106,17 +106,36 @@ TEST_F(console, long_formats_are_not_cut) {
   EXPECT_EQ(text_row(19), std::string(60, 'q') + "|   42|ab  |");
 }
 
-TEST_F(console, closed_graphics_sends_utf8_to_stdout) {
+// Closed graphics: the terminal gets UTF-8, and the text screen goes on showing the same.
+TEST_F(console, closed_graphics_sends_utf8_to_stdout_and_the_text_screen) {
+  setfillstyle(FILL_SOLID, 3);
+  bar(100, 100, 300, 300); // the chart that was on the screen
   console_printf("\x1b[1;1Hkept");
   closegraph();
+  EXPECT_EQ(text_row(1), "kept"); // closing leaves the text plane as it was
+  int beeps = beep_count();
   testing::internal::CaptureStdout();
   console_printf("x\\y%s\x1b[2J\n", KEN.c_str());
   console_write(KEN.data(), 1);     // split character: held back ...
   console_write(KEN.data() + 1, 1); // ... until its second byte
-  console_write("\xB1", 1);         // half-width katakana
+  console_write("\xB1\a", 2);       // half-width katakana, BEL
   std::string out = testing::internal::GetCapturedStdout();
-  EXPECT_EQ(out, "x\xC2\xA5y" + KEN_UTF8 + "\x1b[2J\n" + KEN_UTF8 + "\xEF\xBD\xB1");
-  EXPECT_EQ(text_row(1), "kept"); // the text plane keeps its contents
+  EXPECT_EQ(out, "x\xC2\xA5y" + KEN_UTF8 + "\x1b[2J\n" + KEN_UTF8 + "\xEF\xBD\xB1\a");
+  EXPECT_EQ(beep_count() - beeps, 1) << "one beep for one BEL";
+  EXPECT_EQ(text_row(1), "");
+  EXPECT_EQ(text_row(2), KEN + "\xB1");
+  // the screen is the text alone, on black: the graphics plane is not shown
+  static uint8_t screen[SCREEN_H][SCREEN_W];
+  compose_screen(screen);
+  int lit = 0, lit_outside_row2 = 0;
+  for (int y = 0; y < SCREEN_H; y++)
+    for (int x = 0; x < SCREEN_W; x++)
+      if (screen[y][x] != 0) {
+        lit++;
+        lit_outside_row2 += (y < 16 || y >= 32 || x >= 24);
+      }
+  EXPECT_GT(lit, 20);
+  EXPECT_EQ(lit_outside_row2, 0);
 }
 
 TEST_F(console, graphics_start_clears_both_planes_and_homes_the_cursor) {

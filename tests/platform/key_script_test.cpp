@@ -216,12 +216,20 @@ TEST_F(key_script, a_signal_turns_every_later_read_into_esc) {
   char buf[4] = "xx";
   read_line(buf, sizeof buf);
   EXPECT_STREQ(buf, "");
+  EXPECT_EQ(quit_request(), QUIT_SIGNAL);
   quit_requested = 0;
+  EXPECT_EQ(quit_request(), QUIT_NONE);
   std::raise(SIGINT);
   EXPECT_EQ(read_key(), KEY_ESC);
+  EXPECT_EQ(quit_request(), QUIT_SIGNAL);
+  request_quit(); // a closed window after the signal: still the signal
+  EXPECT_EQ(quit_request(), QUIT_SIGNAL);
   quit_requested = 0;
   request_quit();
   EXPECT_EQ(read_key(), KEY_ESC);
+  EXPECT_EQ(quit_request(), QUIT_WINDOW);
+  std::raise(SIGTERM);
+  EXPECT_EQ(quit_request(), QUIT_SIGNAL);
 }
 
 TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock) {
@@ -242,7 +250,7 @@ TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock) {
     if (played.back() == KEY_ESC) break;
   }
   EXPECT_EQ(clock_seconds(), recorded_clock); // frozen for the whole run
-  record_stop();
+  stop_recording();
 
   key_script_reset();
   clock_unset();

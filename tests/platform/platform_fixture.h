@@ -11,14 +11,14 @@ struct headless_screen : ::testing::Test {
   void SetUp() override {
     platform_open(headless_backend(), "");
     key_script_reset();
-    record_stop();
+    stop_recording();
     quit_requested = 0;
     graphics_start();
   }
   void TearDown() override {
     closegraph();
     key_script_reset();
-    record_stop();
+    stop_recording();
     quit_requested = 0;
     clock_unset();
   }

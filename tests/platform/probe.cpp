@@ -2,17 +2,19 @@
 // operation, writes a screenshot and then the code of every key it reads until ESC.
 //
 //   platform_probe [--headless] KEYS_OUT SHOT.png   draw, shoot, read keys into KEYS_OUT
-//   platform_probe --check-xwd WINDOW.xwd            does a capture of the window show the
-//                                                    picture (whole scale, letter-boxed)? exit 0 if so
-#include <algorithm>
+//   platform_probe --check-xwd WINDOW.xwd X Y W H    does a capture of the window show the
+//                                                    picture at W x H from X, Y? exit 0 if so
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "support/window_picture.h"
 
 static void draw_picture() {
   cleardevice();
@@ -65,8 +67,9 @@ static int channel(uint32_t pixel, uint32_t mask) {
   return static_cast<int>(v * 255 / mask);
 }
 
-// Compares a ZPixmap XWD of the window with the picture the headless screen composes.
-static int check_xwd(const char *path) {
+// Compares a ZPixmap XWD of the window with the picture the headless screen composes, shown at
+// the place given.
+static int check_xwd(const char *path, picture_place at) {
   std::string b = file_bytes(path);
   if (b.size() < 100) {
     std::printf("no capture in %s\n", path);
@@ -75,7 +78,7 @@ static int check_xwd(const char *path) {
   uint32_t header = be32(b, 0), format = be32(b, 8), width = be32(b, 16), height = be32(b, 20);
   uint32_t byte_order = be32(b, 28), bpp = be32(b, 44), line = be32(b, 48);
   uint32_t rmask = be32(b, 56), gmask = be32(b, 60), bmask = be32(b, 64), ncolors = be32(b, 76);
-  if (format != 2 || (bpp != 32 && bpp != 24) || width < SCREEN_W || height < SCREEN_H) {
+  if (format != 2 || (bpp != 32 && bpp != 24) || width > 16384 || height > 16384) {
     std::printf("capture %ux%u format %u bpp %u: not a picture of the screen\n", width, height, format, bpp);
     return 1;
   }
@@ -84,43 +87,46 @@ static int check_xwd(const char *path) {
     std::printf("capture cut short\n");
     return 1;
   }
-  // the largest whole scale that fits, centred, black around it
-  int scale = static_cast<int>(std::min(width / SCREEN_W, height / SCREEN_H));
-  uint32_t ox = (width - uint32_t(SCREEN_W * scale)) / 2, oy = (height - uint32_t(SCREEN_H * scale)) / 2;
+  std::vector<uint32_t> window(size_t(width) * height);
+  for (uint32_t y = 0; y < height; y++)
+    for (uint32_t x = 0; x < width; x++) {
+      size_t off = data + size_t(y) * line + size_t(x) * (bpp / 8);
+      uint32_t p = 0;
+      for (uint32_t i = 0; i < bpp / 8; i++) {
+        uint32_t byte = uint8_t(b[off + i]);
+        p |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (bpp / 8 - 1 - i));
+      }
+      window[size_t(y) * width + x] =
+          uint32_t(channel(p, rmask)) << 16 | uint32_t(channel(p, gmask)) << 8 | uint32_t(channel(p, bmask));
+    }
   platform_open(headless_backend(), "TRAVEKON.EXE Ver.1.2");
   graphics_start();
   draw_picture();
   static uint8_t screen[SCREEN_H][SCREEN_W];
   compose_screen(screen);
-  long wrong = 0;
-  for (uint32_t y = 0; y < height; y++)
-    for (uint32_t x = 0; x < width; x++) {
-      size_t at = data + size_t(y) * line + size_t(x) * (bpp / 8);
-      uint32_t p = 0;
-      for (uint32_t i = 0; i < bpp / 8; i++) {
-        uint32_t byte = uint8_t(b[at + i]);
-        p |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (bpp / 8 - 1 - i));
-      }
-      bool inside =
-          x >= ox && y >= oy && x < ox + uint32_t(SCREEN_W * scale) && y < oy + uint32_t(SCREEN_H * scale);
-      const palette_rgb &want = PALETTE[inside ? screen[(y - oy) / scale][(x - ox) / scale] : 0];
-      if (channel(p, rmask) != want.r || channel(p, gmask) != want.g || channel(p, bmask) != want.b) {
-        if (wrong++ == 0) std::printf("first difference at window pixel %u,%u\n", x, y);
-      }
+  std::vector<uint32_t> want(size_t(SCREEN_W) * SCREEN_H);
+  for (int y = 0; y < SCREEN_H; y++)
+    for (int x = 0; x < SCREEN_W; x++) {
+      const palette_rgb &c = PALETTE[screen[y][x]];
+      want[size_t(y) * SCREEN_W + size_t(x)] = uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
     }
-  if (wrong) {
-    std::printf("%ld window pixels differ from the headless screen\n", wrong);
+  std::string wrong = picture_mismatch(window.data(), int(width), int(height), want.data(), at);
+  if (!wrong.empty()) {
+    std::printf("window %ux%u: %s\n", width, height, wrong.c_str());
     return 1;
   }
-  std::printf("window %ux%u matches the headless screen at scale %d\n", width, height, scale);
+  std::printf("window %ux%u matches the headless screen at %dx%d+%d+%d\n", width, height, at.w, at.h, at.x,
+              at.y);
   return 0;
 }
 
 int main(int argc, char **argv) {
-  if (argc == 3 && std::strcmp(argv[1], "--check-xwd") == 0) return check_xwd(argv[2]);
+  if (argc == 7 && std::strcmp(argv[1], "--check-xwd") == 0)
+    return check_xwd(argv[2],
+                     {std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6])});
   bool headless = argc == 4 && std::strcmp(argv[1], "--headless") == 0;
   if (argc != 3 && !headless) {
-    std::fprintf(stderr, "usage: platform_probe [--headless] KEYS_OUT SHOT.png | --check-xwd FILE\n");
+    std::fprintf(stderr, "usage: platform_probe [--headless] KEYS_OUT SHOT.png | --check-xwd FILE X Y W H\n");
     return 2;
   }
   const char *keys_out = argv[argc - 2], *shot = argv[argc - 1];
@@ -138,6 +144,6 @@ int main(int argc, char **argv) {
     if (k == KEY_ESC) break;
   }
   std::fclose(out);
-  closegraph();
+  screen_done();
   return 0;
 }

@@ -33,6 +33,8 @@ if (typeof WebSocket !== 'function') {
 const work = mkdtempSync(join(tmpdir(), 'travekon-page-'));
 const served = join(work, 'served'); // the page, and the key scripts beside it
 const nativeRun = join(work, 'native'); // the native games' folder
+const nativeData = join(work, 'data'); // and their data folder, with history.csv
+const PAGE_HISTORY = '/home/web_user/.local/share/travekon/history.csv'; // the page's, in the browser's storage
 const firstScreen = join(process.cwd(), 'page-first-screen.png'); // the page as a player sees it, to look at
 let failures = 0;
 let checks = 0;
@@ -80,7 +82,11 @@ function logSizes() {
 function playNative(words) {
   const before = logSizes();
   const t0 = performance.now();
-  const r = spawnSync(join(nativeDir, 'travekon'), ['--headless', ...words], { cwd: nativeRun, maxBuffer: 1 << 26 });
+  const r = spawnSync(join(nativeDir, 'travekon'), [...words, '--headless'], {
+    cwd: nativeRun,
+    maxBuffer: 1 << 26,
+    env: { ...process.env, XDG_DATA_HOME: nativeData }, // the history of these games alone
+  });
   const ms = performance.now() - t0;
   const after = logSizes();
   const log = Object.keys(after).find((n) => after[n] !== before[n]) || null;
@@ -211,11 +217,13 @@ async function pageFile(path) {
 
 async function pageResult() {
   try {
-    await waitFor('travekon.done', 120000, 'the end of the game in the page');
+    await waitFor('travekon.done', 20000, "the end of the game in the page");
   } catch (e) {
+    await screenshot('page-failure.png').catch(() => {});
     const said = await evaluate('location.href + " " + JSON.stringify(travekon) + " " + document.getElementById("status").textContent + " | " + ' +
       'document.getElementById("terminal").textContent.slice(-300)').catch(() => '');
-    throw new Error(`${e.message} (the page: ${said})`);
+    const out = await evaluate('new TextDecoder().decode(travekon.output()).slice(-400)').catch(() => '');
+    throw new Error(`${e.message} (the page: ${said}; its standard output ends: ${JSON.stringify(out)})`);
   }
   const r = await evaluate('({ status: travekon.status, beeps: travekon.beeps, out: Array.from(travekon.output()), ' +
     'first: travekon.firstScreen, start: travekon.mainStart, end: travekon.ended })');
@@ -229,11 +237,13 @@ const count = (bytes, v) => bytes.reduce((n, b) => n + (b === v ? 1 : 0), 0);
 const text = (bytes) => new TextDecoder().decode(bytes);
 
 // The page's game and the native one: exit code, terminal text, beeps, and the files named.
-async function compare(name, page, native, files) {
+// mask: what of the terminal's text may differ (the wall clock), made the same on both sides.
+async function compare(name, page, native, files, mask = null) {
   check(page.status === native.status, `${name}: exit code ${page.status} in the page, ${native.status} natively`);
   const a = withoutBel(page.out);
   const b = withoutBel(native.stdout);
-  if (!check(sameBytes(a, b), `${name}: the terminal's text differs`)) {
+  const same = mask ? mask(text(a)) === mask(text(b)) : sameBytes(a, b);
+  if (!check(same, `${name}: the terminal's text differs`)) {
     writeFileSync(join(work, `${name}.page.out`), a);
     writeFileSync(join(work, `${name}.native.out`), b);
   }
@@ -278,8 +288,10 @@ async function replays() {
   for (const row of rows) {
     const keysName = `replays/${row.name}.keys`;
     const keys = readFileSync(join(sourceDir, 'tests', keysName), 'utf8');
-    const native = playNative([`--clock=${row.clock}`, ...row.options, `--keys=${keysName}`]);
-    await openPage({ args: row.options.join(' '), clock: row.clock, keys: keysName });
+    // the page paces a script's keys as the window does, unless told not to
+    const words = [...row.options, '--pace=0'];
+    const native = playNative([...words, `--clock=${row.clock}`, `--keys=${keysName}`]); // as the page has them
+    await openPage({ args: words.join(' '), clock: row.clock, keys: keysName });
     const page = await pageResult();
     check(native.log !== null, `${row.name}: the native game wrote no trade log`);
     await compare(row.name, page, native, [native.log, ...scriptOutputs(keys)]);
@@ -289,6 +301,14 @@ async function replays() {
       `${(page.end - page.start).toFixed(0)} ms in the page, ${native.ms.toFixed(0)} ms natively (whole run)`);
   }
   check(collected, 'no trade log collected two games (the replays give the same stock twice)');
+  // the history the page keeps: the same games, line by line, but for the wall clock of each
+  // and the native game's --headless among the words
+  const wallClockCut = (bytes) =>
+    text(bytes || new Uint8Array()).replace(/^[^,\n]*,/gm, ',').replace(/ --headless$/gm, '');
+  const pageHistory = await pageFile(PAGE_HISTORY);
+  const nativeHistory = readMaybe(join(nativeData, 'travekon/history.csv'));
+  check(nativeHistory !== null && wallClockCut(pageHistory) === wallClockCut(nativeHistory),
+    `the history in the page is not the native one:\n${wallClockCut(pageHistory)}\n${wallClockCut(nativeHistory)}`);
 }
 
 // Addresses without a game: the same texts and exit codes as the native game's command lines.
@@ -399,6 +419,9 @@ async function keyEvents() {
     ...Array(2).fill(space),
     k('Escape', 'Escape', false, 'ESC'),
   ];
+  // the log's screen and the results screen, a key each once it shows
+  const after = [k('Enter', 'Enter', false, 'RETURN'), k(' ', 'Space', false, 'SPACE')];
+  plan.push(...after);
   const script = plan.map((p) => p.token).filter((t) => t).join(' ') + '\n';
   writeFileSync(join(nativeRun, 'events.keys'), script);
   const native = playNative(['-P', '--clock=424243', '--keys=events.keys']);
@@ -412,7 +435,11 @@ async function keyEvents() {
     'return [c.width, c.height, b.width, b.height]; })()');
   check(Math.abs(fit[0] / fit[1] - 1.6) < 0.01 && (fit[2] - fit[0] < 2 || fit[3] - fit[1] < 2) &&
     fit[0] <= fit[2] && fit[1] <= fit[3], `key-events: the screen does not fit the page (${fit})`);
-  for (const p of plan) await press(p.event);
+  for (const p of plan.slice(0, -after.length)) await press(p.event);
+  for (const p of after) {
+    await waitFor('travekon.waiting', 10000, 'the screen after the game');
+    await press(p.event);
+  }
   const page = await pageResult();
   await compare('key-events', page, native, [native.log]);
 }
@@ -454,8 +481,46 @@ async function storageFull() {
   const said = await evaluate('document.getElementById("status").textContent');
   await evaluate('Object.keys(localStorage).filter((k) => k.startsWith("junk")).forEach((k) => localStorage.removeItem(k))');
   check(page.status === 0, 'storage-full: the game did not end with exit code 0');
-  check(said.includes(`did not keep ${native.log}`), `storage-full: the page said "${said}"`);
+  check(said.includes('The browser did not keep '), `storage-full: the page said "${said}"`);
   check(sameBytes(await pageFile(native.log), readMaybe(join(nativeRun, native.log))), 'storage-full: the trade logs differ');
+}
+
+// Auto-play (the a key, as in the window) steps by itself until a notice, the last bar or a
+// key; its steps are RETURNs to the game, so the page's --record of the game, played natively,
+// writes the same log.
+async function autoPlay() {
+  const words = ['-M', '--pace=1'];
+  await openPage({ args: [...words, '--record=auto.keys'].join(' '), clock: '7777' });
+  await waitFor('travekon.firstScreen !== null', 30000, 'the first screen');
+  // a starts auto-play where the game waits for its next command, and answers a notice,
+  // "hit any key" and the screens after the game like any key
+  for (let i = 0; i < 200 && !(await evaluate('travekon.done')); i++) {
+    await waitFor('travekon.waiting || travekon.done', 30000, 'auto-play to stop');
+    if (!(await evaluate('travekon.done'))) await press(keyEvent('a', 'KeyA'));
+  }
+  const page = await pageResult();
+  const record = await pageFile('auto.keys');
+  check(record !== null && (text(record).match(/^RETURN$/gm) || []).length >= 20, 'auto-play: too few steps recorded');
+  writeFileSync(join(nativeRun, 'auto.keys'), record || '');
+  const native = playNative([...words, '--keys=auto.keys']);
+  await compare('auto-play', page, native, [native.log]);
+
+  const history = playNative(['--history']);
+  await openPage({ args: '--history' });
+  await waitFor('travekon.waiting', 30000, "the history's picture");
+  await screenshot('page-history.png');
+  await press(keyEvent(' ', 'Space'));
+  // the table names the history's file: the page's is in its own home folder
+  const atPage = Buffer.from(history.stdout).toString('latin1').replaceAll(`${nativeData}/travekon/`,
+    PAGE_HISTORY.replace(/history\.csv$/, ''));
+  const wallClock = (t) => t.replace(/\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d/g, 'WHEN');
+  await compare('history', await pageResult(), { ...history, stdout: new Uint8Array(Buffer.from(atPage, 'latin1')) }, [],
+    wallClock);
+}
+
+async function screenshot(name) {
+  const shot = await tools.send('Page.captureScreenshot', { format: 'png' }, session);
+  writeFileSync(join(process.cwd(), name), Buffer.from(shot.data, 'base64'));
 }
 
 // ---- the run ----
@@ -487,12 +552,10 @@ async function main() {
   ({ sessionId: session } = await tools.send('Target.attachToTarget', { targetId, flatten: true }));
   await tools.send('Page.enable', {}, session);
 
-  await replays();
-  await noGames();
-  await viewer();
-  await keyEvents();
-  await leaving();
-  await storageFull();
+  // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
+  const parts = { replays, noGames, viewer, keyEvents, leaving, autoPlay, storageFull };
+  for (const [name, part] of Object.entries(parts))
+    if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }
 
 function stop(child) {

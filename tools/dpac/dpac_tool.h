@@ -1,6 +1,7 @@
 // The dpac tool: CSV import, dump, and the sample data.
 #pragma once
 
+#include "csv.h"
 #include "market/dpac_format.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ struct dpac_image {
 };
 
 constexpr size_t NAME_BYTES = 12; // the game keeps 12 of the 13 name bytes
-constexpr int32_t MAX_CODE = 255 * 10000 + 9999;
+constexpr int32_t MAX_CODE = DPAC_MAX_CODE;
 
 std::vector<uint8_t> dpac_bytes(const dpac_image &image);
 // Writes through a temporary file and renames it, so a failure leaves no file behind.
@@ -35,7 +36,41 @@ int month_length(int year, int month); // days, February of a leap year 29
 
 // "dpac: WHERE: WHY" on standard error, exit code 1.
 [[noreturn]] void stop(const std::string &where, const std::string &why);
+// A command line the tool cannot read: "dpac: COMMAND: WHY", then the command's usage, on
+// standard error, exit code 1.
+[[noreturn]] void usage_fault(const std::string &command, const std::string &why);
+
+// ---- the stocks of build and import (stock_input.cpp) -----------------------------------------
+constexpr int32_t FIRST_FREE_CODE = 9001; // a ticker gets the first free code from here on
+
+struct stock_input {
+  int32_t code = 0;   // given, or a free one for a ticker
+  std::string ticker; // empty for a stock given by its code
+  std::string file;
+  std::string name;   // Shift-JIS, at most NAME_BYTES
+  bool named = false; // by --name
+  csv_history history;
+};
+
+struct stock_inputs {
+  std::vector<stock_input> stocks; // in the order of the command line
+  double scale = 1;
+};
+
+// The words after the output of build or import, each file read; every fault ends the tool
+// with its one line and no output written.
+stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv);
+// On standard error, once nothing can fail but the writing: rows skipped, prices of few digits,
+// days without trading.
+void say_warnings(const stock_inputs &in);
+std::string stock_key(const stock_input &s); // its ticker, or its code
+void say_codes(const stock_inputs &in);      // "AAPL is code 9001 (AAPL.csv)" for each ticker
+// The stocks' days on the dates, in command-line order; a stock without a row on any of them is
+// left out when only_present, else it gets days of zero volume.
+dpac_image stocks_image(const std::vector<stock_input> &stocks, const std::vector<int32_t> &dates,
+                        bool only_present);
 
 int dpac_build(int argc, char **argv);
+int dpac_import(int argc, char **argv);
 int dpac_dump(int argc, char **argv);
 int dpac_sample(int argc, char **argv);

@@ -31,7 +31,7 @@ std::vector<uint8_t> read_part(FILE *f, const std::string &path, int64_t offset,
 } // namespace
 
 int dpac_dump(int argc, char **argv) {
-  if (argc < 1 || argc > 2) stop("dump", "usage: dpac dump FILE [CODE]");
+  if (argc < 1 || argc > 2) usage_fault("dump", argc < 1 ? "no file given" : "more than FILE and CODE given");
   std::string path = argv[0];
   FILE *f = fopen(path.c_str(), "rb");
   struct stat st;

@@ -131,10 +131,7 @@ std::vector<dpac_record> walk(const sample_stock &s, const std::vector<int32_t> 
 } // namespace
 
 int dpac_sample(int argc, char **argv) {
-  if (argc != 1) {
-    fprintf(stderr, "dpac: usage: dpac sample DIR\n");
-    return 1;
-  }
+  if (argc != 1) usage_fault("sample", argc < 1 ? "no folder given" : "more than one folder given");
   std::string dir = argv[0];
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);

@@ -1,0 +1,383 @@
+// The history of every game: history.csv in the player's data folder, one line a game, only
+// ever appended to; and --history's table of it.
+#include "game/game.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+
+#include "platform/platform.h"
+
+const char HISTORY_HEADER[] =
+    "finished,clock,code,name,period,bar_width,first_date,last_date,steps,units,wins,"
+    "losses,total,buy_hold,max_drawdown,fees,end,options";
+
+namespace {
+
+constexpr int HISTORY_COLUMNS = 18; // more may follow in a later version: they are read past
+constexpr int LAST_GAMES = 10;
+
+// Valid UTF-8 is kept; a byte that is not, and every control character, becomes "?", so a
+// line of the history is always one line of text.
+std::string clean_utf8(const std::string &s) {
+  std::string out;
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    bool ok = n > 0 && i + n <= s.size() && !(n == 2 && b < 0xC2) && !(n == 4 && b > 0xF4);
+    for (size_t k = 1; ok && k < n; k++) ok = (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    if (ok && n == 3) {
+      unsigned char c = static_cast<unsigned char>(s[i + 1]);
+      ok = !(b == 0xE0 && c < 0xA0) && !(b == 0xED && c >= 0xA0); // overlong, surrogates
+    }
+    if (ok && n == 4) {
+      unsigned char c = static_cast<unsigned char>(s[i + 1]);
+      ok = !(b == 0xF0 && c < 0x90) && !(b == 0xF4 && c >= 0x90);
+    }
+    if (!ok) {
+      out += '?';
+      i++;
+      continue;
+    }
+    if (n == 1 && (b < 0x20 || b == 0x7F))
+      out += '?';
+    else
+      out.append(s, i, n);
+    i += n;
+  }
+  return out;
+}
+
+// A CSV field: quoted when it holds a comma or a quote, quotes doubled.
+std::string csv_field(const std::string &s) {
+  if (s.find_first_of(",\"") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+
+// The fields of a CSV line; false for a quote that does not close or stray text after one.
+bool split_csv(const std::string &line, std::vector<std::string> *fields) {
+  fields->clear();
+  size_t i = 0;
+  for (;;) {
+    std::string f;
+    if (i < line.size() && line[i] == '"') {
+      i++;
+      for (;;) {
+        if (i >= line.size()) return false;
+        if (line[i] == '"') {
+          if (i + 1 < line.size() && line[i + 1] == '"') {
+            f += '"';
+            i += 2;
+            continue;
+          }
+          i++;
+          break;
+        }
+        f += line[i++];
+      }
+      if (i < line.size() && line[i] != ',') return false;
+    } else {
+      size_t end = line.find(',', i);
+      if (end == std::string::npos) end = line.size();
+      f = line.substr(i, end - i);
+      if (f.find('"') != std::string::npos) return false;
+      i = end;
+    }
+    fields->push_back(f);
+    if (i >= line.size()) return true;
+    i++; // the comma
+  }
+}
+
+bool whole_number(const std::string &s, int64_t *v) {
+  if (s.empty() || s.size() > 19) return false;
+  size_t i = s[0] == '-' ? 1 : 0;
+  if (i == s.size()) return false;
+  int64_t n = 0;
+  for (size_t k = i; k < s.size(); k++) {
+    if (s[k] < '0' || s[k] > '9') return false;
+    if (n > (INT64_MAX - (s[k] - '0')) / 10) return false;
+    n = n * 10 + (s[k] - '0');
+  }
+  *v = i ? -n : n;
+  return true;
+}
+
+bool number32(const std::string &s, int32_t *v) {
+  int64_t n;
+  if (!whole_number(s, &n) || n < INT32_MIN || n > INT32_MAX) return false;
+  *v = int32_t(n);
+  return true;
+}
+
+bool date_text(const std::string &s) {
+  if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
+  for (size_t i = 0; i < s.size(); i++)
+    if (i != 4 && i != 7 && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+// A yen amount with commas between groups of three, a minus sign when negative.
+std::string grouped(int64_t v) {
+  char digits[32];
+  snprintf(digits, sizeof digits, "%lld", static_cast<long long>(v < 0 ? -v : v));
+  std::string out = v < 0 ? "-" : "";
+  size_t n = strlen(digits);
+  for (size_t i = 0; i < n; i++) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
+  return out;
+}
+
+// Columns a UTF-8 text takes on a terminal: two for the wide characters of Japanese text.
+int columns(const std::string &s) {
+  int cols = 0;
+  for (size_t i = 0; i < s.size();) {
+    unsigned char b = static_cast<unsigned char>(s[i]);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
+    uint32_t cp = b;
+    if (n == 2) cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
+    if (n == 3 && i + 2 < s.size())
+      cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
+    bool narrow = cp < 0x1100 || (cp >= 0xFF61 && cp <= 0xFF9F) || cp == 0xA5;
+    cols += narrow ? 1 : 2;
+    i += n;
+  }
+  return cols;
+}
+
+std::string pad(const std::string &s, int width) {
+  int cols = columns(s);
+  return cols >= width ? s : s + std::string(size_t(width - cols), ' ');
+}
+
+} // namespace
+
+std::string history_folder() {
+  const char *xdg = getenv("XDG_DATA_HOME");
+  if (xdg && xdg[0] == '/') return std::string(xdg) + "/travekon/";
+  const char *home = getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.local/share/travekon/";
+  return "";
+}
+
+std::string history_path() {
+  std::string folder = history_folder();
+  return folder.empty() ? "" : folder + "history.csv";
+}
+
+std::string local_time_iso(int64_t seconds) {
+  time_t t = time_t(seconds);
+  struct tm local;
+  if (!localtime_r(&t, &local)) return "1970-01-01T00:00:00+00:00";
+  char text[48], zone[16];
+  strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  strftime(zone, sizeof zone, "%z", &local); // +0900
+  // +09:00, as ISO 8601 writes the offset with the rest in its extended form
+  char iso[64];
+  if (strlen(zone) == 5)
+    snprintf(iso, sizeof iso, "%s%.3s:%s", text, zone, zone + 3);
+  else
+    snprintf(iso, sizeof iso, "%s%s", text, zone);
+  return iso;
+}
+
+std::string command_words(int argc, char **argv) {
+  std::string words;
+  for (int i = 1; i < argc; i++) {
+    if (i > 1) words += ' ';
+    words += argv[i];
+  }
+  return clean_utf8(words);
+}
+
+history_entry history_entry_of(const game_record &g, const game_results &r, const std::string &finished,
+                               const std::string &options) {
+  history_entry e;
+  e.finished = finished;
+  e.clock = game_clock;
+  e.code = stock_code;
+  std::string name = sjis_to_utf8(stock_name);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  e.name = clean_utf8(name);
+  e.period = period_word(chart_period);
+  e.bar_width = bar_width;
+  e.first_date = iso_date(g.dates[0]);
+  e.last_date = iso_date(g.dates[g.steps]);
+  e.steps = g.steps;
+  e.units = g.trade_count;
+  e.wins = r.wins;
+  e.losses = r.losses;
+  e.total = r.total;
+  e.buy_hold = r.buy_hold;
+  e.max_drawdown = r.max_drawdown;
+  e.fees = r.commission + r.levy;
+  e.end = end_word(r.end);
+  e.options = clean_utf8(options);
+  return e;
+}
+
+std::string history_line(const history_entry &e) {
+  const std::string fields[] = {
+      csv_field(e.finished),   std::to_string(e.clock),    std::to_string(e.code),
+      csv_field(e.name),       csv_field(e.period),        std::to_string(e.bar_width),
+      csv_field(e.first_date), csv_field(e.last_date),     std::to_string(e.steps),
+      std::to_string(e.units), std::to_string(e.wins),     std::to_string(e.losses),
+      std::to_string(e.total), std::to_string(e.buy_hold), std::to_string(e.max_drawdown),
+      std::to_string(e.fees),  csv_field(e.end),           csv_field(e.options),
+  };
+  static_assert(sizeof fields / sizeof *fields == HISTORY_COLUMNS);
+  std::string line;
+  for (size_t i = 0; i < size_t(HISTORY_COLUMNS); i++) line += (i > 0 ? "," : "") + fields[i];
+  return line + "\n";
+}
+
+bool parse_history_line(const std::string &line, history_entry *e) {
+  std::vector<std::string> f;
+  if (!split_csv(line, &f) || f.size() < size_t(HISTORY_COLUMNS)) return false;
+  history_entry h;
+  int64_t clock;
+  h.finished = f[0];
+  h.name = f[3];
+  h.period = f[4];
+  h.first_date = f[6];
+  h.last_date = f[7];
+  h.end = f[16];
+  h.options = f[17];
+  if (h.finished.empty() || !whole_number(f[1], &clock) || !number32(f[2], &h.code) ||
+      !number32(f[5], &h.bar_width) || !date_text(h.first_date) || !date_text(h.last_date) ||
+      !number32(f[8], &h.steps) || !number32(f[9], &h.units) || !number32(f[10], &h.wins) ||
+      !number32(f[11], &h.losses) || !whole_number(f[12], &h.total) || !whole_number(f[13], &h.buy_hold) ||
+      !whole_number(f[14], &h.max_drawdown) || !whole_number(f[15], &h.fees) || h.end.empty())
+    return false;
+  if (h.period != "daily" && h.period != "weekly" && h.period != "monthly") return false;
+  h.clock = clock;
+  *e = h;
+  return true;
+}
+
+bool append_history(const std::string &path, const std::string &line, std::string *why) {
+  auto fail = [&](const std::string &what) {
+    if (why) *why = what + ": " + strerror(errno);
+    return false;
+  };
+  if (path.empty()) {
+    if (why) *why = "no data folder ($XDG_DATA_HOME and $HOME are not set)";
+    return false;
+  }
+  // the folders on the way, as the data folder's rules ask: for the player alone
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string dir = path.substr(0, slash);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail("can't make " + dir);
+  }
+  // read as well, for the last byte; a file the player may only write to is appended to blind
+  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  if (fd < 0) return fail("can't open " + path);
+  struct stat st;
+  std::string text;
+  if (fstat(fd, &st) != 0) {
+    int e = errno;
+    close(fd);
+    errno = e;
+    return fail("can't read " + path);
+  }
+  if (st.st_size == 0) {
+    text = HISTORY_HEADER;
+    text += '\n';
+  } else {
+    // a last line cut short stays a line of its own (skipped when read), not the start of ours
+    char last = '\n';
+    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text += '\n';
+  }
+  text += line;
+  ssize_t n = write(fd, text.data(), text.size());
+  int e = errno;
+  bool closed = close(fd) == 0;
+  if (n != ssize_t(text.size())) {
+    errno = n < 0 ? e : ENOSPC;
+    return fail("can't write " + path);
+  }
+  if (!closed) return fail("can't write " + path);
+  keep_file(path.c_str());
+  return true;
+}
+
+history_book read_history(const std::string &path) {
+  history_book h{false, {}, 0};
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return h;
+  h.found = true;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line == HISTORY_HEADER) continue;
+    history_entry e;
+    if (parse_history_line(line, &e))
+      h.games.push_back(e);
+    else
+      h.skipped++;
+  }
+  return h;
+}
+
+history_tally tally_games(const history_book &h, int32_t code, const char *period) {
+  history_tally t{0, 0, 0};
+  for (const history_entry &e : h.games) {
+    if ((code != 0 && e.code != code) || (period && e.period != period)) continue;
+    t.games++;
+    t.wins += e.total > 0;
+    t.total += e.total;
+  }
+  return t;
+}
+
+void print_history(const history_book &h, const std::string &path) {
+  if (!h.found || h.games.empty()) {
+    printf("no games in the history yet (%s)\n", path.empty() ? "no data folder" : path.c_str());
+    if (h.skipped > 0) printf("%d lines could not be read and were skipped\n", h.skipped);
+    fflush(stdout);
+    return;
+  }
+  printf("history: %s\n\n", path.c_str());
+  printf("period      games   wins           total         average\n");
+  auto row = [](const char *name, const history_tally &t) {
+    std::string avg = t.games > 0 ? grouped(t.total / t.games) : "-";
+    printf("%-10s %6d %6d %15s %15s\n", name, t.games, t.wins, grouped(t.total).c_str(), avg.c_str());
+  };
+  for (int16_t p = 0; p < 3; p++) row(period_word(p), tally_games(h, 0, period_word(p)));
+  row("all", tally_games(h, 0));
+
+  auto game_row = [](const history_entry &e) {
+    printf("%s  %7ld  %s %-8s %6ld %6ld %15s  %s\n", pad(e.finished, 25).c_str(), long(e.code),
+           pad(e.name, 12).c_str(), e.period.c_str(), long(e.steps), long(e.units), grouped(e.total).c_str(),
+           e.end.c_str());
+  };
+  const history_entry *best = &h.games[0], *worst = &h.games[0];
+  for (const history_entry &e : h.games) {
+    if (e.total > best->total) best = &e;
+    if (e.total < worst->total) worst = &e;
+  }
+  printf("\n%-25s  %7s  %s %-8s %6s %6s %15s  %s\n", "finished", "code", pad("name", 12).c_str(), "period",
+         "steps", "units", "total", "end");
+  printf("best game\n");
+  game_row(*best);
+  printf("worst game\n");
+  game_row(*worst);
+  size_t from = h.games.size() > size_t(LAST_GAMES) ? h.games.size() - LAST_GAMES : 0;
+  printf("the last %zu games\n", h.games.size() - from);
+  for (size_t i = from; i < h.games.size(); i++) game_row(h.games[i]);
+  if (h.skipped > 0) printf("\n%d lines could not be read and were skipped\n", h.skipped);
+  fflush(stdout);
+}

@@ -1,0 +1,88 @@
+// --history's picture: a bar for every game's total, the running sum over them, and the
+// figures per period below, in the chart's colours.
+#include "game/game.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "game/plot.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr int FRAME = 7, GAIN = 4, LOSS = 3, RUNNING = 14; // a gain red as a rising candle
+constexpr int PANE_LEFT = 56, PANE_RIGHT = 631, PANE_TOP = 28, PANE_BOTTOM = 316;
+
+const char *const PERIOD_NAMES[] = {"日足", "週足", "月足"};
+
+std::string money(int64_t v) { return money_text(clamp32(v)); }
+
+} // namespace
+
+void draw_history(const history_book &h) {
+  cleardevice();
+  setviewport(0, 0, 639, 399, 0);
+  settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+  console_printf("\e[2J");
+  history_tally all = tally_games(h, 0);
+  console_printf("\e[1;3H成績の記録  %d回  勝ち %d  計 %s", all.games, all.wins, money(all.total).c_str());
+  if (all.games > 0) console_printf("  平均 %s", money(all.total / all.games).c_str());
+
+  // One pixel column at the least for a game: the games that do not fit are the oldest.
+  int width = PANE_RIGHT - PANE_LEFT;
+  size_t from = h.games.size() > size_t(width) ? h.games.size() - size_t(width) : 0;
+  std::vector<int64_t> totals, running;
+  int64_t sum = 0;
+  for (size_t i = 0; i < h.games.size(); i++) {
+    sum += h.games[i].total;
+    if (i < from) continue;
+    totals.push_back(h.games[i].total);
+    running.push_back(sum);
+  }
+  int64_t lo = 0, hi = 0;
+  for (size_t i = 0; i < totals.size(); i++) {
+    lo = std::min({lo, totals[i], running[i]});
+    hi = std::max({hi, totals[i], running[i]});
+  }
+  setcolor(FRAME);
+  setlinestyle(LINE_SOLID, 0, 1);
+  rectangle(PANE_LEFT - 4, PANE_TOP - 6, PANE_RIGHT + 4, PANE_BOTTOM + 6);
+  plot_area a = plot_pane(PANE_LEFT, PANE_TOP, PANE_RIGHT, PANE_BOTTOM, lo, hi);
+  plot_level(a, 0, FRAME, 0x1111);
+  int n = int(totals.size());
+  int slot = n > 0 ? std::max(1, width / n) : 1;
+  int zero = plot_y(a, 0);
+  for (int i = 0; i < n; i++) {
+    int x = PANE_LEFT + i * width / std::max(1, n) + (slot > 2 ? 1 : 0);
+    int colour = totals[size_t(i)] >= 0 ? GAIN : LOSS;
+    setfillstyle(FILL_SOLID, colour);
+    bar(x, zero, x + std::max(0, slot - (slot > 2 ? 3 : 1)), plot_y(a, totals[size_t(i)]));
+  }
+  // the running sum through the middle of each game's bar
+  a.left += slot / 2;
+  a.right = a.left + (n > 1 ? (n - 1) * width / n : 0);
+  plot_curve(a, running.data(), n, n, RUNNING);
+  setcolor(FRAME);
+  char text[24];
+  for (int64_t v : {hi, lo}) {
+    snprintf(text, sizeof text, "%lld", static_cast<long long>(v / 10000));
+    label_left_of(PANE_LEFT - 8, plot_y(a, v), text);
+  }
+  label_left_of(PANE_LEFT - 8, zero, "0");
+
+  swatch(21, 3, GAIN, 0xFFFF);
+  console_printf("\e[21;5H利益");
+  swatch(21, 11, LOSS, 0xFFFF);
+  console_printf("\e[21;13H損失");
+  swatch(21, 19, RUNNING, 0xFFFF);
+  console_printf("\e[21;21H累計（万円）");
+  if (from > 0) console_printf("   最近の %d回", n);
+  for (int16_t p = 0; p < 3; p++) {
+    history_tally t = tally_games(h, 0, period_word(p));
+    console_printf("\e[%d;3H%s %5d回  勝ち %5d  計 %15s", 22 + p, PERIOD_NAMES[p], t.games, t.wins,
+                   money(t.total).c_str());
+    if (t.games > 0) console_printf("  平均 %s", money(t.total / t.games).c_str());
+  }
+  if (h.skipped > 0) console_printf("\e[25;3H読めない行 %d (飛ばしました)", h.skipped);
+}

@@ -1,0 +1,212 @@
+// After the game, the real program on the sample data: the log's screen and the results screen
+// take their keys from the script and print nothing; history.csv gets the game's line, or a
+// warning when it cannot; --history reads it back.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/png_read.h"
+#include "game/game.h"
+#include "support/fixture.h"
+
+namespace {
+
+const char *const GAME = "SPACE*2 k SPACE*4 u SPACE*3 s SPACE*2 ";
+
+std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
+
+std::vector<std::string> lines_of(const std::string &text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The sample data in a fresh directory.
+std::string sample_dir(const std::string &tag) {
+  std::string dir = fixture::make_temp_dir(tag);
+  EXPECT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  return dir;
+}
+
+// The game headless in dir with the keys, its data folder given; stderr into dir/err.txt.
+fixture::run_result play(const std::string &dir, const std::string &data, const std::string &keys,
+                         const std::string &words = "") {
+  fixture::write_text(dir + "/game.keys", keys);
+  return fixture::run_in(dir, "env",
+                         "XDG_DATA_HOME=" + fixture::shell_quote(data) + " " +
+                             fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --headless --clock=4321 " +
+                             words + " --keys=game.keys 2> err.txt");
+}
+
+// Shift-JIS text as a terminal shows it: the right conversion, with the yen sign for 0x5C.
+std::string terminal_text(const std::string &dir, const std::string &sjis) {
+  fixture::write_text(dir + "/sjis.txt", sjis);
+  return fixture::run_in(dir, "iconv", "-f SHIFT_JIS -t UTF-8 sjis.txt").out;
+}
+
+std::string the_log(const std::string &dir) {
+  for (const char *code : {"5401", "5402", "5403", "5404", "5405", "5406"}) {
+    std::string text = fixture::read_text(dir + "/" + code);
+    if (!text.empty()) return text;
+  }
+  return "";
+}
+
+// The standard output and the log of a game stay as they were, whatever follows the end.
+TEST(AfterTheGame, NothingOfItReachesStandardOutputOrTheLog) {
+  struct run_case {
+    const char *name, *keys, *words;
+  } cases[] = {
+      {"the script runs out", "ESC", ""},
+      {"a key for each screen", "ESC RETURN x SPACE", "--record=rec.keys"},
+      {"--no-results", "ESC RETURN RETURN", "--no-results"},
+  };
+  std::string first_out, first_log;
+  for (const run_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string dir = sample_dir("after");
+    fixture::run_result r = play(dir, dir + "/data", std::string(GAME) + c.keys, c.words);
+    EXPECT_EQ(r.exit_code, 0);
+    EXPECT_EQ(fixture::read_text(dir + "/err.txt"), "");
+    std::string log = the_log(dir);
+    ASSERT_FALSE(log.empty());
+    if (first_out.empty()) {
+      first_out = r.out, first_log = log;
+      std::string shown = "\e[2J" + terminal_text(dir, log);
+      ASSERT_GT(r.out.size(), shown.size());
+      EXPECT_EQ(r.out.substr(r.out.size() - shown.size()), shown) << "the clear, then the log, last";
+    }
+    EXPECT_EQ(r.out, first_out);
+    EXPECT_EQ(log, first_log);
+    // the game goes into the history in every case
+    std::vector<std::string> h = lines_of(fixture::read_text(dir + "/data/travekon/history.csv"));
+    ASSERT_EQ(h.size(), 2u);
+    EXPECT_EQ(h[0], HISTORY_HEADER);
+    history_entry e;
+    ASSERT_TRUE(parse_history_line(h[1], &e)) << h[1];
+    EXPECT_EQ(e.end, "esc");
+    EXPECT_EQ(e.clock, 4321);
+    EXPECT_EQ(e.steps, 11);
+    EXPECT_NE(e.options.find("--clock=4321"), std::string::npos);
+  }
+  // --record writes the keys of the game: its last key is the ESC that ended it
+  std::string dir = sample_dir("after-record");
+  play(dir, dir + "/data", std::string(GAME) + "ESC RETURN x", "--record=rec.keys");
+  std::vector<std::string> rec = lines_of(fixture::read_text(dir + "/rec.keys"));
+  ASSERT_FALSE(rec.empty());
+  EXPECT_EQ(rec.back(), "ESC");
+}
+
+// The log's screen shows what the terminal got, scrolled as a terminal scrolls; the results
+// screen comes with the next key and names the stock; SHOT= and TEXT= reach both.
+TEST(AfterTheGame, TheLogScreenThenTheResultsScreen) {
+  std::string dir = sample_dir("after-screens");
+  for (int game = 0; game < 3; game++) { // three blocks of the log: more than a screen
+    fixture::run_result r = play(dir, dir + "/data",
+                                 std::string(GAME) +
+                                     "ESC TEXT=log.txt SHOT=log.png RETURN TEXT=results.txt "
+                                     "SHOT=results.png RETURN TEXT=never.txt");
+    ASSERT_EQ(r.exit_code, 0);
+  }
+  std::vector<std::string> log = lines_of(fixture::read_text(dir + "/log.txt"));
+  ASSERT_EQ(log.size(), 25u);
+  // the terminal's text, less what scrolled away: the log's last 24 lines and the empty row after it
+  std::string typed = the_log(dir);
+  std::vector<std::string> file = lines_of(terminal_text(dir, typed));
+  ASSERT_GT(file.size(), 25u);
+  for (int i = 0; i < 24; i++) {
+    std::string want = file[file.size() - 24 + size_t(i)];
+    while (!want.empty() && want.back() == ' ') want.pop_back();
+    EXPECT_EQ(log[size_t(i)], want) << "row " << i + 1;
+  }
+  EXPECT_EQ(log[24], "");
+
+  std::vector<std::string> results = lines_of(fixture::read_text(dir + "/results.txt"));
+  ASSERT_EQ(results.size(), 25u);
+  std::string head = typed.substr(typed.rfind("\n[") + 1, 6); // "[5403]"
+  EXPECT_EQ(results[0].find(head), 2u) << results[0];
+  EXPECT_NE(results[0].find(utf8(u8"日足")), std::string::npos);
+  EXPECT_NE(results[20].find(utf8(u8"合計損益")), std::string::npos) << results[20];
+  // the history's line: the three games of this stock, the only stock played
+  EXPECT_EQ(results[24].find(utf8(u8"この銘柄 3回")), 2u) << results[24];
+  EXPECT_NE(results[24].find(utf8(u8"全銘柄 3回")), std::string::npos) << results[24];
+  EXPECT_FALSE(std::ifstream(dir + "/never.txt").good()) << "the second key ended the run";
+  EXPECT_NE(fixture::read_text(dir + "/log.png"), fixture::read_text(dir + "/results.png"));
+}
+
+TEST(AfterTheGame, AHistoryThatCannotBeWrittenGetsOneWarning) {
+  std::string ok = sample_dir("history-ok");
+  fixture::run_result good = play(ok, ok + "/data", std::string(GAME) + "ESC");
+  std::string dir = sample_dir("history-no");
+  fixture::write_text(dir + "/data", "a file where the folder should be");
+  fixture::run_result r = play(dir, dir + "/data", std::string(GAME) + "ESC RETURN TEXT=results.txt");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, good.out);
+  EXPECT_EQ(the_log(dir), the_log(ok));
+  std::vector<std::string> err = lines_of(fixture::read_text(dir + "/err.txt"));
+  ASSERT_EQ(err.size(), 1u);
+  EXPECT_EQ(
+      err[0].rfind("warning : the game is not in the history: can't make " + dir + "/data/travekon: ", 0), 0u)
+      << err[0];
+  EXPECT_EQ(fixture::read_text(dir + "/data"), "a file where the folder should be");
+  std::vector<std::string> results = lines_of(fixture::read_text(dir + "/results.txt"));
+  ASSERT_EQ(results.size(), 25u);
+  EXPECT_EQ(results[24], utf8(u8"  成績の記録 (history.csv) に書けませんでした。"));
+}
+
+TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
+  std::string dir = sample_dir("history-show");
+  for (int game = 0; game < 2; game++) play(dir, dir + "/data", std::string(GAME) + "ESC", "-W");
+  play(dir, dir + "/data", std::string(GAME) + "ESC");
+  std::string path = dir + "/data/travekon/history.csv";
+  std::string text = fixture::read_text(path) + "2024-01-01T00:00:00+09:00,1,5401,damaged\n";
+  fixture::write_text(path, text);
+
+  fixture::write_text(dir + "/show.keys", "SHOT=history.png TEXT=history.txt RETURN");
+  fixture::run_result r = fixture::run_in(dir, "env",
+                                          "XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") + " " +
+                                              fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+                                              " --history --headless --keys=show.keys");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out.rfind("history: " + path + "\n", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find("\nweekly          2 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\ndaily           1 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\nall             3 "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("the last 3 games\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\n1 lines could not be read and were skipped\n"), std::string::npos) << r.out;
+  EXPECT_EQ(fixture::read_text(path), text) << "read, never rewritten";
+  std::vector<std::string> screen = lines_of(fixture::read_text(dir + "/history.txt"));
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[0].find(utf8(u8"成績の記録  3回")), 2u) << screen[0];
+  EXPECT_EQ(screen[22].find(utf8(u8"週足     2回")), 2u) << screen[22];
+  EXPECT_EQ(screen[24].find(utf8(u8"読めない行 1")), 2u) << screen[24];
+  // a bar for each game, red a gain and cyan a loss, in its third of the pane; the running sum
+  history_book h = read_history(path);
+  ASSERT_EQ(h.games.size(), 3u);
+  screen_shot shot;
+  ASSERT_TRUE(read_shot(dir + "/history.png", &shot));
+  int running = 0;
+  for (int i = 0; i < 3; i++) {
+    int colour = h.games[size_t(i)].total >= 0 ? 4 : 3, other = 7 - colour, mine = 0, wrong = 0;
+    for (int x = 56 + i * 575 / 3 + 2; x < 56 + (i + 1) * 575 / 3 - 2; x++)
+      for (int y = 22; y <= 322; y++) mine += shot.at(x, y) == colour, wrong += shot.at(x, y) == other;
+    EXPECT_GT(mine, 0) << "game " << i;
+    EXPECT_EQ(wrong, 0) << "game " << i;
+  }
+  for (int y = 22; y <= 322; y++)
+    for (int x = 56; x < 632; x++) running += shot.at(x, y) == 14;
+  EXPECT_GT(running, 100);
+
+  // no history yet: the table says so and no picture waits for a key
+  fixture::run_result none = fixture::run_in(dir, "env",
+                                             "XDG_DATA_HOME=" + fixture::shell_quote(dir + "/nothing") + " " +
+                                                 fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --history");
+  EXPECT_EQ(none.exit_code, 0);
+  EXPECT_EQ(none.out, "no games in the history yet (" + dir + "/nothing/travekon/history.csv)\n");
+}
+
+} // namespace

@@ -1,0 +1,178 @@
+// history.csv: where it is, appending a line, reading it back with its damaged lines, and the
+// table of --history.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "game/game.h"
+#include "support/fixture.h"
+
+namespace {
+
+std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
+
+const std::string HEADER = std::string(HISTORY_HEADER) + "\n";
+
+// A line of the history as a game writes it.
+std::string game_line(const std::string &finished, int code, const std::string &period, long total,
+                      const std::string &end = "esc") {
+  return finished + "," + "100," + std::to_string(code) + "," + utf8(u8"見本製鋼") + "," + period +
+         ",6,1990-01-04,1990-03-07,8,4,2,2," + std::to_string(total) + ",0,0,0," + end + ",-W\n";
+}
+
+struct env_guard {
+  std::string name;
+  std::string old;
+  bool had;
+  env_guard(const char *n, const char *value) : name(n) {
+    const char *v = getenv(n);
+    had = v != nullptr;
+    if (had) old = v;
+    if (value)
+      setenv(n, value, 1);
+    else
+      unsetenv(n);
+  }
+  ~env_guard() {
+    if (had)
+      setenv(name.c_str(), old.c_str(), 1);
+    else
+      unsetenv(name.c_str());
+  }
+};
+
+TEST(HistoryFile, TheDataFolder) {
+  {
+    env_guard x("XDG_DATA_HOME", "/data/home"), h("HOME", "/home/p");
+    EXPECT_EQ(history_folder(), "/data/home/travekon/");
+    EXPECT_EQ(history_path(), "/data/home/travekon/history.csv");
+  }
+  for (const char *xdg : {(const char *)nullptr, "", "relative/dir"}) { // only an absolute one counts
+    env_guard x("XDG_DATA_HOME", xdg), h("HOME", "/home/p");
+    EXPECT_EQ(history_folder(), "/home/p/.local/share/travekon/") << (xdg ? xdg : "unset");
+  }
+  env_guard x("XDG_DATA_HOME", nullptr), h("HOME", nullptr);
+  EXPECT_EQ(history_path(), "");
+  std::string why;
+  EXPECT_FALSE(append_history("", "x\n", &why));
+  EXPECT_NE(why.find("XDG_DATA_HOME"), std::string::npos) << why;
+}
+
+TEST(HistoryFile, AppendsALineAndTheHeaderOnlyOnce) {
+  std::string dir = fixture::make_temp_dir("history");
+  std::string path = dir + "/deep/er/travekon/history.csv"; // the folders are made on the way
+  std::string a = game_line("A", 5401, "daily", 100), b = game_line("B", 5402, "weekly", -50);
+  std::string why;
+  ASSERT_TRUE(append_history(path, a, &why)) << why;
+  ASSERT_TRUE(append_history(path, b, &why)) << why;
+  EXPECT_EQ(fixture::read_text(path), HEADER + a + b);
+  struct stat st;
+  ASSERT_EQ(stat((dir + "/deep").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u) << "a data folder made for the player alone";
+
+  // an empty file gets the header; a last line cut short stays a line of its own
+  std::string empty = dir + "/empty.csv", cut = dir + "/cut.csv";
+  fixture::write_text(empty, "");
+  fixture::write_text(cut, HEADER + "2024-01-01T00:00:00+00:00,1,54");
+  ASSERT_TRUE(append_history(empty, a, &why)) << why;
+  ASSERT_TRUE(append_history(cut, a, &why)) << why;
+  EXPECT_EQ(fixture::read_text(empty), HEADER + a);
+  EXPECT_EQ(fixture::read_text(cut), HEADER + "2024-01-01T00:00:00+00:00,1,54\n" + a);
+  history_book h = read_history(cut);
+  EXPECT_EQ(h.games.size(), 1u);
+  EXPECT_EQ(h.skipped, 1);
+}
+
+TEST(HistoryFile, AFolderOrFileThatCannotBeWritten) {
+  std::string dir = fixture::make_temp_dir("history-no");
+  fixture::write_text(dir + "/file", "not a folder");
+  mkdir((dir + "/history.csv").c_str(), 0755);
+  std::string why;
+  EXPECT_FALSE(append_history(dir + "/file/travekon/history.csv", "x\n", &why));
+  EXPECT_EQ(why.rfind("can't make " + dir + "/file/travekon: ", 0), 0u) << why;
+  EXPECT_FALSE(append_history(dir + "/history.csv", "x\n", &why));
+  EXPECT_EQ(why.rfind("can't open " + dir + "/history.csv: ", 0), 0u) << why;
+  EXPECT_EQ(fixture::read_text(dir + "/file"), "not a folder");
+}
+
+TEST(HistoryFile, DamagedLinesAreSkippedAndCounted) {
+  std::string dir = fixture::make_temp_dir("history-read");
+  std::string good = game_line("2024-01-01T10:00:00+09:00", 5401, "daily", 1000);
+  std::string text =
+      HEADER + good + "\n"                                     // an empty line: nothing
+      + game_line("B", 5402, "hourly", 5)                      // no such period
+      + "2024-01-02T10:00:00+09:00,100,5401,x,daily,6\n"       // cut short
+      + game_line("C", 5403, "weekly", 7).replace(0, 1, "\"C") // a quote that never closes
+      + "\x01\xFF garbage\n" + HEADER                          // the header again: not a game
+      + game_line("D", 5401, "monthly", -300).substr(0, game_line("D", 5401, "monthly", -300).size() - 1) +
+      "\r\n"                                                                  // a DOS line end
+      + "D,100,5401,n,daily,6,1990-01-04,1990-3-07,8,4,2,2,1,0,0,0,esc,\n"    // a bad date
+      + "D,100,5401,n,daily,6,1990-01-04,1990-03-07,8,4,2,2,1e3,0,0,0,esc,\n" // a bad number
+      + game_line("E", 5405, "weekly", 0)
+            .replace(game_line("E", 5405, "weekly", 0).size() - 1, 1,
+                     ",more,\"columns\"\n"); // later columns
+  fixture::write_text(dir + "/history.csv", text);
+  history_book h = read_history(dir + "/history.csv");
+  EXPECT_TRUE(h.found);
+  EXPECT_EQ(h.skipped, 6);
+  ASSERT_EQ(h.games.size(), 3u);
+  EXPECT_EQ(h.games[0].total, 1000);
+  EXPECT_EQ(h.games[0].name, utf8(u8"見本製鋼"));
+  EXPECT_EQ(h.games[1].period, "monthly");
+  EXPECT_EQ(h.games[1].options, "-W");
+  EXPECT_EQ(h.games[2].code, 5405);
+  EXPECT_EQ(fixture::read_text(dir + "/history.csv"), text) << "never rewritten";
+
+  history_tally all = tally_games(h, 0), one = tally_games(h, 5401), weekly = tally_games(h, 0, "weekly");
+  EXPECT_EQ(all.games, 3);
+  EXPECT_EQ(all.wins, 1); // a game of total 0 is no win
+  EXPECT_EQ(all.total, 700);
+  EXPECT_EQ(one.games, 2);
+  EXPECT_EQ(one.total, 700);
+  EXPECT_EQ(weekly.games, 1);
+  EXPECT_FALSE(read_history(dir + "/none.csv").found);
+}
+
+TEST(HistoryFile, TheTableOfHistory) {
+  std::string dir = fixture::make_temp_dir("history-table");
+  std::string text = HEADER;
+  long totals[] = {120000, -50000, 300000, -1234567, 80000, 0, 10, -10, 20, -20, 30, 40};
+  for (int i = 0; i < 12; i++)
+    text +=
+        game_line("2024-01-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "T10:00:00+09:00",
+                  5401 + i % 3, i % 4 == 3 ? "weekly" : "daily", totals[i], i == 3 ? "loss_limit" : "esc");
+  text += "damaged\n";
+  fixture::write_text(dir + "/history.csv", text);
+  history_book h = read_history(dir + "/history.csv");
+  testing::internal::CaptureStdout();
+  print_history(h, dir + "/history.csv");
+  std::string out = testing::internal::GetCapturedStdout();
+  const std::string name = utf8(u8"見本製鋼    "); // 8 columns and 4 blanks
+  for (const std::string &expected : {
+           "history: " + dir + "/history.csv\n",
+           std::string("period      games   wins           total         average\n"),
+           std::string("daily           9      6         450,040          50,004\n"),
+           std::string("weekly          3      1      -1,234,537        -411,512\n"),
+           std::string("monthly         0      0               0               -\n"),
+           std::string("all            12      7        -784,497         -65,374\n"),
+           "best game\n2024-01-03T10:00:00+09:00     5403  " + name +
+               " daily         8      4         300,000  esc\n",
+           "worst game\n2024-01-04T10:00:00+09:00     5401  " + name +
+               " weekly        8      4      -1,234,567  loss_limit\n",
+           std::string("the last 10 games\n2024-01-03T10:00:00+09:00"),
+           "2024-01-12T10:00:00+09:00     5403  " + name + " weekly        8      4              40  esc\n",
+           std::string("\n1 lines could not be read and were skipped\n"),
+       })
+    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\nin\n" << out;
+  EXPECT_EQ(out.find("2024-01-02T10"), out.rfind("2024-01-02T10"))
+      << "the second game is not among the last ten";
+
+  testing::internal::CaptureStdout();
+  print_history(read_history(dir + "/none.csv"), dir + "/none.csv");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "no games in the history yet (" + dir + "/none.csv)\n");
+}
+
+} // namespace

@@ -1,0 +1,420 @@
+// dpac import through the binaries: CSV exports into a data set that the game plays with
+// --codes=all, a second import that replaces the first whole, failures that change nothing, and
+// the files an import must never touch.
+#include "support/fixture.h"
+#include "support/real_calendar.h"
+
+#include "platform/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <set>
+
+namespace {
+
+// How an export writes its dates.
+enum date_style { DASHED, SLASHED };
+
+std::string date_text(int32_t yymmdd, date_style style) {
+  char buf[16];
+  const char *fmt = style == DASHED ? "%04d-%02d-%02d" : "%04d/%02d/%02d";
+  snprintf(buf, sizeof buf, fmt, 1900 + yymmdd / 10000, yymmdd / 100 % 100, yymmdd % 100);
+  return buf;
+}
+
+// A price history as a finance site exports it: a row a day, prices of a walk of about 2 % a
+// day (in cents, shown as currency units with two decimals, when cents), an Adj Close column,
+// and "null" rows on the days of nulls.
+std::string export_csv(const std::vector<int32_t> &days, uint32_t seed, int32_t start, char sep,
+                       date_style style, bool cents, const std::set<int32_t> &nulls = {}) {
+  fixture::stock walk = fixture::walk_stock(1, "", days.size(), seed, start);
+  std::string s = std::string("Date") + sep + "Open" + sep + "High" + sep + "Low" + sep + "Close" + sep +
+                  "Adj Close" + sep + "Volume\n";
+  auto price = [&](int32_t p) {
+    char buf[32];
+    if (cents)
+      snprintf(buf, sizeof buf, "%d.%02d", p / 100, p % 100);
+    else
+      snprintf(buf, sizeof buf, "%d", p);
+    return std::string(buf);
+  };
+  for (size_t i = 0; i < days.size(); i++) {
+    s += date_text(days[i], style);
+    if (nulls.count(days[i])) {
+      for (int k = 0; k < 6; k++) s += std::string(1, sep) + "null";
+    } else {
+      const fixture::day &d = walk.days[i];
+      for (int32_t p : {d.open, d.high, d.low, d.close, d.close}) s += sep + price(p);
+      s += sep + std::to_string(d.volume);
+    }
+    s += "\n";
+  }
+  return s;
+}
+
+std::vector<int32_t> calendar_days(int32_t first, int32_t last) {
+  std::vector<int32_t> out;
+  for (int32_t d = first; d <= last; d = fixture::real_date_after(d, 1)) out.push_back(d);
+  return out;
+}
+
+// A clock whose first draw among k codes is index i.
+int64_t clock_for(int64_t k, int64_t i) {
+  for (int64_t clock = 0;; clock++) {
+    seed_random(static_cast<uint32_t>(clock));
+    if (random_number() * k / 32768 == i) return clock;
+  }
+}
+
+// Every entry of a folder: a file's bytes, a link's target, or that it is a folder.
+std::map<std::string, std::string> snapshot(const std::string &dir) {
+  std::map<std::string, std::string> out;
+  DIR *d = opendir(dir.c_str());
+  if (!d) return out;
+  while (dirent *e = readdir(d)) {
+    std::string name = e->d_name, path = dir + "/" + name;
+    if (name == "." || name == "..") continue;
+    struct stat st;
+    lstat(path.c_str(), &st);
+    if (S_ISLNK(st.st_mode)) {
+      char target[512];
+      ssize_t n = readlink(path.c_str(), target, sizeof target);
+      out[name] = "-> " + std::string(target, n > 0 ? static_cast<size_t>(n) : 0);
+    } else if (S_ISDIR(st.st_mode)) {
+      out[name] = "<folder>";
+    } else {
+      out[name] = fixture::read_text(path);
+    }
+  }
+  closedir(d);
+  return out;
+}
+
+bool exists(const std::string &path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+class DpacImport : public ::testing::Test {
+protected:
+  std::string dir;
+  void SetUp() override { dir = fixture::make_temp_dir("import"); }
+  void TearDown() override { system(("rm -rf " + fixture::shell_quote(dir)).c_str()); }
+  std::string at(const std::string &name) const { return dir + "/" + name; }
+  struct outputs {
+    int exit_code;
+    std::string out, err;
+  };
+  outputs dpac(const std::string &args) {
+    fixture::run_result r = fixture::run_dpac(dir, args + " 2>stderr.txt");
+    return outputs{r.exit_code, r.out, fixture::read_text(at("stderr.txt"))};
+  }
+  fixture::run_result game(const std::string &set, const std::string &args) {
+    return fixture::run_game(at(set), "--headless " + args);
+  }
+  // ACME: dollars with cents from 2017 to 2019 and two null rows; 7203: yen, ';' and YYYY/MM/DD
+  // from 2018 on.
+  std::vector<int32_t> acme_days = fixture::market_days(1170102, 1191231);
+  std::vector<int32_t> toyo_days = fixture::market_days(1180104, 1191230);
+  void two_exports() {
+    fixture::write_text(at("ACME.csv"),
+                        export_csv(acme_days, 11, 15792, ',', DASHED, true, {1190305, 1190306}));
+    fixture::write_text(at("7203.csv"), export_csv(toyo_days, 12, 7000, ';', SLASHED, false));
+  }
+};
+
+size_t count_in(const std::vector<int32_t> &days, int year) {
+  size_t n = 0;
+  for (int32_t d : days) n += 1900 + d / 10000 == year;
+  return n;
+}
+
+} // namespace
+
+// Two exports into a data set: one file a year, RDD.CFG in date order, a summary; the game
+// plays it with --codes=all, and --print-bars shows the stock drawn.
+TEST_F(DpacImport, ImportMakesADataSetTheGamePlays) {
+  two_exports();
+  outputs o = dpac("import set ACME.csv 7203.csv --name 7203=架空自動車");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(o.err, "dpac: ACME.csv: 2 rows without prices skipped\n");
+  size_t y17 = count_in(acme_days, 2017), y18 = count_in(acme_days, 2018), y19 = count_in(acme_days, 2019);
+  size_t acme = acme_days.size() - 2, toyo = toyo_days.size();
+  EXPECT_EQ(o.out,
+            "ACME is code 9001 (ACME.csv)\n"
+            "set: 2 stocks, 2017-01-02 .. 2019-12-31, " +
+                std::to_string(y17 + y18 + y19) +
+                " days in 3 files\n"
+                "stocks:\n"
+                "  9001 ACME (ACME.csv): " +
+                std::to_string(acme) +
+                " days, 2017-01-02 .. 2019-12-31\n"
+                "  7203 架空自動車 (7203.csv): " +
+                std::to_string(toyo) +
+                " days, 2018-01-04 .. 2019-12-30\n"
+                "files, as RDD.CFG lists them:\n"
+                "  2017.dpac: " +
+                std::to_string(y17) + " days, 1 stock\n  2018.dpac: " + std::to_string(y18) +
+                " days, 2 stocks\n  2019.dpac: " + std::to_string(y19) +
+                " days, 2 stocks\n"
+                "play: cd set && travekon --codes=all\n");
+  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
+  outputs d = dpac("dump set/2017.dpac");
+  EXPECT_NE(d.out.find("\n9001 ACME\n"), std::string::npos) << d.out;
+  EXPECT_EQ(d.out.find("7203"), std::string::npos) << "a stock without a row in 2017 is not in its file";
+  d = dpac("dump set/2019.dpac 7203");
+  EXPECT_EQ(d.out.rfind("Date,Open,High,Low,Close,Volume\n2019-01-01,", 0), 0u) << d.out;
+
+  // --codes=all draws among 7203 and 9001, in that order
+  struct drawn {
+    int64_t index;
+    const char *head;
+    size_t bars;
+    int32_t first_date;
+  };
+  for (const drawn &w :
+       {drawn{0, "7203,架空自動車\n", toyo, 1180104}, drawn{1, "9001,ACME\n", acme, 1170102}}) {
+    int64_t clock = clock_for(2, w.index);
+    fixture::run_result r = game("set", "--codes=all --print-bars --clock=" + std::to_string(clock));
+    ASSERT_EQ(r.exit_code, 0) << r.out;
+    ASSERT_EQ(r.out.rfind(std::string(w.head) + "date,open,high,low,close,volume\n", 0), 0u)
+        << r.out.substr(0, 80);
+    EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), 2 + w.bars);
+    EXPECT_EQ(r.out.substr(r.out.find("volume\n") + 7, 7), std::to_string(w.first_date));
+  }
+  // ACME's dollars are whole units: 157.92 is played as 158
+  int64_t clock = clock_for(2, 1);
+  fixture::run_result r = game("set", "--codes=all --print-bars --clock=" + std::to_string(clock));
+  fixture::stock walk = fixture::walk_stock(1, "", acme_days.size(), 11, 15792);
+  char first_bar[128];
+  auto whole = [](int32_t cents) { return (cents + 50) / 100; };
+  const fixture::day &f = walk.days[0];
+  snprintf(first_bar, sizeof first_bar, "1170102,%d,%d,%d,%d,%d\n", whole(f.open), whole(f.high),
+           whole(f.low), whole(f.close), f.volume / 10000);
+  EXPECT_NE(r.out.find(first_bar), std::string::npos) << first_bar;
+
+  // a whole game on it, its trade log beside the data
+  fixture::write_text(at("a.keys"), "SPACE*3 k SPACE*3 u SPACE ESC");
+  r = game("set", "--codes=all --clock=" + std::to_string(clock) + " --keys=../a.keys");
+  EXPECT_EQ(r.exit_code, 0) << r.out;
+  EXPECT_NE(fixture::read_text(at("set/9001")).find("[9001] ACME"), std::string::npos);
+}
+
+// A second import replaces the data set of the first as a whole; the trade logs and every other
+// file of the folder stay as they were, and the names of the files alternate so that the old set
+// stays whole until the new one is complete.
+TEST_F(DpacImport, ASecondImportReplacesTheDataSetAndKeepsTheRest) {
+  two_exports();
+  ASSERT_EQ(dpac("import set ACME.csv").exit_code, 0);
+  fixture::write_text(at("set/a.keys"), "SPACE*3 k SPACE*3 u ESC");
+  ASSERT_EQ(game("set", "--codes=all --clock=5 --keys=a.keys").exit_code, 0);
+  fixture::write_text(at("set/notes.txt"), "my notes\n");
+  fixture::write_text(at("set/2016.dpac"), "a file of my own"); // not the import's
+  std::map<std::string, std::string> before = snapshot(at("set"));
+  ASSERT_TRUE(before.count("9001")) << "the trade log";
+
+  std::vector<int32_t> later = fixture::market_days(1190701, 1200630);
+  fixture::write_text(at("ACME.csv"), export_csv(later, 21, 16000, ',', DASHED, true));
+  outputs o = dpac("import set ACME.csv 7203.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2018-2.dpac\n2019-2.dpac\n2020.dpac\n");
+  std::map<std::string, std::string> after = snapshot(at("set"));
+  for (const char *kept : {"9001", "notes.txt", "2016.dpac", "a.keys"})
+    EXPECT_EQ(after[kept], before[kept]) << kept;
+  for (const char *gone : {"2017.dpac", "2018.dpac", "2019.dpac"}) EXPECT_FALSE(after.count(gone)) << gone;
+  EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+  fixture::run_result r = game("set", "--codes=9001 --print-bars --clock=1");
+  EXPECT_EQ(r.out.substr(r.out.find("volume\n") + 7, 7), "1190701");
+
+  // a third import takes the first names again
+  ASSERT_EQ(dpac("import set 7203.csv").exit_code, 0);
+  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2018.dpac\n2019.dpac\n");
+  after = snapshot(at("set"));
+  for (const char *gone : {"2018-2.dpac", "2019-2.dpac", "2020.dpac"})
+    EXPECT_FALSE(after.count(gone)) << gone;
+  for (const char *kept : {"9001", "notes.txt", "2016.dpac"}) EXPECT_EQ(after[kept], before[kept]) << kept;
+  r = game("set", "--codes=all --print-bars --clock=1");
+  EXPECT_EQ(r.out.rfind("7203,\n", 0), 0u) << r.out.substr(0, 40);
+}
+
+// A fault of a CSV file or of the command line, a folder an import cannot write, or one that
+// another import holds: one line, exit code 1, and the folder as it was (a new folder not made).
+TEST_F(DpacImport, AFailedImportChangesNothing) {
+  two_exports();
+  ASSERT_EQ(dpac("import set ACME.csv").exit_code, 0);
+  std::map<std::string, std::string> before = snapshot(at("set"));
+  fixture::write_text(at("bad.csv"),
+                      "Date,Open,High,Low,Close,Volume\n2019-01-04,10,12,9,11,20000\n"
+                      "2019-01-07,10,12,9,13,20000\n");
+  struct row {
+    const char *args;
+    const char *err;
+  };
+  const row rows[] = {
+      {"import set 7203.csv bad.csv", "dpac: bad.csv:3: the close 13 outside the day's low..high 9..12\n"},
+      {"import set 7203.csv none.csv", "dpac: none.csv: can't open\n"},
+      {"import set 7203.csv --scale=x", "dpac: import: --scale=N takes a number above 0: --scale=x\n"},
+      {"import set",
+       "dpac: import: no CSV file given\nusage: dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... "
+       "[--name KEY=NAME ...] [--scale=N]\n"},
+      {"import new/set 7203.csv bad.csv",
+       "dpac: bad.csv:3: the close 13 outside the day's low..high 9..12\n"},
+      {"import ACME.csv/set 7203.csv", "dpac: ACME.csv/set: can't make the folder (Not a directory)\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.args);
+    outputs o = dpac(r.args);
+    EXPECT_EQ(o.exit_code, 1);
+    EXPECT_EQ(o.err, r.err);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(snapshot(at("set")), before);
+  }
+  EXPECT_FALSE(exists(at("new")));
+
+  // another import holds the folder
+  int fd = open(at("set").c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  outputs o = dpac("import set 7203.csv");
+  close(fd);
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.err, "dpac: set: another dpac import is writing there\n");
+  EXPECT_EQ(snapshot(at("set")), before);
+
+  // the disk takes no more than a few kilobytes (each year file is larger)
+  struct rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  struct rlimit limit = saved;
+  limit.rlim_cur = 3000;
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+  fixture::run_result r = fixture::run_dpac(dir, "import set ACME.csv 7203.csv 2>&1");
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_NE(r.out.find("dpac: set/2017-2.dpac: can't write (File too large)\n"), std::string::npos) << r.out;
+  EXPECT_EQ(snapshot(at("set")), before);
+}
+
+// An import removes only the files an import wrote, by plain names of its own form in its
+// folder: never a path that leads elsewhere, a link, a folder, or an RDD.CFG it did not write.
+TEST_F(DpacImport, AnImportLeavesAloneWhatItDidNotWrite) {
+  two_exports();
+  ASSERT_EQ(mkdir(at("set").c_str(), 0755), 0);
+  fixture::write_text(at("set/RDD.CFG"), "1980.dpac\n");
+  fixture::write_text(at("set/1980.dpac"), "my own data");
+  std::map<std::string, std::string> before = snapshot(at("set"));
+  outputs o = dpac("import set ACME.csv");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.err,
+            "dpac: set/RDD.CFG: not written by dpac import, so it is left alone: import into another "
+            "folder, or move it away\n");
+  EXPECT_EQ(snapshot(at("set")), before);
+
+  // a list of the import's own files edited by hand to name others
+  ASSERT_EQ(mkdir(at("elsewhere").c_str(), 0755), 0);
+  for (const char *name : {"2001.dpac", "2002.dpac", "2003.dpac"})
+    fixture::write_text(at("elsewhere/") + name, name);
+  ASSERT_EQ(symlink("../elsewhere/2003.dpac", at("set/2003.dpac").c_str()), 0);
+  ASSERT_EQ(mkdir(at("set/2004.dpac").c_str(), 0755), 0);
+  fixture::write_text(at("set/.dpac-import"), "../elsewhere/2001.dpac\n" + at("elsewhere/2002.dpac") +
+                                                  "\n2003.dpac\n2004.dpac\nnotes.txt\n");
+  fixture::write_text(at("set/notes.txt"), "notes");
+  o = dpac("import set ACME.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  std::map<std::string, std::string> after = snapshot(at("set"));
+  EXPECT_EQ(after["2003.dpac"], "-> ../elsewhere/2003.dpac");
+  EXPECT_EQ(after["2004.dpac"], "<folder>");
+  EXPECT_EQ(after["notes.txt"], "notes");
+  EXPECT_EQ(after["1980.dpac"], "my own data") << "listed by the old RDD.CFG, but not the import's";
+  for (const char *name : {"2001.dpac", "2002.dpac", "2003.dpac"})
+    EXPECT_EQ(fixture::read_text(at("elsewhere/") + name), name);
+  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
+  EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+}
+
+// The game reads at most 5120 days in 32 files: the most recent years that fit are kept, and the
+// summary says which were left out.
+TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
+  // every calendar day of 2000 .. 2014: 5479 days, of which 2001 .. 2014 are 5113
+  fixture::write_text(at("daily.csv"),
+                      export_csv(calendar_days(1000101, 1141231), 3, 900, ',', DASHED, false));
+  fixture::write_text(at("old.csv"),
+                      export_csv(fixture::market_days(1000103, 1000630), 4, 500, ',', DASHED, false));
+  fixture::write_text(at("new.csv"),
+                      export_csv(fixture::market_days(1140601, 1141231), 6, 700, ',', DASHED, false));
+  outputs o = dpac("import set 1111=daily.csv 2222=old.csv NEW=new.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  std::string list;
+  for (int y = 2001; y <= 2014; y++) list += std::to_string(y) + ".dpac\n";
+  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), list);
+  EXPECT_NE(o.out.find("  1111 (daily.csv): 5113 days, 2001-01-01 .. 2014-12-31\n"), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("  2222 (old.csv): left out with its years\n"), std::string::npos) << o.out;
+  size_t short_days = fixture::market_days(1140601, 1141231).size();
+  EXPECT_NE(o.out.find("  9001 NEW (new.csv): " + std::to_string(short_days) +
+                       " days, 2014-06-02 .. 2014-12-31, too few for a daily game at the default width (" +
+                       std::to_string(short_days) + " traded, 247 needed)\n"),
+            std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("\nleft out: 2000 (366 days): the game reads at most 5120 days in 32 files\n"),
+            std::string::npos)
+      << o.out;
+  fixture::run_result r = game("set", "--codes=1111 --print-bars --clock=1");
+  ASSERT_EQ(r.exit_code, 0) << r.out.substr(0, 200);
+  EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), 2u + 5113u);
+
+  // a row a month for 40 years: 32 files at most
+  std::vector<int32_t> months;
+  for (int y = 80; y < 120; y++)
+    for (int m = 1; m <= 12; m++) months.push_back(y * 10000 + m * 100 + 15);
+  fixture::write_text(at("monthly.csv"), export_csv(months, 5, 1200, ',', DASHED, false));
+  o = dpac("import monthly 3333=monthly.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  list.clear();
+  for (int y = 1988; y <= 2019; y++) list += std::to_string(y) + ".dpac\n";
+  EXPECT_EQ(fixture::read_text(at("monthly/RDD.CFG")), list);
+  EXPECT_NE(o.out.find("  3333 (monthly.csv): 384 days, 1988-01-15 .. 2019-12-15\n"), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("\nleft out: 1980 .. 1987 (96 days): the game reads at most 5120 days in 32 files\n"),
+            std::string::npos)
+      << o.out;
+}
+
+// The README's worked example is what the tool says on the export the repository holds.
+TEST_F(DpacImport, TheReadmeExampleIsWhatTheToolSays) {
+  const char *source = getenv("SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string readme = fixture::read_text(std::string(source) + "/README.md");
+  // the lines of an indented block after "    $ COMMAND", up to the next blank line
+  auto block = [&](const std::string &command) {
+    size_t at = readme.find("\n    $ " + command + "\n");
+    if (at == std::string::npos) return std::string("(no such block)");
+    at = readme.find('\n', at + 1) + 1;
+    std::string out;
+    while (at < readme.size() && readme.compare(at, 4, "    ") == 0) {
+      size_t end = readme.find('\n', at);
+      out += readme.substr(at + 4, end - at - 4) + "\n";
+      at = end + 1;
+    }
+    return out;
+  };
+  std::string csv = fixture::read_text(std::string(source) + "/docs/ACME.csv");
+  ASSERT_EQ(mkdir(at("docs").c_str(), 0755), 0);
+  fixture::write_text(at("docs/ACME.csv"), csv);
+  size_t third = csv.find('\n', csv.find('\n', csv.find('\n') + 1) + 1);
+  EXPECT_EQ(block("head -3 docs/ACME.csv"), csv.substr(0, third + 1));
+  fixture::run_result r = fixture::run_dpac(dir, "import acme docs/ACME.csv 2>&1");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, block("build/dpac import acme docs/ACME.csv"));
+  r = game("acme", "--codes=all --print-bars --clock=1");
+  EXPECT_EQ(r.out.rfind("9001,ACME\ndate,open,high,low,close,volume\n1210104,", 0), 0u)
+      << r.out.substr(0, 80);
+}
