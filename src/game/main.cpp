@@ -4,6 +4,7 @@
 
 #include "market/market.h"
 #include "platform/platform.h"
+#include "trade/trade.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,8 @@ struct word_row {
 const word_row RUN_WORDS[] = {
     {"--headless", HEADLESS, "run without a window"},
     {"--keys=FILE", KEYS,
-     "take every key from the key script FILE (- for standard input); when it runs out, every later read "
-     "gives ESC"},
+     "take every key from the key script FILE (- for standard input; a pipe is read as the game asks for "
+     "keys); when it runs out, every later read gives ESC"},
     {"--record=FILE", RECORD,
      "write the keys of this game to FILE as a key script, its first token CLOCK=N; --keys on it plays "
      "the same game again"},
@@ -156,6 +157,7 @@ void print_bars() {
 } // namespace
 
 int main(int argc, char **argv) {
+  install_signal_handlers(); // a signal from the first moment on ends the game through its end
   run_words words = scan_run_words(argc, argv);
   if (words.help) {
     print_help();
@@ -183,5 +185,9 @@ int main(int argc, char **argv) {
   else
     play_game();
   end_run();
-  return 0;
+  // A log block that could not be written (said after the game) or a bad token that came while
+  // the game ran: the run did not do all it was asked.
+  std::string script_error = key_script_error();
+  if (!script_error.empty()) console_printf("%s\n", script_error.c_str());
+  return log_error[0] != '\0' || !script_error.empty() ? 1 : 0;
 }

@@ -6,8 +6,13 @@
 #include "platform_internal.h"
 
 volatile int quit_requested;
+volatile sig_atomic_t signals_heard;
 
 void request_quit() { quit_requested = 1; }
+
+// A key script fed by a pipe may keep the game waiting: the window stays drawn and answers
+// its close button meanwhile.
+static void show_while_waiting() { current_backend()->show(); }
 
 uint16_t read_key() {
   uint16_t code;
@@ -15,7 +20,7 @@ uint16_t read_key() {
     code = KEY_ESC;
   } else if (key_script_active) {
     current_backend()->show();
-    code = script_next_key();
+    code = script_next_key(show_while_waiting);
   } else {
     code = current_backend()->wait_key();
   }

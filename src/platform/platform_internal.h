@@ -2,6 +2,7 @@
 // console and the keyboard. Nothing outside src/platform includes this.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 
@@ -70,4 +71,5 @@ backend *current_backend(); // the chosen one; memory only when none was chosen
 // game does not have (backend_window.cpp).
 uint16_t window_key_code(int sdl_sym, int sdl_mod);
 
-extern volatile int quit_requested; // window closed or signal
+extern volatile int quit_requested;         // window closed or signal
+extern volatile sig_atomic_t signals_heard; // SIGINT and SIGTERM since the start (TYPE stops at one)
