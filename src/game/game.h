@@ -12,6 +12,24 @@ void list_defaults(); // an empty -A or -R list means the default periods
 void print_usage();   // the usage text of the '?' word (no exit)
 void show_settings();
 
+// ---- the program's own words (run_words.cpp) ----------------------------------------------
+// The "--" words; the game's own option scan ignores every word that begins with "--".
+struct run_words {
+  bool headless = false;
+  const char *keys = nullptr;
+  const char *record = nullptr;
+  bool clock_given = false;
+  int64_t clock = 0;
+  bool print_bars = false;
+  bool help = false;
+  bool version = false;
+};
+
+// The "--" words of the command line; a word that is none of them, or lacks its value, ends the
+// run with "error : unknown or incomplete word WORD".
+run_words scan_run_words(int argc, char **argv);
+void print_help(); // the usage text, the "--" words and the keys
+
 // ---- start-up (startup.cpp) ---------------------------------------------------------------
 // Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
 int16_t min_bars();
