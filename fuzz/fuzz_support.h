@@ -7,3 +7,6 @@
 struct fatal_end : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// A target's own check of what the fuzzed code left: a broken one stops the run as a finding.
+void check(bool ok, const char *what);
