@@ -42,17 +42,6 @@ int32_t word32(const uint8_t *p) {
   return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
 }
 
-std::string read_all(const std::string &path) {
-  std::string text;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
-
 // The typed line as keys: each byte with key number 0, then RETURN, then keys for the notices
 // an order may wait on (one a unit at most).
 std::string keys_of(const uint8_t *typed, size_t n) {
@@ -141,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The block: the header, one row a unit with its profit, the total line of their sum, and the
   // verdict on the total held at 32 bits.
-  std::string log = read_all(log_path);
+  std::string log = read_file(log_path);
   std::istringstream lines(log);
   std::string line;
   std::vector<std::string> all;

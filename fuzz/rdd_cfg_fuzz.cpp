@@ -55,17 +55,6 @@ bool regular(const std::string &path) {
   return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-std::string read_all(const std::string &path) {
-  std::string text;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
-
 // The list the reader should find: the current directory's, else the first along PATH.
 std::string expected_file(bool path_set, const std::string &path) {
   if (regular("RDD.CFG")) return "RDD.CFG";
@@ -148,7 +137,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   std::string found = expected_file(path_set, path);
   std::vector<std::string> want;
   std::string word, refusal;
-  std::string text = found.empty() ? "" : read_all(found);
+  std::string text = found.empty() ? "" : read_file(found);
   for (size_t i = 0; i <= text.size() && refusal.empty(); i++) {
     char c = i < text.size() ? text[i] : ' ';
     if (!strchr(" \t\n\r\f\v", c)) {

@@ -201,8 +201,8 @@ static bool stream_own;          // opened here, so closed here
 static std::string stream_text;  // read, not yet made into events: an unfinished line
 static std::string stream_error; // a bad token met while the game ran
 
-// A line this long without its end is taken as it is, so that a stream of no line ends cannot
-// fill the memory.
+// Text this long still waiting for its line's end (or for the end of a quoted text) is taken as
+// it is, so that a stream without line ends cannot fill the memory.
 constexpr size_t MAX_STREAM_LINE = 1 << 20;
 
 static void close_stream() {

@@ -121,6 +121,15 @@ protected:
     fixture::write_rdd_cfg(dir, {"d95.dpac"});
   }
   std::string path(const std::string &name) const { return dir + "/" + name; }
+  // The game at clock 99 with its keys from the FIFO keys.fifo, which *writer feeds, and the keys
+  // it reads recorded in rec.keys (one a line, as each is read); its output in out.txt.
+  void start_on_fifo(fixture::game_process *game, int *writer) {
+    ASSERT_EQ(mkfifo(path("keys.fifo").c_str(), 0600), 0);
+    fixture::start_game(game, dir, {"--headless", "--clock=99", "--keys=keys.fifo", "--record=rec.keys"},
+                        path("out.txt"));
+    *writer = open_fifo_writer(path("keys.fifo"));
+    ASSERT_GE(*writer, 0);
+  }
 };
 
 // One unit of the trade table as the rules book it, for the expected log.
@@ -338,12 +347,9 @@ TEST_F(Games, ALogThatCannotGrowKeepsItsGamesAndSaysSo) {
 // waits for the next one ends it through its normal end, the writer still there.
 TEST_F(Games, SigtermWhileTheGameWaitsOnAPipeEndsItWithItsLog) {
   played_stock s = print_bars(dir, "--clock=99");
-  ASSERT_EQ(mkfifo(path("keys.fifo").c_str(), 0600), 0);
   fixture::game_process game;
-  fixture::start_game(&game, dir, {"--headless", "--clock=99", "--keys=keys.fifo", "--record=rec.keys"},
-                      path("out.txt"));
-  int writer = open_fifo_writer(path("keys.fifo"));
-  ASSERT_GE(writer, 0);
+  int writer = -1;
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(&game, &writer));
   ASSERT_EQ(write(writer, "SPACE\nk\n", 8), 8);
   ASSERT_TRUE(wait_for(path("rec.keys"), "SPACE\nk\n")) << "the keys did not come while the pipe was open";
   ASSERT_EQ(write(writer, "SPACE\n", 6), 6);
@@ -361,12 +367,9 @@ TEST_F(Games, SigtermWhileTheGameWaitsOnAPipeEndsItWithItsLog) {
 // log; then "error : " and the token, exit code 1.
 TEST_F(Games, ABadTokenInAPipeEndsTheGameAndIsSaidAfterIt) {
   played_stock s = print_bars(dir, "--clock=99");
-  ASSERT_EQ(mkfifo(path("keys.fifo").c_str(), 0600), 0);
   fixture::game_process game;
-  fixture::start_game(&game, dir, {"--headless", "--clock=99", "--keys=keys.fifo", "--record=rec.keys"},
-                      path("out.txt"));
-  int writer = open_fifo_writer(path("keys.fifo"));
-  ASSERT_GE(writer, 0);
+  int writer = -1;
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(&game, &writer));
   ASSERT_EQ(write(writer, "SPACE k\n", 8), 8);
   ASSERT_TRUE(wait_for(path("rec.keys"), "SPACE\nk\n"));
   ASSERT_EQ(write(writer, "SPACE BOGUS k\n", 14), 14);
