@@ -343,11 +343,12 @@ void check_log(const game_setup &g, const std::string &log, tally *t) {
     EXPECT_TRUE(r.buy_date <= end_date || r.buy_date == next_bar) << r.buy_date;
     EXPECT_TRUE(r.sell_date <= end_date || r.sell_date == next_bar) << r.sell_date;
   }
+  // the total line is the sum of the rows; the verdict takes it held at 32 bits
   int32_t total = clamp32(sum);
   ASSERT_LT(i + 1, lines.size()) << log;
   EXPECT_EQ(lines[i], "");
   char total_line[64];
-  snprintf(total_line, sizeof total_line, "合計損益 = %12s", money_text(total));
+  snprintf(total_line, sizeof total_line, "合計損益 = %12s", money_text(sum));
   EXPECT_EQ(lines[i + 1], total_line);
   i += 2;
   std::vector<std::string> verdict(lines.begin() + long(i), lines.end());

@@ -259,7 +259,9 @@ TEST_F(order_step_test, an_evaluation_beyond_32_bits_is_held_at_the_bound) {
   settle_all();
   EXPECT_EQ(int32_t(trade_tbl[0].sell_amount), INT32_MAX);
   EXPECT_EQ(int32_t(trade_tbl[0].profit), INT32_MAX - trade_amount(1, 1));
-  EXPECT_EQ(total_pl, INT32_MAX);
+  // the total is the true sum of the rows; the evaluation holds it at the bound
+  EXPECT_EQ(total_pl, 2 * (int64_t(INT32_MAX) - trade_amount(1, 1)));
+  EXPECT_EQ(valuation, INT32_MAX);
   EXPECT_EQ(cash, 5000000);
 
   // and the other way: a short against a last close far above it
@@ -275,7 +277,8 @@ TEST_F(order_step_test, an_evaluation_beyond_32_bits_is_held_at_the_bound) {
   settle_all();
   EXPECT_EQ(int32_t(trade_tbl[0].buy_amount), INT32_MAX);
   EXPECT_EQ(int32_t(trade_tbl[0].profit), INT32_MIN); // -1587 - 2147483647 is held at the bound
-  EXPECT_EQ(total_pl, INT32_MIN);
+  EXPECT_EQ(total_pl, 2 * int64_t(INT32_MIN));
+  EXPECT_EQ(valuation, INT32_MIN);
 }
 
 } // namespace
