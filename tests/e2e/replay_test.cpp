@@ -29,13 +29,6 @@ struct replay_row {
 
 std::string replays_dir() { return std::string(getenv("SOURCE_DIR")) + "/tests/replays"; }
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void write_bytes(const std::string &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
@@ -98,8 +91,8 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     EXPECT_EQ(r.exit_code, 0);
     std::string log_file = log_name_in(dir);
     ASSERT_FALSE(log_file.empty()) << "no trade log in " << dir;
-    std::string log = read_bytes(dir + "/" + log_file);
-    std::string text = read_bytes(dir + "/final.txt");
+    std::string log = fixture::read_bytes(dir + "/" + log_file);
+    std::string text = fixture::read_bytes(dir + "/final.txt");
     std::string digests = shot_digests(dir);
     ASSERT_FALSE(text.empty()) << "the keys end without TEXT=final.txt";
     ASSERT_NE(digests.find("final.png"), std::string::npos) << "the keys end without SHOT=final.png";
@@ -110,13 +103,13 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       write_bytes(base + ".sha256", digests);
       printf("%s: log %s, screenshots in %s\n", row.name.c_str(), log_file.c_str(), dir.c_str());
     } else {
-      EXPECT_EQ(log, read_bytes(base + ".log"));
-      EXPECT_EQ(text, read_bytes(base + ".txt"));
-      EXPECT_EQ(digests, read_bytes(base + ".sha256"));
+      EXPECT_EQ(log, fixture::read_bytes(base + ".log"));
+      EXPECT_EQ(text, fixture::read_bytes(base + ".txt"));
+      EXPECT_EQ(digests, fixture::read_bytes(base + ".sha256"));
     }
 
     // The same game from its record, with the final screenshot asked for at the last key.
-    std::string record = read_bytes(dir + "/record.keys");
+    std::string record = fixture::read_bytes(dir + "/record.keys");
     ASSERT_EQ(record.rfind("CLOCK=" + std::to_string(row.clock), 0), 0u) << record.substr(0, 40);
     while (!record.empty() && isspace((unsigned char)record.back())) record.pop_back();
     size_t last = record.find_last_of(" \t\n");
@@ -126,8 +119,8 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     ASSERT_EQ(std::rename((dir + "/" + log_file).c_str(), (dir + "/first.log").c_str()), 0);
     fixture::run_result again = fixture::run_game(dir, "--headless " + row.options + " --keys=again.keys");
     EXPECT_EQ(again.exit_code, 0);
-    EXPECT_EQ(read_bytes(dir + "/" + log_file), log);
-    EXPECT_EQ(read_bytes(dir + "/again.png"), read_bytes(dir + "/final.png"));
+    EXPECT_EQ(fixture::read_bytes(dir + "/" + log_file), log);
+    EXPECT_EQ(fixture::read_bytes(dir + "/again.png"), fixture::read_bytes(dir + "/final.png"));
   }
 }
 

@@ -37,13 +37,6 @@ const int SHARDS = 4;
 // The long soak of TRAVEKON_SOAK_GAMES also steps daily games to their last bar.
 bool long_soak() { return std::getenv("TRAVEKON_SOAK_GAMES") != nullptr; }
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool exists(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -375,7 +368,7 @@ protected:
     fixture::run_result r = fixture::run_dpac(base, "sample sample");
     ASSERT_EQ(r.exit_code, 0) << r.out;
     // every game reads the one sample through paths of its own RDD.CFG
-    std::istringstream list(fixture::read_text(base + "/sample/RDD.CFG"));
+    std::istringstream list(fixture::read_bytes(base + "/sample/RDD.CFG"));
     for (std::string w; list >> w;) rdd += "../sample/" + w + "\n";
   }
 };
@@ -405,7 +398,7 @@ TEST_P(Soak, RandomGamesEndCleanlyWithAWellFormedLog) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ": travekon " + args + "\nkeys: " + g.keys);
 
     fixture::run_result r = fixture::run_game(dir, args + " 2>stderr.txt");
-    std::string err = read_bytes(dir + "/stderr.txt");
+    std::string err = fixture::read_bytes(dir + "/stderr.txt");
     EXPECT_EQ(err, "") << "standard error";
     t.played++;
 
@@ -425,7 +418,7 @@ TEST_P(Soak, RandomGamesEndCleanlyWithAWellFormedLog) {
     }
     EXPECT_EQ(r.exit_code, 0) << r.out;
     ASSERT_EQ(logs.size(), 1u) << "one trade log";
-    std::string log = read_bytes(logs[0]);
+    std::string log = fixture::read_bytes(logs[0]);
     {
       SCOPED_TRACE("log " + logs[0]);
       check_log(g, log, &t);

@@ -80,7 +80,7 @@ TEST_F(show_log, viewer_gets_the_name_as_one_unchanged_argument) {
     std::string line = dir + "/viewer " + name;
     ::unlink((dir + "/seen").c_str());
     run_command(line.c_str(), name.c_str());
-    EXPECT_EQ(fixture::read_text(dir + "/seen"), "1\n" + name + "\n") << n;
+    EXPECT_EQ(fixture::read_bytes(dir + "/seen"), "1\n" + name + "\n") << n;
     EXPECT_EQ(last_command(), line);
     struct stat sb;
     EXPECT_NE(stat("hacked", &sb), 0) << n;
@@ -92,7 +92,7 @@ TEST_F(show_log, viewer_words_stay_shell_words) {
   // "#less -R" style viewers: the viewer part is the user's own shell text
   std::string name = dir + "/5401";
   run_command(("VAR=1 " + dir + "/viewer " + name).c_str(), name.c_str());
-  EXPECT_EQ(fixture::read_text(dir + "/seen"), "1\n" + name + "\n");
+  EXPECT_EQ(fixture::read_bytes(dir + "/seen"), "1\n" + name + "\n");
 }
 
 TEST_F(show_log, a_line_over_123_characters_runs_nothing) {
@@ -101,7 +101,7 @@ TEST_F(show_log, a_line_over_123_characters_runs_nothing) {
   std::string line = viewer + name;
   ASSERT_EQ(line.size(), 123u);
   run_command(line.c_str(), name.c_str());
-  EXPECT_EQ(fixture::read_text(dir + "/seen"), "1\n" + name + "\n");
+  EXPECT_EQ(fixture::read_bytes(dir + "/seen"), "1\n" + name + "\n");
   ::unlink((dir + "/seen").c_str());
   name += "n";
   run_command((viewer + name).c_str(), name.c_str());
@@ -122,7 +122,7 @@ TEST_F(show_log, a_name_that_looks_like_an_option_gets_its_directory) {
   for (const name_case &c : cases) {
     ::unlink((dir + "/seen").c_str());
     run_command((dir + "/viewer " + c.name).c_str(), c.name);
-    EXPECT_EQ(fixture::read_text(dir + "/seen"), std::string("1\n") + c.seen + "\n") << c.name;
+    EXPECT_EQ(fixture::read_bytes(dir + "/seen"), std::string("1\n") + c.seen + "\n") << c.name;
   }
   // TYPE takes the name as it is
   fixture::write_text(dir + "/-n5401", "log\n");

@@ -208,7 +208,7 @@ TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for) {
   EXPECT_FALSE(std::ifstream(text).good());
   EXPECT_EQ(read_key(), 0x246B);
   EXPECT_TRUE(std::ifstream(shot).good());
-  EXPECT_EQ(fixture::read_text(text).substr(0, 7), "before\n");
+  EXPECT_EQ(fixture::read_bytes(text).substr(0, 7), "before\n");
 }
 
 TEST_F(key_script, a_signal_turns_every_later_read_into_esc) {
@@ -259,7 +259,7 @@ TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock) {
 
   key_script_reset();
   clock_unset();
-  std::string text = fixture::read_text(file);
+  std::string text = fixture::read_bytes(file);
   EXPECT_EQ(text.rfind("CLOCK=" + std::to_string(recorded_clock) + "\n", 0), 0u) << text;
   ASSERT_TRUE(load_key_script_file(file.c_str(), &err)) << err;
   EXPECT_EQ(clock_seconds(), recorded_clock);

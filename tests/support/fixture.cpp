@@ -104,11 +104,23 @@ void write_text(const std::string &path, const std::string &text) {
   write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::string read_text(const std::string &path) {
+std::string read_bytes(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::vector<int32_t> calendar_days(int32_t first, int count) {
+  std::vector<int32_t> out;
+  for (int i = 0; i < count; i++) out.push_back(real_date_after(first, i));
+  return out;
+}
+
+stock flat_stock(int32_t code, const std::string &name, size_t count, int32_t price, int32_t volume) {
+  stock s{code, name, {}};
+  for (size_t i = 0; i < count; i++) s.days.push_back(day{price, price, price, price, volume});
+  return s;
 }
 
 std::vector<int32_t> market_days(int32_t from, int32_t to) {

@@ -47,7 +47,13 @@ void write_rdd_cfg(const std::string &dir, const std::vector<std::string> &paths
 
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 void write_text(const std::string &path, const std::string &text);
-std::string read_text(const std::string &path);
+std::string read_bytes(const std::string &path);
+
+// count calendar days from first on, every day of the week, as yymmdd.
+std::vector<int32_t> calendar_days(int32_t first, int count);
+
+// A stock whose every day is price at all four prices, so a bar shows which file it came from.
+stock flat_stock(int32_t code, const std::string &name, size_t count, int32_t price, int32_t volume = 20000);
 
 // The weekdays from one date to another, both included, as yymmdd.
 std::vector<int32_t> market_days(int32_t from, int32_t to);

@@ -34,13 +34,6 @@ namespace {
 
 const std::string HEAD = "\n[5401] " NAME_BYTES "    \n\n" HEADER_BYTES RULE;
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::vector<std::string> dir_entries(const std::string &dir) {
   std::vector<std::string> names;
   if (DIR *d = opendir(dir.c_str())) {
@@ -74,7 +67,7 @@ protected:
     out_dir[0] = '\0';
     trade_fixture::TearDown();
   }
-  std::string log_bytes() { return read_bytes(dir_ + "5401"); }
+  std::string log_bytes() { return fixture::read_bytes(dir_ + "5401"); }
   // A game through the closing: the trades are done by the caller between the two.
   void end_game() {
     settle_all();
@@ -154,6 +147,7 @@ TEST_F(trade_log, a_second_game_is_appended_after_an_empty_line) {
 }
 
 struct verdict_case {
+  int32_t loss, target; // the limits
   int32_t total;
   const char *total_text;
   const char *verdict;
@@ -161,34 +155,28 @@ struct verdict_case {
 
 // clang-format off
 const verdict_case VERDICT_CASES[] = {
-    {-500000, "   \x5C" "-500,000", ""},
-    {-500001, "   \x5C" "-500,001", BANKRUPT},
-    {1000000, "  \x5C" "1,000,000", ""},
-    {1000001, "  \x5C" "1,000,001", CONGRATULATIONS},
-    {INT32_MIN, "\x5C" "-2,147,483,648", BANKRUPT},
+    {-500000, 1000000, -500000, "   \x5C" "-500,000", ""},
+    {-500000, 1000000, -500001, "   \x5C" "-500,001", BANKRUPT},
+    {-500000, 1000000, 1000000, "  \x5C" "1,000,000", ""},
+    {-500000, 1000000, 1000001, "  \x5C" "1,000,001", CONGRATULATIONS},
+    {-500000, 1000000, INT32_MIN, "\x5C" "-2,147,483,648", BANKRUPT},
+    {0, 100, -1, "         \x5C" "-1", BANKRUPT},       // the limits given
+    {0, 100, 101, "        \x5C" "101", CONGRATULATIONS},
 };
 // clang-format on
 
-TEST_F(trade_log, verdict_edges_with_the_default_limits) {
+TEST_F(trade_log, the_verdict_at_the_edges_of_the_limits) {
   for (const verdict_case &c : VERDICT_CASES) {
-    SCOPED_TRACE(c.total);
+    SCOPED_TRACE(std::to_string(c.total) + " with limits " + std::to_string(c.loss) + ", " +
+                 std::to_string(c.target));
     unlink((dir_ + "5401").c_str());
+    max_loss = c.loss;
+    target_profit = c.target;
     open_trade_log();
     total_pl = c.total;
     end_game(); // flat: the evaluation becomes the total
     EXPECT_EQ(log_bytes(), HEAD + TOTAL + c.total_text + "\n" + c.verdict);
   }
-}
-
-TEST_F(trade_log, the_verdict_follows_the_limits_given) {
-  max_loss = 0;
-  target_profit = 100;
-  open_trade_log();
-  total_pl = -1;
-  end_game();
-  EXPECT_EQ(log_bytes(), HEAD + TOTAL
-                             "         \x5C"
-                             "-1\n" BANKRUPT);
 }
 
 TEST_F(trade_log, a_log_that_cannot_be_opened_is_told_once_and_the_game_goes_on) {
@@ -214,9 +202,9 @@ TEST_F(trade_log, an_out_dir_too_long_for_the_name_gets_no_log) {
   open_trade_log();
   EXPECT_EQ(std::string(log_name), fits + "5401");
   end_game();
-  EXPECT_EQ(read_bytes(fits + "5401"), HEAD + TOTAL
-                                           "          \x5C"
-                                           "0\n");
+  EXPECT_EQ(fixture::read_bytes(fits + "5401"), HEAD + TOTAL
+                                                    "          \x5C"
+                                                    "0\n");
 
   // one more and the name would be cut to some other file: no log at all
   std::string too_long = dir_ + std::string(28 - dir_.size(), 'q');
@@ -321,10 +309,10 @@ TEST_F(trade_log, a_log_that_is_no_regular_file_is_not_written) {
     if (c.written) {
       EXPECT_EQ(message(), "");
       EXPECT_EQ(std::string(log_name), name);
-      EXPECT_EQ(read_bytes(dir_ + "real"), "earlier\n" + HEAD +
-                                               TOTAL
-                                               "          \x5C"
-                                               "0\n");
+      EXPECT_EQ(fixture::read_bytes(dir_ + "real"), "earlier\n" + HEAD +
+                                                        TOTAL
+                                                        "          \x5C"
+                                                        "0\n");
     } else {
       EXPECT_EQ(message(), NO_LOG_BYTES);
       EXPECT_EQ(log_name[0], '\0');
