@@ -61,6 +61,13 @@ TEST_F(Failures, WordLongerThan63Characters) {
   expect_failure("", "error : dpac_file[] name over 63 characters (" + word + ")\n");
 }
 
+// Cut at its NUL byte, the word would name another file, here one that exists.
+TEST_F(Failures, WordWithANulByte) {
+  six_stocks(at("a.dpac"), 950101, 300);
+  fixture::write_text(at("RDD.CFG"), std::string("a.dpac\0x\n", 9));
+  expect_failure("", "error : dpac_file[] name with a NUL byte in it (a.dpac...)\n");
+}
+
 TEST_F(Failures, ListedFileMissing) {
   six_stocks(at("a.dpac"), 950101, 300);
   fixture::write_rdd_cfg(dir, {"a.dpac", "missing.dpac"});
