@@ -1,10 +1,11 @@
-# Thin wrapper over CMake. A plain `make` builds; `make play`, `make test`, `make bench` and
-# `make deps` also install what is missing (scripts/install-deps).
+# Thin wrapper over CMake. A plain `make` builds; `make play`, `make test`, `make bench`,
+# `make fuzz` and `make deps` also install what is missing (scripts/install-deps).
 JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 60
 
 PORT ?= 8398
 
-.PHONY: all deps build build-asan build-clang play test bench web web-play clean
+.PHONY: all deps build build-test build-asan build-clang play test bench fuzz web web-play clean
 
 all:
 	cmake -S . -B build -G Ninja
@@ -20,6 +21,11 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DTRAVEKON_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 
+# The tests' build also has the fuzz targets (clang), so that CTest runs each over its seeds.
+build-test: deps
+	cmake -S . -B build -G Ninja -DTRAVEKON_FUZZ=ON
+	cmake --build build -j $(JOBS)
+
 # the same tree with clang: the game's texts need no help of the compiler
 build-clang: deps
 	CXX=clang++ cmake -S . -B build-clang -G Ninja
@@ -32,7 +38,7 @@ play: build
 	awk '{ for (i = 1; i <= NF; i++) print "../build/sample/" $$i }' build/sample/RDD.CFG > play/RDD.CFG
 	cd play && ../build/travekon $(ARGS)
 
-test: build build-asan build-clang web
+test: build-test build-asan build-clang web
 	ctest --test-dir build --output-on-failure -j $(JOBS)
 	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -55,5 +61,11 @@ bench: deps
 	cmake --build build-bench -j $(JOBS)
 	build-bench/bench/chart_bench
 
+# Every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600).
+fuzz: deps
+	cmake -S . -B build-fuzz -G Ninja -DTRAVEKON_FUZZ=ON -DBUILD_TESTING=OFF
+	cmake --build build-fuzz -j $(JOBS)
+	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan build-clang build-bench build-emcc build-web
+	rm -rf build build-asan build-clang build-bench build-fuzz build-emcc build-web

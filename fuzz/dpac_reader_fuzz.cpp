@@ -16,13 +16,6 @@
 #include <cstring>
 #include <string>
 
-static void check(bool ok, const char *what) {
-  if (!ok) {
-    fprintf(stderr, "broken: %s\n", what);
-    abort();
-  }
-}
-
 static int16_t word_at(const uint8_t *file, size_t at) {
   return static_cast<int16_t>(file[at] | file[at + 1] << 8);
 }

@@ -14,12 +14,16 @@
 [[noreturn]] void fatal_exit(const char *message, int) { throw fatal_end(message ? message : ""); }
 
 [[noreturn]] void fatal_printf(const char *fmt, ...) {
-  va_list ap;
+  va_list ap, again;
   va_start(ap, fmt);
-  char buf[1024];
-  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_copy(again, ap);
+  int n = vsnprintf(nullptr, 0, fmt, ap);
   va_end(ap);
-  fatal_exit(buf);
+  std::string message(n > 0 ? size_t(n) + 1 : 1, '\0'); // whole, as the game's: a word may be long
+  vsnprintf(message.data(), message.size(), fmt, again);
+  va_end(again);
+  message.resize(n > 0 ? size_t(n) : 0);
+  fatal_exit(message.c_str());
 }
 
 // SHOT= and TEXT= of a key script: nothing is drawn while fuzzing, so nothing is written.
@@ -29,3 +33,50 @@ bool write_text_dump(const char *) { return true; }
 // The Shift-JIS byte classes of the text screen (screen.cpp, which brings the whole screen).
 bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool sjis_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
+void check(bool ok, const char *what) {
+  if (!ok) {
+    fprintf(stderr, "broken: %s\n", what);
+    abort();
+  }
+}
+
+std::string read_file(const std::string &path) {
+  std::string text;
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return text;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+  fclose(f);
+  return text;
+}
+
+// The text console: formatted (so every argument is taken as the format says) and let go.
+void console_printf(const char *fmt, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, fmt);
+  vsnprintf(buf, sizeof buf, fmt, ap);
+  va_end(ap);
+}
+void console_write(const char *, size_t) {}
+void console_backspace(int) {}
+
+// No screen: the keys come from a key script only.
+namespace {
+struct no_screen : backend {
+  bool open(const char *, std::string *) override { return true; }
+  void close() override {}
+  void shut() override {}
+  uint16_t wait_key(bool) override { return KEY_ESC; }
+  void show() override {}
+  void present() override {}
+  void sound_beep() override {}
+};
+} // namespace
+
+backend *current_backend() {
+  static no_screen b;
+  return &b;
+}

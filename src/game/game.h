@@ -16,15 +16,39 @@ void list_defaults(); // an empty -A or -R list means the default periods
 void print_usage();   // the usage text of the '?' word (no exit)
 void show_settings();
 
-// ---- start-up (startup.cpp) ---------------------------------------------------------------
-// Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
-int16_t min_bars();
+// ---- the program's own words (run_words.cpp) ----------------------------------------------
 // The stocks a game draws from (--codes): the listed codes in their order, or with all every
 // code of the data ascending; neither gives the game's own 5401 .. 5406.
 struct code_pool {
   bool all = false;
   std::vector<int32_t> codes;
 };
+
+// The "--" words; the game's own option scan ignores every word that begins with "--".
+struct run_words {
+  bool headless = false;
+  const char *keys = nullptr;
+  const char *record = nullptr;
+  bool clock_given = false;
+  int64_t clock = 0;
+  bool print_bars = false;
+  bool no_results = false;
+  bool history = false;
+  code_pool codes;
+  bool help = false;
+  bool version = false;
+  int scale = 0;    // 0: the largest whole scale that fits the desktop
+  int pace_ms = -1; // -1: not given
+};
+
+// The "--" words of the command line; a word that is none of them, or lacks its value, ends the
+// run with "error : unknown or incomplete word WORD".
+run_words scan_run_words(int argc, char **argv);
+void print_help(); // the usage text, the "--" words and the keys
+
+// ---- start-up (startup.cpp) ---------------------------------------------------------------
+// Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
+int16_t min_bars();
 void choose_stock(const code_pool &pool = {});
 // The order of a run up to the game: trade table, option scan, list defaults, display series,
 // settings screen (unless quiet), stock choice. end_run releases what it took.

@@ -148,16 +148,19 @@ void end_game() {
   write_trade_log();
   closegraph();
   console_printf("\e[2J");
-  // No log was written (the notice at the start said so): there is nothing to show.
+  // No log was written (the notice at the start said so, or the block was taken back): there
+  // is nothing to show.
   if (log_name[0] == '\0') {
     view_cmd[0] = '\0';
-    return;
+  } else {
+    if (viewer_cmd[0] != '\0')
+      snprintf(view_cmd, sizeof view_cmd, "%s %s", viewer_cmd, log_name);
+    else
+      snprintf(view_cmd, sizeof view_cmd, "TYPE %s", log_name);
+    run_command(view_cmd, log_name);
   }
-  if (viewer_cmd[0] != '\0')
-    snprintf(view_cmd, sizeof view_cmd, "%s %s", viewer_cmd, log_name);
-  else
-    snprintf(view_cmd, sizeof view_cmd, "TYPE %s", log_name);
-  run_command(view_cmd, log_name);
+  // last, so that no viewer hides it
+  if (log_error[0] != '\0') console_printf("%s", log_error);
 }
 
 } // namespace

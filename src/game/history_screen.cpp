@@ -55,7 +55,8 @@ void draw_history(const history_book &h) {
   int zero = plot_y(a, 0);
   for (int i = 0; i < n; i++) {
     int x = PANE_LEFT + i * width / std::max(1, n) + (slot > 2 ? 1 : 0);
-    int colour = totals[size_t(i)] >= 0 ? GAIN : LOSS;
+    int64_t t = totals[size_t(i)];
+    int colour = t > 0 ? GAIN : t < 0 ? LOSS : FRAME; // a game of 0 is neither won nor lost
     setfillstyle(FILL_SOLID, colour);
     bar(x, zero, x + std::max(0, slot - (slot > 2 ? 3 : 1)), plot_y(a, totals[size_t(i)]));
   }
@@ -66,10 +67,14 @@ void draw_history(const history_book &h) {
   setcolor(FRAME);
   char text[24];
   for (int64_t v : {hi, lo}) {
-    snprintf(text, sizeof text, "%lld", static_cast<long long>(v / 10000));
+    // in units of 10,000 yen; below 1,000,000 yen with a decimal, so small totals do not read 0
+    if (v > -1000000 && v < 1000000)
+      snprintf(text, sizeof text, "%.1f", static_cast<double>(v) / 10000);
+    else
+      snprintf(text, sizeof text, "%lld", static_cast<long long>(v / 10000));
     label_left_of(PANE_LEFT - 8, plot_y(a, v), text);
   }
-  label_left_of(PANE_LEFT - 8, zero, "0");
+  if (hi != 0 && lo != 0) label_left_of(PANE_LEFT - 8, zero, "0");
 
   swatch(21, 3, GAIN, 0xFFFF);
   console_printf("\e[21;5H利益");

@@ -93,6 +93,11 @@ int16_t read_rdd_cfg() {
         fclose(f);
         fatal_printf("error : dpac_file[] name over 63 characters (%s)\n", word.c_str());
       }
+      // A path stops at its first NUL byte: read so, the word would name another file.
+      if (word.find('\0') != std::string::npos) {
+        fclose(f);
+        fatal_printf("error : dpac_file[] name with a NUL byte in it (%s...)\n", word.c_str());
+      }
       memcpy(dpac_file[n], word.c_str(), word.size() + 1);
       n++;
       word.clear();

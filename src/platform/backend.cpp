@@ -10,11 +10,12 @@
 static backend *chosen;
 static std::string title;
 
-static void on_signal(int) { quit_requested = QUIT_SIGNAL; }
+static void on_signal(int) {
+  quit_requested = QUIT_SIGNAL;
+  signals_heard = signals_heard + 1;
+}
 
-void platform_open(backend *b, const char *window_title) {
-  chosen = b;
-  title = window_title ? window_title : "";
+void install_signal_handlers() {
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = on_signal;
@@ -22,6 +23,21 @@ void platform_open(backend *b, const char *window_title) {
   sa.sa_flags = 0; // no restart: a blocked read sees the signal
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // A caller may have blocked them; held back, they would never end the game.
+  sigset_t quit_signals;
+  sigemptyset(&quit_signals);
+  sigaddset(&quit_signals, SIGINT);
+  sigaddset(&quit_signals, SIGTERM);
+  sigprocmask(SIG_UNBLOCK, &quit_signals, nullptr);
+  // A file size limit (ulimit -f) then fails the write like a full disk, which the trade log
+  // takes back whole, instead of ending the program in the middle of its block.
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+void platform_open(backend *b, const char *window_title) {
+  chosen = b;
+  title = window_title ? window_title : "";
+  install_signal_handlers();
 }
 
 int window_scale;

@@ -201,9 +201,17 @@ struct window : backend {
     sdl.PumpEvents(); // the window goes away now
   }
 
+  // The screen now, the window's events taken first (a key script waiting on a pipe, a viewer
+  // about to take the terminal).
+  void present() override {
+    if (!win) return;
+    handle_pending();
+    draw_picture();
+  }
+
   // The picture in the renderer's real pixels (the full density of the screen), as large as
   // fits, black around it.
-  void present() override {
+  void draw_picture() {
     if (!tex) return;
     static uint8_t screen[SCREEN_H][SCREEN_W];
     static uint32_t argb[SCREEN_H][SCREEN_W];
@@ -227,7 +235,7 @@ struct window : backend {
   void toggle_fullscreen() {
     bool full = (sdl.GetWindowFlags(win) & SDL_WINDOW_FULLSCREEN) != 0;
     sdl.SetWindowFullscreen(win, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    present();
+    draw_picture();
   }
 
   void key_down(const SDL_KeyboardEvent &k) {
@@ -249,7 +257,7 @@ struct window : backend {
       if (e.window.event == SDL_WINDOWEVENT_CLOSE)
         request_quit();
       else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-        present();
+        draw_picture();
     } else if (e.type == SDL_KEYDOWN) {
       key_down(e.key);
     }
@@ -269,7 +277,6 @@ struct window : backend {
   // A key script's key comes next: the picture now, then the pace, so a replay can be watched.
   void show() override {
     if (!win) return;
-    handle_pending();
     present();
     int64_t until = now_ms() + pace(SCRIPT_PACE_MS);
     while (!quit_requested && now_ms() < until) wait_events(until - now_ms());
@@ -282,7 +289,7 @@ struct window : backend {
   uint16_t wait_key(bool command) override {
     if (!win) return terminal_key();
     if (!command) autoplay = false;
-    present();
+    draw_picture();
     for (;;) {
       handle_pending();
       if (quit_requested) return KEY_ESC;

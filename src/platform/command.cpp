@@ -1,6 +1,8 @@
 // The show-log command: TYPE is built in; a viewer runs through /bin/sh with the log's name
 // as its own argument, so no character of the name is ever read as shell syntax. Where no
 // program can be started (the browser), the log is shown as TYPE shows it.
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,16 +19,26 @@ static std::string last_line;
 
 std::string last_command() { return last_line; }
 
+// A regular file only: a device or a pipe could be endless. A signal stops the showing, as the
+// interrupt key stopped TYPE.
 static void type_file(const std::string &name) {
-  FILE *f = std::fopen(name.c_str(), "rb");
-  if (!f) {
+  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
     console_printf("File not found - %s\n", name.c_str());
     return;
   }
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    console_printf("Not a file - %s\n", name.c_str());
+    return;
+  }
+  sig_atomic_t heard = signals_heard;
   char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) console_write(buf, n);
-  std::fclose(f);
+  ssize_t n;
+  while (signals_heard == heard && ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
+    if (n > 0) console_write(buf, static_cast<size_t>(n));
+  close(fd);
 }
 
 // The program takes the terminal; a window still up shows what the console has shown so far
@@ -82,8 +94,11 @@ void run_command(const char *line, const char *file_arg) {
   if (file_arg && s.size() > name.size() && s.compare(s.size() - name.size(), name.size(), name) == 0 &&
       s[s.size() - name.size() - 1] == ' ') {
     std::string viewer = s.substr(0, s.size() - name.size() - 1);
+    // A name that begins with "-" or "+" would be read as the viewer's options (vi's +cmd runs
+    // a command): "./" keeps it a name of the same file.
+    if (name[0] == '-' || name[0] == '+') name = "./" + name;
     // a viewer that cannot be started gives way to TYPE: the log is shown all the same
-    if (!run_sh((viewer + " \"$1\"").c_str(), file_arg)) type_file(name);
+    if (!run_sh((viewer + " \"$1\"").c_str(), name.c_str())) type_file(name);
     return;
   }
   run_sh(s.c_str(), nullptr);

@@ -6,12 +6,17 @@
 #include "platform_internal.h"
 
 volatile int quit_requested;
+volatile sig_atomic_t signals_heard;
 
 void request_quit() {
   if (quit_requested == QUIT_NONE) quit_requested = QUIT_WINDOW;
 }
 
 int quit_request() { return quit_requested; }
+
+// A key script fed by a pipe may keep the game waiting: the window stays drawn and answers
+// its close button meanwhile (without the pace, which is for the keys themselves).
+static void show_while_waiting() { current_backend()->present(); }
 
 // command: the game loop's read of its next command; the window's auto-play answers only that.
 static uint16_t next_key(bool command) {
@@ -20,7 +25,7 @@ static uint16_t next_key(bool command) {
     code = KEY_ESC;
   } else if (key_script_active) {
     current_backend()->show();
-    code = script_next_key();
+    code = script_next_key(show_while_waiting);
   } else {
     code = current_backend()->wait_key(command);
   }

@@ -19,6 +19,9 @@ backend *browser_backend();  // the web page's canvas, keys and Web Audio (backe
 // Chooses the backend for the run and the title of its window (the banner); call before
 // graphics_start. Also installs the SIGINT and SIGTERM handlers.
 void platform_open(backend *chosen, const char *title);
+// SIGINT and SIGTERM make every read ESC from then on, so the game ends through its normal end.
+// main installs them first of all, so that a signal at any moment of a run is heard.
+void install_signal_handlers();
 
 // The window's --scale and --pace: the whole scale it opens at (0: the largest that fits the
 // desktop) and the milliseconds it waits before each key of a key script and between the bars
@@ -111,7 +114,12 @@ int quit_request(); // why reads give ESC: QUIT_NONE, QUIT_WINDOW (closed, reque
 // Key scripts: the headless (and replay) key source. Returns false with a message in err
 // ("error : " and the token) on a bad token.
 bool load_key_script(const std::string &text, std::string *err);
-bool load_key_script_file(const char *path, std::string *err); // "-" is standard input
+// A file is read whole; a pipe, a FIFO or a terminal ("-" is standard input) as the game asks for
+// keys, after its tokens before the first key have been read.
+bool load_key_script_file(const char *path, std::string *err);
+// A bad token met in a script that came while the game ran ("error : " and the token): the game
+// ended there as at the script's end. Empty when there was none.
+std::string key_script_error();
 bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock stays at N from now
                                        // on) and then every key read, one token a line
 void stop_recording();                 // --record: the game is over; later keys are not written

@@ -2,6 +2,7 @@
 // console and the keyboard. Nothing outside src/platform includes this.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -75,7 +76,7 @@ struct backend {
   // command (read_key), not for the key of a notice or a line (read_char, read_line).
   virtual uint16_t wait_key(bool command) = 0;
   virtual void show() = 0;    // before each key of a key script: show the screen now (a window paces)
-  virtual void present() = 0; // show the screen now, no pace (before a viewer takes the terminal)
+  virtual void present() = 0; // show the screen now, no pace (a script waiting on a pipe, a viewer)
   virtual void sound_beep() = 0;
   virtual void keep(const char *) {} // keep_file: only the page has anything to do
 };
@@ -103,3 +104,4 @@ picture_rect fit_picture(int out_w, int out_h);
 int opening_scale(int usable_w, int usable_h); // the largest whole scale whose picture fits, at least 1
 
 extern volatile int quit_requested; // QUIT_NONE, QUIT_WINDOW or QUIT_SIGNAL
+extern volatile sig_atomic_t signals_heard; // SIGINT and SIGTERM since the start (TYPE stops at one)

@@ -62,11 +62,11 @@ int32_t clamp32(int64_t value) {
 
 int32_t trade_amount(int32_t price_units, int kind) { return clamp32(trade_amount_wide(price_units, kind)); }
 
-const char *money_text(int32_t value) {
-  static char text[16]; // 0x5C, '-', 2,147,483,648 and the NUL
-  int64_t magnitude = value < 0 ? -int64_t(value) : int64_t(value);
+const char *money_text(int64_t value) {
+  static char text[32]; // 0x5C, '-', 9,223,372,036,854,775,808 and the NUL
+  uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
   char digits[24];
-  int n = snprintf(digits, sizeof digits, "%lld", (long long)magnitude);
+  int n = snprintf(digits, sizeof digits, "%llu", (unsigned long long)magnitude);
   int out = 0;
   text[out++] = '\x5C';
   if (value < 0) text[out++] = '-';

@@ -66,7 +66,7 @@ void revalue() {
     }
     valuation = clamp32(total_pl + held - trade_amount_wide(int64_t(last_close) * -int32_t(position), 1));
   } else {
-    valuation = total_pl;
+    valuation = clamp32(total_pl);
   }
 }
 
@@ -77,5 +77,5 @@ void settle_all() {
   if (position != 0)
     for (int16_t k = oldest_open(long_units); k < trade_count; k++)
       close_unit(trade_tbl[k], long_units, MARK_VALUED, end_date, last_close);
-  valuation = total_pl;
+  valuation = clamp32(total_pl);
 }

@@ -12,7 +12,7 @@ trade_rec *trade_tbl;
 int16_t trade_count;
 int32_t cash;
 int16_t position;
-int32_t total_pl;
+int64_t total_pl;
 
 namespace {
 
@@ -250,7 +250,7 @@ void close_unit(trade_rec &r, bool long_unit, const char mark[3], int32_t day, i
   }
   r.profit = clamp32(int64_t(r.sell_amount) - r.buy_amount);
   cash = clamp32(int64_t(cash) + int64_t(opening_price) * 1000);
-  total_pl = clamp32(int64_t(total_pl) + r.profit);
+  total_pl += r.profit; // at most MAXTRADE rows of 32 bits: far inside 64
 }
 
 void buy_order() { run_order(1); }

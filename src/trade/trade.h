@@ -7,7 +7,7 @@
 
 // ---- commission and money text (commission.cpp) -------------------------------------------
 int32_t trade_amount(int32_t price_units, int kind); // kind 1 buy (paid), 2 sell (received)
-const char *money_text(int32_t value);               // 0x5C, sign, commas; own buffer until the next call
+const char *money_text(int64_t value);               // 0x5C, sign, commas; own buffer until the next call
 // trade_amount without the 32-bit limit, for whole positions; trade_amount is this, held
 // at the int32 bounds when it does not fit.
 int64_t trade_amount_wide(int64_t price_units, int kind);
@@ -42,7 +42,7 @@ extern trade_rec *trade_tbl; // MAXTRADE records, for the whole run
 extern int16_t trade_count;
 extern int32_t cash;     // yen: init_fund at the start of a game, less the value of the units held
 extern int16_t position; // open units: + long, - short
-extern int32_t total_pl; // realised profit
+extern int64_t total_pl; // realised profit: the sum of the rows, never held at a bound
 
 // trade_tbl for the run, zero-filled; "error : can't alloc [trade_tbl] area." and exit code 1.
 void alloc_trade_tbl();
@@ -79,7 +79,8 @@ void revalue();
 void settle_all();
 
 // ---- trade log (trade_log.cpp) ------------------------------------------------------------
-extern char log_name[32];
+extern char log_name[32];   // empty when no log is written, or this game's block was taken back
+extern char log_error[128]; // "error : NAME: reason\n" when the block could not be written whole
 
 void open_trade_log();
 void write_trade_log();

@@ -50,7 +50,7 @@ std::string terminal_text(const std::string &dir, const std::string &sjis) {
 
 std::string the_log(const std::string &dir) {
   for (const char *code : {"5401", "5402", "5403", "5404", "5405", "5406"}) {
-    std::string text = fixture::read_text(dir + "/" + code);
+    std::string text = fixture::read_bytes(dir + "/" + code);
     if (!text.empty()) return text;
   }
   return "";
@@ -71,7 +71,7 @@ TEST(AfterTheGame, NothingOfItReachesStandardOutputOrTheLog) {
     std::string dir = sample_dir("after");
     fixture::run_result r = play(dir, dir + "/data", std::string(GAME) + c.keys, c.words);
     EXPECT_EQ(r.exit_code, 0);
-    EXPECT_EQ(fixture::read_text(dir + "/err.txt"), "");
+    EXPECT_EQ(fixture::read_bytes(dir + "/err.txt"), "");
     std::string log = the_log(dir);
     ASSERT_FALSE(log.empty());
     if (first_out.empty()) {
@@ -83,7 +83,7 @@ TEST(AfterTheGame, NothingOfItReachesStandardOutputOrTheLog) {
     EXPECT_EQ(r.out, first_out);
     EXPECT_EQ(log, first_log);
     // the game goes into the history in every case
-    std::vector<std::string> h = lines_of(fixture::read_text(dir + "/data/travekon/history.csv"));
+    std::vector<std::string> h = lines_of(fixture::read_bytes(dir + "/data/travekon/history.csv"));
     ASSERT_EQ(h.size(), 2u);
     EXPECT_EQ(h[0], HISTORY_HEADER);
     history_entry e;
@@ -96,7 +96,7 @@ TEST(AfterTheGame, NothingOfItReachesStandardOutputOrTheLog) {
   // --record writes the keys of the game: its last key is the ESC that ended it
   std::string dir = sample_dir("after-record");
   play(dir, dir + "/data", std::string(GAME) + "ESC RETURN x", "--record=rec.keys");
-  std::vector<std::string> rec = lines_of(fixture::read_text(dir + "/rec.keys"));
+  std::vector<std::string> rec = lines_of(fixture::read_bytes(dir + "/rec.keys"));
   ASSERT_FALSE(rec.empty());
   EXPECT_EQ(rec.back(), "ESC");
 }
@@ -112,7 +112,7 @@ TEST(AfterTheGame, TheLogScreenThenTheResultsScreen) {
                                      "SHOT=results.png RETURN TEXT=never.txt");
     ASSERT_EQ(r.exit_code, 0);
   }
-  std::vector<std::string> log = lines_of(fixture::read_text(dir + "/log.txt"));
+  std::vector<std::string> log = lines_of(fixture::read_bytes(dir + "/log.txt"));
   ASSERT_EQ(log.size(), 25u);
   // the terminal's text, less what scrolled away: the log's last 24 lines and the empty row after it
   std::string typed = the_log(dir);
@@ -125,7 +125,7 @@ TEST(AfterTheGame, TheLogScreenThenTheResultsScreen) {
   }
   EXPECT_EQ(log[24], "");
 
-  std::vector<std::string> results = lines_of(fixture::read_text(dir + "/results.txt"));
+  std::vector<std::string> results = lines_of(fixture::read_bytes(dir + "/results.txt"));
   ASSERT_EQ(results.size(), 25u);
   std::string head = typed.substr(typed.rfind("\n[") + 1, 6); // "[5403]"
   EXPECT_EQ(results[0].find(head), 2u) << results[0];
@@ -135,7 +135,7 @@ TEST(AfterTheGame, TheLogScreenThenTheResultsScreen) {
   EXPECT_EQ(results[24].find(utf8(u8"この銘柄 3回")), 2u) << results[24];
   EXPECT_NE(results[24].find(utf8(u8"全銘柄 3回")), std::string::npos) << results[24];
   EXPECT_FALSE(std::ifstream(dir + "/never.txt").good()) << "the second key ended the run";
-  EXPECT_NE(fixture::read_text(dir + "/log.png"), fixture::read_text(dir + "/results.png"));
+  EXPECT_NE(fixture::read_bytes(dir + "/log.png"), fixture::read_bytes(dir + "/results.png"));
 }
 
 TEST(AfterTheGame, AHistoryThatCannotBeWrittenGetsOneWarning) {
@@ -147,13 +147,13 @@ TEST(AfterTheGame, AHistoryThatCannotBeWrittenGetsOneWarning) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, good.out);
   EXPECT_EQ(the_log(dir), the_log(ok));
-  std::vector<std::string> err = lines_of(fixture::read_text(dir + "/err.txt"));
+  std::vector<std::string> err = lines_of(fixture::read_bytes(dir + "/err.txt"));
   ASSERT_EQ(err.size(), 1u);
   EXPECT_EQ(
       err[0].rfind("warning : the game is not in the history: can't make " + dir + "/data/travekon: ", 0), 0u)
       << err[0];
-  EXPECT_EQ(fixture::read_text(dir + "/data"), "a file where the folder should be");
-  std::vector<std::string> results = lines_of(fixture::read_text(dir + "/results.txt"));
+  EXPECT_EQ(fixture::read_bytes(dir + "/data"), "a file where the folder should be");
+  std::vector<std::string> results = lines_of(fixture::read_bytes(dir + "/results.txt"));
   ASSERT_EQ(results.size(), 25u);
   EXPECT_EQ(results[24], utf8(u8"  成績の記録 (history.csv) に書けませんでした。"));
 }
@@ -163,7 +163,7 @@ TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
   for (int game = 0; game < 2; game++) play(dir, dir + "/data", std::string(GAME) + "ESC", "-W");
   play(dir, dir + "/data", std::string(GAME) + "ESC");
   std::string path = dir + "/data/travekon/history.csv";
-  std::string text = fixture::read_text(path) + "2024-01-01T00:00:00+09:00,1,5401,damaged\n";
+  std::string text = fixture::read_bytes(path) + "2024-01-01T00:00:00+09:00,1,5401,damaged\n";
   fixture::write_text(path, text);
 
   fixture::write_text(dir + "/show.keys", "SHOT=history.png TEXT=history.txt RETURN");
@@ -178,8 +178,8 @@ TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
   EXPECT_NE(r.out.find("\nall             3 "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("the last 3 games\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\n1 lines could not be read and were skipped\n"), std::string::npos) << r.out;
-  EXPECT_EQ(fixture::read_text(path), text) << "read, never rewritten";
-  std::vector<std::string> screen = lines_of(fixture::read_text(dir + "/history.txt"));
+  EXPECT_EQ(fixture::read_bytes(path), text) << "read, never rewritten";
+  std::vector<std::string> screen = lines_of(fixture::read_bytes(dir + "/history.txt"));
   ASSERT_EQ(screen.size(), 25u);
   EXPECT_EQ(screen[0].find(utf8(u8"成績の記録  3回")), 2u) << screen[0];
   EXPECT_EQ(screen[22].find(utf8(u8"週足     2回")), 2u) << screen[22];

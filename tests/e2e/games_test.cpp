@@ -2,7 +2,11 @@
 // the tests' own price data. The trade log, the text dumps, the screenshots and the exit code.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -23,18 +27,40 @@ namespace {
 
 std::string utf8(const char8_t *text) { return reinterpret_cast<const char *>(text); }
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 std::string first_line(const std::string &path) {
   std::ifstream in(path);
   std::string line;
   std::getline(in, line);
   return line;
+}
+
+std::string shell_word(const std::string &w) { return fixture::shell_quote(w); }
+
+std::string fixture_bin() {
+  const char *bin = getenv("TRAVEKON_BIN");
+  return bin ? bin : "travekon";
+}
+
+// Waits up to 5 seconds for the file to hold text.
+bool wait_for(const std::string &path, const std::string &text) {
+  for (int i = 0; i < 500; i++) {
+    if (fixture::read_bytes(path).find(text) != std::string::npos) return true;
+    usleep(10000);
+  }
+  return false;
+}
+
+// The writing end of a FIFO, once the game has opened it to read (up to 5 seconds).
+int open_fifo_writer(const std::string &path) {
+  for (int i = 0; i < 500; i++) {
+    int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) {
+      fcntl(fd, F_SETFL, 0);
+      return fd;
+    }
+    usleep(10000);
+  }
+  return -1;
 }
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
@@ -88,6 +114,15 @@ protected:
     fixture::write_rdd_cfg(dir, {"d95.dpac"});
   }
   std::string path(const std::string &name) const { return dir + "/" + name; }
+  // The game at clock 99 with its keys from the FIFO keys.fifo, which *writer feeds, and the keys
+  // it reads recorded in rec.keys (one a line, as each is read); its output in out.txt.
+  void start_on_fifo(fixture::game_process *game, int *writer) {
+    ASSERT_EQ(mkfifo(path("keys.fifo").c_str(), 0600), 0);
+    fixture::start_game(game, dir, {"--headless", "--clock=99", "--keys=keys.fifo", "--record=rec.keys"},
+                        path("out.txt"));
+    *writer = open_fifo_writer(path("keys.fifo"));
+    ASSERT_GE(*writer, 0);
+  }
 };
 
 // One unit of the trade table as the rules book it, for the expected log.
@@ -174,7 +209,7 @@ TEST_F(Games, AWholeGameWritesTheLogTheRulesGive) {
   expected += "==========================+===========================+==============\n";
   expected += rows;
   expected += format("\n合計損益 = %12s\n", money_text(total));
-  EXPECT_EQ(read_bytes(path(std::to_string(s.code))), expected);
+  EXPECT_EQ(fixture::read_bytes(path(std::to_string(s.code))), expected);
   // TYPE shows the log on the terminal at the end
   EXPECT_NE(r.out.find(sjis_to_utf8(expected)), std::string::npos) << r.out;
 
@@ -196,11 +231,11 @@ TEST_F(Games, AGameReplayedFromItsRecordIsTheSame) {
   fixture::run_result first =
       fixture::run_game(dir, "--headless --clock=777 --keys=a.keys --record=rec.keys");
   ASSERT_EQ(first.exit_code, 0);
-  std::string record = read_bytes(path("rec.keys"));
+  std::string record = fixture::read_bytes(path("rec.keys"));
   ASSERT_EQ(record.rfind("CLOCK=777", 0), 0u) << record;
   played_stock s = print_bars(dir, "--clock=777");
   std::string log_path = path(std::to_string(s.code));
-  std::string log = read_bytes(log_path);
+  std::string log = fixture::read_bytes(log_path);
   ASSERT_NE(log.find("\n合計損益 = "), std::string::npos);
   ASSERT_EQ(std::rename(log_path.c_str(), path("first.log").c_str()), 0);
 
@@ -212,10 +247,39 @@ TEST_F(Games, AGameReplayedFromItsRecordIsTheSame) {
   fixture::write_text(path("again.keys"), record);
   fixture::run_result again = fixture::run_game(dir, "--headless --keys=again.keys");
   EXPECT_EQ(again.exit_code, 0);
-  EXPECT_EQ(read_bytes(log_path), log);
-  std::string one = read_bytes(path("one.png")), two = read_bytes(path("two.png"));
+  EXPECT_EQ(fixture::read_bytes(log_path), log);
+  std::string one = fixture::read_bytes(path("one.png")), two = fixture::read_bytes(path("two.png"));
   EXPECT_FALSE(one.empty());
   EXPECT_EQ(one, two);
+}
+
+// --keys=- takes the script from standard input: the same game as the script in a file.
+TEST_F(Games, AKeyScriptOnStandardInputPlaysAsTheFileDoes) {
+  const std::string keys = "SPACE*12 k SPACE*5 u SPACE*3 ESC";
+  fixture::write_text(path("a.keys"), keys);
+  played_stock s = print_bars(dir, "--clock=4321");
+  std::string log_path = path(std::to_string(s.code));
+  fixture::run_result from_file = fixture::run_game(dir, "--headless --clock=4321 --keys=a.keys");
+  ASSERT_EQ(from_file.exit_code, 0);
+  std::string log = fixture::read_bytes(log_path);
+  ASSERT_NE(log.find("\n合計損益 = "), std::string::npos);
+  ASSERT_EQ(unlink(log_path.c_str()), 0);
+  fixture::run_result from_stdin = fixture::run_game(dir, "--headless --clock=4321 --keys=-", keys);
+  EXPECT_EQ(from_stdin.exit_code, 0);
+  EXPECT_EQ(from_stdin.out, from_file.out);
+  EXPECT_EQ(fixture::read_bytes(log_path), log);
+}
+
+// A SHOT= or TEXT= file that cannot be written is said on standard error; the game goes on.
+TEST_F(Games, AShotOrDumpThatCannotBeWrittenIsSaidAndTheGameGoesOn) {
+  fixture::write_text(path("a.keys"), "SHOT=none/a.png TEXT=none/a.txt SPACE k SPACE SHOT=b.png ESC");
+  fixture::run_result r = fixture::run_game(dir, "--headless --clock=55 --keys=a.keys 2> err.txt");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(fixture::read_bytes(path("err.txt")),
+            "error : can't write none/a.png\nerror : can't write none/a.txt\n");
+  EXPECT_FALSE(fixture::read_bytes(path("b.png")).empty()) << "the keys after them were played";
+  played_stock s = print_bars(dir, "--clock=55");
+  EXPECT_NE(fixture::read_bytes(path(std::to_string(s.code))).find(MARK_OPEN), std::string::npos);
 }
 
 // The viewer gets the log's name as one word, whatever characters the output directory has.
@@ -231,7 +295,7 @@ TEST_F(Games, TheViewerGetsTheLogNameAsOneArgument) {
     EXPECT_EQ(r.exit_code, 0);
     std::string name = std::string(out) + "/" + std::to_string(s.code);
     EXPECT_NE(r.out.find(name + "\n"), std::string::npos) << r.out;
-    EXPECT_NE(read_bytes(path(name)).find("\n合計損益 = "), std::string::npos);
+    EXPECT_NE(fixture::read_bytes(path(name)).find("\n合計損益 = "), std::string::npos);
   }
   EXPECT_NE(access(path("pwned").c_str(), F_OK), 0) << "the name reached the shell as text";
 }
@@ -242,12 +306,116 @@ TEST_F(Games, ASecondGameAppendsToTheLog) {
   for (int i = 0; i < 2; i++)
     EXPECT_EQ(fixture::run_game(dir, "--headless --clock=5 --keys=k.keys").exit_code, 0);
   played_stock s = print_bars(dir, "--clock=5");
-  std::string log = read_bytes(path(std::to_string(s.code)));
+  std::string log = fixture::read_bytes(path(std::to_string(s.code)));
   std::string block = format("\n[%ld] ", (long)s.code);
   size_t second = log.find(block, 1);
   ASSERT_NE(second, std::string::npos) << log;
   EXPECT_EQ(log.substr(0, second), log.substr(second));
   EXPECT_EQ(log.substr(second - 1, 2), "\n\n");
+}
+
+// The viewer reads a log name that begins with "-" as a file, not as its options.
+TEST_F(Games, TheViewerReadsANameLikeAnOptionAsAFile) {
+  played_stock s = print_bars(dir, "--clock=99");
+  ASSERT_EQ(mkdir(path("-n").c_str(), 0700), 0);
+  fixture::write_text(path("k.keys"), "SPACE k SPACE ESC");
+  fixture::run_result r = fixture::run_game(dir, "--headless --clock=99 --keys=k.keys '#cat' '$-n/'");
+  EXPECT_EQ(r.exit_code, 0);
+  std::string log = fixture::read_bytes(path("-n/" + std::to_string(s.code)));
+  ASSERT_NE(log.find("\n合計損益 = "), std::string::npos);
+  EXPECT_NE(r.out.find(log), std::string::npos) << r.out; // cat shows the file's own bytes
+}
+
+// The log's name taken by a device: the notice at the start, no log, and an end at once (TYPE of
+// /dev/zero would never end).
+TEST_F(Games, ALogNameThatIsADeviceGetsTheNoticeAndTheGameEnds) {
+  for (int code = 5401; code <= 5406; code++)
+    ASSERT_EQ(symlink("/dev/zero", path(std::to_string(code)).c_str()), 0);
+  fixture::write_text(path("k.keys"), "TEXT=notice.txt SPACE k SPACE ESC");
+  fixture::game_process game;
+  fixture::start_game(&game, dir, {"--headless", "--clock=99", "--keys=k.keys"}, "/dev/null");
+  EXPECT_EQ(game.wait_exit(10), 0);
+  EXPECT_EQ(first_line(path("notice.txt")), utf8(u8"    取引記録を書けません。  何かキーを押して下さい。"));
+}
+
+// The block of a game is appended whole or not at all on a file that cannot grow (ulimit -f 1:
+// 512 bytes, as on a full disk); the games before it stay, and the fault is said after the game
+// with exit code 1. The header does not fit (the notice at the start), or only the rest does not.
+TEST_F(Games, ALogThatCannotGrowKeepsItsGamesAndSaysSo) {
+  played_stock s = print_bars(dir, "--clock=99");
+  std::string name = std::to_string(s.code);
+  fixture::write_text(path("k.keys"), "SPACE*2 k SPACE*2 ESC");
+  ASSERT_EQ(fixture::run_game(dir, "--headless --clock=99 --keys=k.keys").exit_code, 0);
+  std::string block = fixture::read_bytes(path(name));
+  size_t header = block.find("建");
+  ASSERT_NE(header, std::string::npos) << block;
+  ASSERT_LT(block.size(), 512u);
+  std::string game = shell_word(fixture_bin()) + " --headless --clock=99 --keys=k.keys";
+  for (size_t before : {512 - header + 1, 512 - block.size() + 1}) {
+    SCOPED_TRACE(before);
+    std::string earlier(before - 1, 'x');
+    earlier += "\n";
+    fixture::write_text(path(name), earlier);
+    fixture::run_result r = fixture::run_in(dir, "/bin/sh", "-c " + shell_word("ulimit -f 1; exec " + game));
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(fixture::read_bytes(path(name)), earlier);
+    std::string error = "error : " + name + ": File too large\n";
+    ASSERT_GE(r.out.size(), error.size());
+    EXPECT_EQ(r.out.substr(r.out.size() - error.size()), error) << r.out;
+  }
+}
+
+// The key script through a FIFO: keys written while the game runs reach it, and SIGTERM while it
+// waits for the next one ends it through its normal end, the writer still there.
+TEST_F(Games, SigtermWhileTheGameWaitsOnAPipeEndsItWithItsLog) {
+  played_stock s = print_bars(dir, "--clock=99");
+  fixture::game_process game;
+  int writer = -1;
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(&game, &writer));
+  ASSERT_EQ(write(writer, "SPACE\nk\n", 8), 8);
+  ASSERT_TRUE(wait_for(path("rec.keys"), "SPACE\nk\n")) << "the keys did not come while the pipe was open";
+  ASSERT_EQ(write(writer, "SPACE\n", 6), 6);
+  ASSERT_TRUE(wait_for(path("rec.keys"), "k\nSPACE\n"));
+  kill(game.pid, SIGTERM);
+  EXPECT_EQ(game.wait_exit(5), 0);
+  close(writer);
+  std::string log = fixture::read_bytes(path(std::to_string(s.code)));
+  EXPECT_NE(log.find("建"), std::string::npos) << log;
+  EXPECT_NE(log.find("評"), std::string::npos) << log;
+  EXPECT_NE(log.find("\n合計損益 = "), std::string::npos) << log;
+}
+
+// A bad token that comes while the game runs ends the game as the script's end would, with its
+// log; then "error : " and the token, exit code 1.
+TEST_F(Games, ABadTokenInAPipeEndsTheGameAndIsSaidAfterIt) {
+  played_stock s = print_bars(dir, "--clock=99");
+  fixture::game_process game;
+  int writer = -1;
+  ASSERT_NO_FATAL_FAILURE(start_on_fifo(&game, &writer));
+  ASSERT_EQ(write(writer, "SPACE k\n", 8), 8);
+  ASSERT_TRUE(wait_for(path("rec.keys"), "SPACE\nk\n"));
+  ASSERT_EQ(write(writer, "SPACE BOGUS k\n", 14), 14);
+  EXPECT_EQ(game.wait_exit(5), 1);
+  close(writer);
+  EXPECT_NE(fixture::read_bytes(path("rec.keys")).find("k\nSPACE\nESC\n"), std::string::npos);
+  std::string out = fixture::read_bytes(path("out.txt"));
+  EXPECT_EQ(out.substr(out.size() - 14), "error : BOGUS\n") << out;
+  std::string log = fixture::read_bytes(path(std::to_string(s.code)));
+  EXPECT_NE(log.find("\n合計損益 = "), std::string::npos) << log;
+}
+
+// A signal in the first moments of a run (here sent before the program has even started, and
+// held back until it lets it in) ends the game at its first key, with its log.
+TEST_F(Games, ASignalAtTheStartEndsTheGameWithItsLog) {
+  played_stock s = print_bars(dir, "--clock=99");
+  fixture::write_text(path("k.keys"), "SPACE*3 k SPACE*3 k ESC");
+  fixture::game_process game;
+  fixture::start_game(&game, dir, {"--headless", "--clock=99", "--keys=k.keys"}, path("out.txt"), true);
+  kill(game.pid, SIGTERM);
+  EXPECT_EQ(game.wait_exit(10), 0);
+  std::string log = fixture::read_bytes(path(std::to_string(s.code)));
+  EXPECT_NE(log.find("\n合計損益 = "), std::string::npos) << log;
+  EXPECT_EQ(log.find("建"), std::string::npos) << "the game went on after the signal\n" << log;
 }
 
 } // namespace

@@ -32,13 +32,6 @@ struct replay_row {
 
 std::string replays_dir() { return std::string(getenv("SOURCE_DIR")) + "/tests/replays"; }
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 void write_bytes(const std::string &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary);
   out << bytes;
@@ -117,8 +110,8 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     EXPECT_EQ(r.exit_code, 0);
     std::string log_file = log_name_in(dir);
     ASSERT_FALSE(log_file.empty()) << "no trade log in " << dir;
-    std::string log = read_bytes(dir + "/" + log_file);
-    std::string text = read_bytes(dir + "/final.txt");
+    std::string log = fixture::read_bytes(dir + "/" + log_file);
+    std::string text = fixture::read_bytes(dir + "/final.txt");
     std::string digests = shot_digests(dir);
     std::string pixels = pixel_digests(dir);
     ASSERT_FALSE(text.empty()) << "the keys end without TEXT=final.txt";
@@ -131,18 +124,18 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       write_bytes(base + ".pixels", pixels);
       printf("%s: log %s, screenshots in %s\n", row.name.c_str(), log_file.c_str(), dir.c_str());
     } else {
-      EXPECT_EQ(log, read_bytes(base + ".log"));
-      EXPECT_EQ(text, read_bytes(base + ".txt"));
-      EXPECT_EQ(digests, read_bytes(base + ".sha256"));
-      EXPECT_EQ(pixels, read_bytes(base + ".pixels"));
+      EXPECT_EQ(log, fixture::read_bytes(base + ".log"));
+      EXPECT_EQ(text, fixture::read_bytes(base + ".txt"));
+      EXPECT_EQ(digests, fixture::read_bytes(base + ".sha256"));
+      EXPECT_EQ(pixels, fixture::read_bytes(base + ".pixels"));
       if (row.name == "results") { // the README shows this one
-        EXPECT_EQ(read_bytes(dir + "/results.png"),
-                  read_bytes(std::string(getenv("SOURCE_DIR")) + "/docs/results.png"));
+        EXPECT_EQ(fixture::read_bytes(dir + "/results.png"),
+                  fixture::read_bytes(std::string(getenv("SOURCE_DIR")) + "/docs/results.png"));
       }
     }
 
     // The same game from its record, with the final screenshot asked for at the last key.
-    std::string record = read_bytes(dir + "/record.keys");
+    std::string record = fixture::read_bytes(dir + "/record.keys");
     ASSERT_EQ(record.rfind("CLOCK=" + std::to_string(row.clock), 0), 0u) << record.substr(0, 40);
     while (!record.empty() && isspace((unsigned char)record.back())) record.pop_back();
     size_t last = record.find_last_of(" \t\n");
@@ -152,8 +145,8 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     ASSERT_EQ(std::rename((dir + "/" + log_file).c_str(), (dir + "/first.log").c_str()), 0);
     fixture::run_result again = fixture::run_game(dir, "--headless " + row.options + " --keys=again.keys");
     EXPECT_EQ(again.exit_code, 0);
-    EXPECT_EQ(read_bytes(dir + "/" + log_file), log);
-    EXPECT_EQ(read_bytes(dir + "/again.png"), read_bytes(dir + "/final.png"));
+    EXPECT_EQ(fixture::read_bytes(dir + "/" + log_file), log);
+    EXPECT_EQ(fixture::read_bytes(dir + "/again.png"), fixture::read_bytes(dir + "/final.png"));
   }
 }
 
@@ -162,7 +155,7 @@ TEST(GoldenReplays, ReadmePictureIsWhatItsKeysMake) {
   std::string dir = fixture::make_temp_dir("readme-picture");
   ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
   std::string docs = std::string(getenv("SOURCE_DIR")) + "/docs";
-  std::string keys = read_bytes(docs + "/screenshot.keys");
+  std::string keys = fixture::read_bytes(docs + "/screenshot.keys");
   const std::string shot = "SHOT=../../docs/screenshot.png";
   size_t at = keys.find(shot);
   ASSERT_NE(at, std::string::npos) << "docs/screenshot.keys no longer writes docs/screenshot.png";
@@ -170,7 +163,7 @@ TEST(GoldenReplays, ReadmePictureIsWhatItsKeysMake) {
   write_bytes(dir + "/readme.keys", keys);
   fixture::run_result r = fixture::run_game(dir, "--headless --clock=20240 --keys=readme.keys");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(read_bytes(dir + "/readme.png"), read_bytes(docs + "/screenshot.png"))
+  EXPECT_EQ(fixture::read_bytes(dir + "/readme.png"), fixture::read_bytes(docs + "/screenshot.png"))
       << "make it again: in build/sample, ../travekon --headless --clock=20240 --keys=../../docs/screenshot.keys";
 }
 

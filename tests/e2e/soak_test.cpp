@@ -37,13 +37,6 @@ const int SHARDS = 4;
 // The long soak of TRAVEKON_SOAK_GAMES also steps daily games to their last bar.
 bool long_soak() { return std::getenv("TRAVEKON_SOAK_GAMES") != nullptr; }
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 bool exists(const std::string &path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0;
@@ -343,11 +336,12 @@ void check_log(const game_setup &g, const std::string &log, tally *t) {
     EXPECT_TRUE(r.buy_date <= end_date || r.buy_date == next_bar) << r.buy_date;
     EXPECT_TRUE(r.sell_date <= end_date || r.sell_date == next_bar) << r.sell_date;
   }
+  // the total line is the sum of the rows; the verdict takes it held at 32 bits
   int32_t total = clamp32(sum);
   ASSERT_LT(i + 1, lines.size()) << log;
   EXPECT_EQ(lines[i], "");
   char total_line[64];
-  snprintf(total_line, sizeof total_line, "合計損益 = %12s", money_text(total));
+  snprintf(total_line, sizeof total_line, "合計損益 = %12s", money_text(sum));
   EXPECT_EQ(lines[i + 1], total_line);
   i += 2;
   std::vector<std::string> verdict(lines.begin() + long(i), lines.end());
@@ -374,7 +368,7 @@ protected:
     fixture::run_result r = fixture::run_dpac(base, "sample sample");
     ASSERT_EQ(r.exit_code, 0) << r.out;
     // every game reads the one sample through paths of its own RDD.CFG
-    std::istringstream list(fixture::read_text(base + "/sample/RDD.CFG"));
+    std::istringstream list(fixture::read_bytes(base + "/sample/RDD.CFG"));
     for (std::string w; list >> w;) rdd += "../sample/" + w + "\n";
   }
 };
@@ -404,7 +398,7 @@ TEST_P(Soak, RandomGamesEndCleanlyWithAWellFormedLog) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ": travekon " + args + "\nkeys: " + g.keys);
 
     fixture::run_result r = fixture::run_game(dir, args + " 2>stderr.txt");
-    std::string err = read_bytes(dir + "/stderr.txt");
+    std::string err = fixture::read_bytes(dir + "/stderr.txt");
     EXPECT_EQ(err, "") << "standard error";
     t.played++;
 
@@ -424,7 +418,7 @@ TEST_P(Soak, RandomGamesEndCleanlyWithAWellFormedLog) {
     }
     EXPECT_EQ(r.exit_code, 0) << r.out;
     ASSERT_EQ(logs.size(), 1u) << "one trade log";
-    std::string log = read_bytes(logs[0]);
+    std::string log = fixture::read_bytes(logs[0]);
     {
       SCOPED_TRACE("log " + logs[0]);
       check_log(g, log, &t);

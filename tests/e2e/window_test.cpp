@@ -33,13 +33,6 @@ const char *const KEYS = "SPACE F1 F3 k SPACE";  // as key-script tokens
 const char *const XKEYS = "space F1 F3 k space"; // the same keys for xdotool
 const char *const LOG_CODES[] = {"5401", "5402", "5403", "5404", "5405", "5406"};
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 double seconds_now() {
   timespec t;
   clock_gettime(CLOCK_MONOTONIC, &t);
@@ -58,7 +51,7 @@ bool wait_until(double seconds, const std::function<bool()> &done) {
 // The trade log of the game played in dir ("" when there is none).
 std::string log_in(const std::string &dir) {
   for (const char *code : LOG_CODES)
-    if (access((dir + "/" + code).c_str(), F_OK) == 0) return read_bytes(dir + "/" + code);
+    if (access((dir + "/" + code).c_str(), F_OK) == 0) return fixture::read_bytes(dir + "/" + code);
   return "";
 }
 
@@ -175,7 +168,7 @@ struct capture {
 };
 
 bool read_ppm(const std::string &path, capture *c) {
-  std::string b = read_bytes(path);
+  std::string b = fixture::read_bytes(path);
   std::istringstream in(b);
   std::string magic;
   int maxval = 0;
@@ -231,7 +224,7 @@ bool coloured(const capture &c) {
 
 // The keys the game has read so far, from its --record file (the clock left out).
 std::vector<std::string> recorded(const std::string &dir) {
-  std::istringstream in(read_bytes(dir + "/window.keys"));
+  std::istringstream in(fixture::read_bytes(dir + "/window.keys"));
   std::vector<std::string> keys;
   std::string t;
   while (in >> t)
@@ -398,7 +391,8 @@ TEST(Window, AGameInTheWindowShowsTheChartAndWritesTheLog) {
   std::string expected = log_in(ref);
   ASSERT_FALSE(expected.empty());
   EXPECT_EQ(log_in(dir), expected);
-  EXPECT_NE(read_bytes(dir + "/window.keys").find("CLOCK=" + std::to_string(CLOCK)), std::string::npos);
+  EXPECT_NE(fixture::read_bytes(dir + "/window.keys").find("CLOCK=" + std::to_string(CLOCK)),
+            std::string::npos);
   EXPECT_EQ(replayed_log(dir), expected);
 }
 
@@ -428,7 +422,7 @@ TEST(Window, TheLogThenTheResultsShowInTheWindowAndTheNextKeyClosesIt) {
   EXPECT_EQ(w.shows(results, 1280, 800, {0, 0, 1280, 800}), "") << "the results after a key";
   w.keys("Return");
   EXPECT_EQ(w.game.wait_exit(60), 0);
-  EXPECT_EQ(read_bytes(w.dir + "/out.txt"), headless.out);
+  EXPECT_EQ(fixture::read_bytes(w.dir + "/out.txt"), headless.out);
   ASSERT_FALSE(log_in(ref).empty());
   EXPECT_EQ(log_in(w.dir), log_in(ref));
 }
@@ -467,7 +461,7 @@ TEST(Window, AClosedWindowOrASignalAtTheLogEndsTheRun) {
       w.keys("ctrl+alt+Escape"); // evilwm's key to close the window that has the focus
     EXPECT_EQ(w.game.wait_exit(60), 0);
     EXPECT_FALSE(log_in(w.dir).empty());
-    std::istringstream history(read_bytes(w.dir + "/data/travekon/history.csv"));
+    std::istringstream history(fixture::read_bytes(w.dir + "/data/travekon/history.csv"));
     std::string header, line;
     std::getline(history, header), std::getline(history, line);
     history_entry e;
@@ -504,7 +498,7 @@ TEST(Window, AViewerRunsWhileTheWindowShowsTheClearedScreen) {
   w.keys("Return");
   EXPECT_EQ(w.game.wait_exit(60), 0);
   ASSERT_FALSE(log_in(dir).empty());
-  EXPECT_EQ(read_bytes(dir + "/viewed.txt"), log_in(dir));
+  EXPECT_EQ(fixture::read_bytes(dir + "/viewed.txt"), log_in(dir));
 }
 
 // F11 and Alt+Enter turn fullscreen on and off; the picture fills the screen keeping its
@@ -647,14 +641,14 @@ TEST(Window, SdlIsLoadedOnlyForAWindow) {
   ASSERT_EQ(chmod((dir + "/maps").c_str(), 0755), 0);
   fixture::write_text(dir + "/esc.keys", "SPACE ESC");
   EXPECT_EQ(fixture::run_game(dir, "'#./maps' --headless --clock=5 --keys=esc.keys").exit_code, 0);
-  std::string maps = read_bytes(dir + "/maps.txt");
+  std::string maps = fixture::read_bytes(dir + "/maps.txt");
   EXPECT_NE(maps.find("libc.so"), std::string::npos) << "no memory map of the game";
   EXPECT_EQ(maps.find("libSDL2"), std::string::npos);
 
   window_game w;
   ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-sdl")));
   std::string sh_pid = std::to_string(w.game.pid); // sh execs the game: the same process
-  EXPECT_NE(read_bytes("/proc/" + sh_pid + "/maps").find("libSDL2"), std::string::npos);
+  EXPECT_NE(fixture::read_bytes("/proc/" + sh_pid + "/maps").find("libSDL2"), std::string::npos);
 }
 
 // Without a display the game says so and that --headless plays without one, at once, with
@@ -691,7 +685,7 @@ TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
     EXPECT_TRUE(last.size() >= strlen(r.ends) &&
                 last.compare(last.size() - strlen(r.ends), std::string::npos, r.ends) == 0)
         << last;
-    EXPECT_EQ(read_bytes(dir + "/err.txt"), "") << r.env;
+    EXPECT_EQ(fixture::read_bytes(dir + "/err.txt"), "") << r.env;
     EXPECT_EQ(log_in(dir), "") << "no game was played";
   }
 }

@@ -43,13 +43,6 @@ std::vector<std::string> read_lines(const std::string &path) {
   return lines;
 }
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
 class GameLoop : public ::testing::Test {
 protected:
   std::string dir;
@@ -107,7 +100,7 @@ protected:
     return lines.empty() ? std::string("(no dump)") : lines[0];
   }
 
-  std::string log_text() const { return read_bytes(path("5401")); }
+  std::string log_text() const { return fixture::read_bytes(path("5401")); }
 };
 
 TEST(WindowPlacement, EveryDrawOnAThousandDailyBarsAtWidthSix) {
@@ -341,9 +334,9 @@ TEST_F(GameLoop, LayerKeyTwiceGivesThePictureBack) {
     std::string k(key);
     play("SHOT=" + path("a.png") + " TEXT=" + path("a.txt") + " " + k + " SHOT=" + path("b.png") +
          " TEXT=" + path("b.txt") + " " + k + " SHOT=" + path("c.png") + " ESC");
-    EXPECT_EQ(read_bytes(path("a.png")), read_bytes(path("c.png")));
-    EXPECT_NE(read_bytes(path("a.png")), read_bytes(path("b.png")));
-    EXPECT_EQ(read_bytes(path("a.txt")), read_bytes(path("b.txt")));
+    EXPECT_EQ(fixture::read_bytes(path("a.png")), fixture::read_bytes(path("c.png")));
+    EXPECT_NE(fixture::read_bytes(path("a.png")), fixture::read_bytes(path("b.png")));
+    EXPECT_EQ(fixture::read_bytes(path("a.txt")), fixture::read_bytes(path("b.txt")));
   }
 }
 

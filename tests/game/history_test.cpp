@@ -68,7 +68,7 @@ TEST(HistoryFile, AppendsALineAndTheHeaderOnlyOnce) {
   std::string why;
   ASSERT_TRUE(append_history(path, a, &why)) << why;
   ASSERT_TRUE(append_history(path, b, &why)) << why;
-  EXPECT_EQ(fixture::read_text(path), HEADER + a + b);
+  EXPECT_EQ(fixture::read_bytes(path), HEADER + a + b);
   struct stat st;
   ASSERT_EQ(stat((dir + "/deep").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0700u) << "a data folder made for the player alone";
@@ -79,8 +79,8 @@ TEST(HistoryFile, AppendsALineAndTheHeaderOnlyOnce) {
   fixture::write_text(cut, HEADER + "2024-01-01T00:00:00+00:00,1,54");
   ASSERT_TRUE(append_history(empty, a, &why)) << why;
   ASSERT_TRUE(append_history(cut, a, &why)) << why;
-  EXPECT_EQ(fixture::read_text(empty), HEADER + a);
-  EXPECT_EQ(fixture::read_text(cut), HEADER + "2024-01-01T00:00:00+00:00,1,54\n" + a);
+  EXPECT_EQ(fixture::read_bytes(empty), HEADER + a);
+  EXPECT_EQ(fixture::read_bytes(cut), HEADER + "2024-01-01T00:00:00+00:00,1,54\n" + a);
   history_book h = read_history(cut);
   EXPECT_EQ(h.games.size(), 1u);
   EXPECT_EQ(h.skipped, 1);
@@ -95,7 +95,7 @@ TEST(HistoryFile, AFolderOrFileThatCannotBeWritten) {
   EXPECT_EQ(why.rfind("can't make " + dir + "/file/travekon: ", 0), 0u) << why;
   EXPECT_FALSE(append_history(dir + "/history.csv", "x\n", &why));
   EXPECT_EQ(why.rfind("can't open " + dir + "/history.csv: ", 0), 0u) << why;
-  EXPECT_EQ(fixture::read_text(dir + "/file"), "not a folder");
+  EXPECT_EQ(fixture::read_bytes(dir + "/file"), "not a folder");
 }
 
 TEST(HistoryFile, DamagedLinesAreSkippedAndCounted) {
@@ -124,7 +124,7 @@ TEST(HistoryFile, DamagedLinesAreSkippedAndCounted) {
   EXPECT_EQ(h.games[1].period, "monthly");
   EXPECT_EQ(h.games[1].options, "-W");
   EXPECT_EQ(h.games[2].code, 5405);
-  EXPECT_EQ(fixture::read_text(dir + "/history.csv"), text) << "never rewritten";
+  EXPECT_EQ(fixture::read_bytes(dir + "/history.csv"), text) << "never rewritten";
 
   history_tally all = tally_games(h, 0), one = tally_games(h, 5401), weekly = tally_games(h, 0, "weekly");
   EXPECT_EQ(all.games, 3);

@@ -1,5 +1,6 @@
-// The option scan: a table of command lines and the settings they give; the texts of the
-// usage and settings screens pinned in Shift-JIS on the text plane.
+// The option scan: a table of command lines and the settings they give, and the refusal of the
+// words the game cannot hold. (The usage and settings screens are pinned by the start-up tests,
+// as the terminal shows them.)
 #include "game/game.h"
 #include "market/market.h"
 #include "platform/platform.h"
@@ -116,81 +117,27 @@ TEST(ScanOptions, CommandLines) {
   }
 }
 
-TEST(ScanOptions, QuestionMarkEndsWithUsageWherever) {
-  for (const std::vector<std::string> &words :
-       std::vector<std::vector<std::string>>{{"?"},
-                                             {"-G4", "?x", "-W"},
-                                             {"#" + std::string(40, 'v'), "?"},
-                                             {"?", "#" + std::string(40, 'v'), "$" + std::string(40, 'd')}}) {
+// A viewer command or output directory the game cannot hold whole is refused, not cut; only the
+// word that counts (the first on the line) is measured.
+TEST(ScanOptions, OverlongViewerOrDirectoryIsRefused) {
+  struct refusal_case {
+    std::vector<std::string> words;
+    const char *message;
+  };
+  const refusal_case cases[] = {
+      {{"#" + std::string(32, 'v')}, "error : viewer or editor over 31 characters"},
+      {{"$" + std::string(32, 'd')}, "error : output directory over 31 characters"},
+      {{"$" + std::string(32, 'd'), "$logs/"}, "error : output directory over 31 characters"},
+  };
+  for (const refusal_case &c : cases)
     EXPECT_EXIT(
         {
-          reset_settings();
           dup2(2, 1);
-          scan(words);
-          exit(5);
+          scan(c.words);
         },
-        ::testing::ExitedWithCode(0), "usage : TR");
-  }
-}
-
-// A viewer command or output directory the game cannot hold whole is refused, not cut.
-TEST(ScanOptions, OverlongViewerOrDirectoryIsRefused) {
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        scan({"#" + std::string(32, 'v')});
-      },
-      ::testing::ExitedWithCode(1), "error : viewer or editor over 31 characters");
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        scan({"$" + std::string(32, 'd')});
-      },
-      ::testing::ExitedWithCode(1), "error : output directory over 31 characters");
-  EXPECT_EXIT(
-      {
-        dup2(2, 1);
-        scan({"$" + std::string(32, 'd'), "$logs/"});
-      },
-      ::testing::ExitedWithCode(1), "error : output directory over 31 characters");
-}
-
-// The screens' texts are Shift-JIS inside the game: read back from the text plane.
-TEST(Screens, TextsAreShiftJis) {
-  platform_open(headless_backend(), banner);
-  graphics_start();
+        ::testing::ExitedWithCode(1), c.message);
   reset_settings();
-  snprintf(rdd_name, sizeof rdd_name, "RDD.CFG");
-  show_settings();
-  EXPECT_EQ(text_row(1), "TRAVEKON.EXE Ver.1.2");
-  EXPECT_EQ(text_row(4), "VIWER        :");
-  EXPECT_EQ(text_row(8), "max loss     : -500000");
-  EXPECT_EQ(text_row(13),
-            "\x82\xb5\x82\xce\x82\xe7\x82\xad\x82\xa8\x91\xd2\x82\xbf\x89\xba\x82\xb3\x82\xa2\x81\x42");
-  print_usage();
-  // clang-format off
-  const char *const rows[] = {
-      "TRAVEKON.EXE Ver.1.2",
-      "",
-      "usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory",
-      "      ( m = n1,n2,... )",
-      "",
-      "  -Gn > \x83\x8d\x81\x5b\x83\x5c\x83\x4e\x91\xab\x95\x9d",
-      "  -W  > \x8f\x54\x91\xab\x95\x5c\x8e\xa6",
-      "  -Am > \x8a\x94\x89\xbf\x88\xda\x93\xae\x95\xbd\x8b\xcf\x93\xfa\x90\x94",
-      "  -Rm > \x82\x71\x82\x62\x82\x68\x93\xfa\x90\x94",
-      "  -Nn > \x8d\xc5\x91\xe5\x8c\x87\x91\xb9\x83\x66\x81\x5b\x83\x5e\x90\x94",
-      "  -Ln > \x8d\xc5\x91\xe5\x91\xb9\x8e\xb8\x8a\x7a\x81\x69\x96\x9c\x89\x7e\x81\x6a",
-      "  -Tn > \x96\xda\x95\x57\x97\x98\x89\x76\x81\x69\x96\x9c\x89\x7e\x81\x6a",
-      "  -Sn > \x8d\xc5\x91\xe5\x93\x8a\x8e\x91\x8e\x91\x8b\xe0\x81\x69\x96\x9c\x89\x7e\x81\x6a",
-      "  -Dn > \x93\x8a\x8e\x91\x8a\xfa\x8a\xd4\x81\x69\x93\xfa\x81\x6a",
-      "  -K  > \x8b\xf3\x94\x84\x8b\xd6\x8e\x7e",
-      "  -P  > \x8e\x77\x92\x6c\x92\x8d\x95\xb6\x8b\x96\x89\xc2",
-      "",
-      " #ed  > set viewer or editor",
-      " $out > set output directory",
-  };
-  // clang-format on
-  for (int i = 0; i < 19; i++) EXPECT_EQ(text_row(i + 1), rows[i]) << "row " << i + 1;
-  closegraph();
+  scan({"#vi", "#" + std::string(40, 'v'), "$logs/", "$" + std::string(40, 'd')});
+  EXPECT_STREQ(viewer_cmd, "vi");
+  EXPECT_STREQ(out_dir, "logs/");
 }

@@ -158,7 +158,7 @@ std::string readme_section(const std::string &readme, const std::string &heading
 TEST_F(Startup, HelpAndReadmeTellTheSameWords) {
   const char *source = getenv("SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  std::string readme = fixture::read_text(std::string(source) + "/README.md");
+  std::string readme = fixture::read_bytes(std::string(source) + "/README.md");
   std::map<std::string, std::string> in_readme, in_help;
   std::istringstream rows(readme_section(readme, "## Command line"));
   std::string line;
@@ -202,7 +202,7 @@ TEST_F(Startup, ReadmeOptionsCarryTheUsageTexts) {
   const char *source = getenv("SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   std::string options =
-      readme_section(fixture::read_text(std::string(source) + "/README.md"), "## Command line");
+      readme_section(fixture::read_bytes(std::string(source) + "/README.md"), "## Command line");
   std::istringstream usage(USAGE);
   std::string line;
   int seen = 0;

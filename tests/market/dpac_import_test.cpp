@@ -60,7 +60,8 @@ std::string export_csv(const std::vector<int32_t> &days, uint32_t seed, int32_t 
   return s;
 }
 
-std::vector<int32_t> calendar_days(int32_t first, int32_t last) {
+// Every calendar day from first to last, both included.
+std::vector<int32_t> every_day(int32_t first, int32_t last) {
   std::vector<int32_t> out;
   for (int32_t d = first; d <= last; d = fixture::real_date_after(d, 1)) out.push_back(d);
   return out;
@@ -91,7 +92,7 @@ std::map<std::string, std::string> snapshot(const std::string &dir) {
     } else if (S_ISDIR(st.st_mode)) {
       out[name] = "<folder>";
     } else {
-      out[name] = fixture::read_text(path);
+      out[name] = fixture::read_bytes(path);
     }
   }
   closedir(d);
@@ -115,7 +116,7 @@ protected:
   };
   outputs dpac(const std::string &args) {
     fixture::run_result r = fixture::run_dpac(dir, args + " 2>stderr.txt");
-    return outputs{r.exit_code, r.out, fixture::read_text(at("stderr.txt"))};
+    return outputs{r.exit_code, r.out, fixture::read_bytes(at("stderr.txt"))};
   }
   fixture::run_result game(const std::string &set, const std::string &args) {
     return fixture::run_game(at(set), "--headless " + args);
@@ -166,7 +167,7 @@ TEST_F(DpacImport, ImportMakesADataSetTheGamePlays) {
                 " days, 2 stocks\n  2019.dpac: " + std::to_string(y19) +
                 " days, 2 stocks\n"
                 "play: cd set && travekon --codes=all\n");
-  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
+  EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
   outputs d = dpac("dump set/2017.dpac");
   EXPECT_NE(d.out.find("\n9001 ACME\n"), std::string::npos) << d.out;
   EXPECT_EQ(d.out.find("7203"), std::string::npos) << "a stock without a row in 2017 is not in its file";
@@ -205,7 +206,7 @@ TEST_F(DpacImport, ImportMakesADataSetTheGamePlays) {
   fixture::write_text(at("a.keys"), "SPACE*3 k SPACE*3 u SPACE ESC");
   r = game("set", "--codes=all --clock=" + std::to_string(clock) + " --keys=../a.keys");
   EXPECT_EQ(r.exit_code, 0) << r.out;
-  EXPECT_NE(fixture::read_text(at("set/9001")).find("[9001] ACME"), std::string::npos);
+  EXPECT_NE(fixture::read_bytes(at("set/9001")).find("[9001] ACME"), std::string::npos);
 }
 
 // A second import replaces the data set of the first as a whole; the trade logs and every other
@@ -225,7 +226,7 @@ TEST_F(DpacImport, ASecondImportReplacesTheDataSetAndKeepsTheRest) {
   fixture::write_text(at("ACME.csv"), export_csv(later, 21, 16000, ',', DASHED, true));
   outputs o = dpac("import set ACME.csv 7203.csv");
   ASSERT_EQ(o.exit_code, 0) << o.err;
-  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2018-2.dpac\n2019-2.dpac\n2020.dpac\n");
+  EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2018-2.dpac\n2019-2.dpac\n2020.dpac\n");
   std::map<std::string, std::string> after = snapshot(at("set"));
   for (const char *kept : {"9001", "notes.txt", "2016.dpac", "a.keys"})
     EXPECT_EQ(after[kept], before[kept]) << kept;
@@ -236,7 +237,7 @@ TEST_F(DpacImport, ASecondImportReplacesTheDataSetAndKeepsTheRest) {
 
   // a third import takes the first names again
   ASSERT_EQ(dpac("import set 7203.csv").exit_code, 0);
-  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2018.dpac\n2019.dpac\n");
+  EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2018.dpac\n2019.dpac\n");
   after = snapshot(at("set"));
   for (const char *gone : {"2018-2.dpac", "2019-2.dpac", "2020.dpac"})
     EXPECT_FALSE(after.count(gone)) << gone;
@@ -335,8 +336,8 @@ TEST_F(DpacImport, AnImportLeavesAloneWhatItDidNotWrite) {
   EXPECT_EQ(after["notes.txt"], "notes");
   EXPECT_EQ(after["1980.dpac"], "my own data") << "listed by the old RDD.CFG, but not the import's";
   for (const char *name : {"2001.dpac", "2002.dpac", "2003.dpac"})
-    EXPECT_EQ(fixture::read_text(at("elsewhere/") + name), name);
-  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
+    EXPECT_EQ(fixture::read_bytes(at("elsewhere/") + name), name);
+  EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
   EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
 }
 
@@ -344,8 +345,7 @@ TEST_F(DpacImport, AnImportLeavesAloneWhatItDidNotWrite) {
 // summary says which were left out.
 TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
   // every calendar day of 2000 .. 2014: 5479 days, of which 2001 .. 2014 are 5113
-  fixture::write_text(at("daily.csv"),
-                      export_csv(calendar_days(1000101, 1141231), 3, 900, ',', DASHED, false));
+  fixture::write_text(at("daily.csv"), export_csv(every_day(1000101, 1141231), 3, 900, ',', DASHED, false));
   fixture::write_text(at("old.csv"),
                       export_csv(fixture::market_days(1000103, 1000630), 4, 500, ',', DASHED, false));
   fixture::write_text(at("new.csv"),
@@ -354,7 +354,7 @@ TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
   ASSERT_EQ(o.exit_code, 0) << o.err;
   std::string list;
   for (int y = 2001; y <= 2014; y++) list += std::to_string(y) + ".dpac\n";
-  EXPECT_EQ(fixture::read_text(at("set/RDD.CFG")), list);
+  EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), list);
   EXPECT_NE(o.out.find("  1111 (daily.csv): 5113 days, 2001-01-01 .. 2014-12-31\n"), std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("  2222 (old.csv): left out with its years\n"), std::string::npos) << o.out;
@@ -380,7 +380,7 @@ TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
   ASSERT_EQ(o.exit_code, 0) << o.err;
   list.clear();
   for (int y = 1988; y <= 2019; y++) list += std::to_string(y) + ".dpac\n";
-  EXPECT_EQ(fixture::read_text(at("monthly/RDD.CFG")), list);
+  EXPECT_EQ(fixture::read_bytes(at("monthly/RDD.CFG")), list);
   EXPECT_NE(o.out.find("  3333 (monthly.csv): 384 days, 1988-01-15 .. 2019-12-15\n"), std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("\nleft out: 1980 .. 1987 (96 days): the game reads at most 5120 days in 32 files\n"),
@@ -392,7 +392,7 @@ TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
 TEST_F(DpacImport, TheReadmeExampleIsWhatTheToolSays) {
   const char *source = getenv("SOURCE_DIR");
   ASSERT_NE(source, nullptr);
-  std::string readme = fixture::read_text(std::string(source) + "/README.md");
+  std::string readme = fixture::read_bytes(std::string(source) + "/README.md");
   // the lines of an indented block after "    $ COMMAND", up to the next blank line
   auto block = [&](const std::string &command) {
     size_t at = readme.find("\n    $ " + command + "\n");
@@ -406,7 +406,7 @@ TEST_F(DpacImport, TheReadmeExampleIsWhatTheToolSays) {
     }
     return out;
   };
-  std::string csv = fixture::read_text(std::string(source) + "/docs/ACME.csv");
+  std::string csv = fixture::read_bytes(std::string(source) + "/docs/ACME.csv");
   ASSERT_EQ(mkdir(at("docs").c_str(), 0755), 0);
   fixture::write_text(at("docs/ACME.csv"), csv);
   size_t third = csv.find('\n', csv.find('\n', csv.find('\n') + 1) + 1);

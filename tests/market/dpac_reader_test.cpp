@@ -16,18 +16,6 @@ using fixture::day;
 using fixture::stock;
 
 // Every calendar day from first, count of them.
-std::vector<int32_t> calendar_days(int32_t first, int count) {
-  std::vector<int32_t> out;
-  for (int i = 0; i < count; i++) out.push_back(fixture::real_date_after(first, i));
-  return out;
-}
-
-// A stock whose every day closes at price, so a bar shows which file it came from.
-stock flat(int32_t code, const std::string &name, size_t count, int32_t price, int32_t volume = 20000) {
-  stock s{code, name, {}};
-  for (size_t i = 0; i < count; i++) s.days.push_back(day{price, price, price, price, volume});
-  return s;
-}
 
 class Reader : public ::testing::Test {
 protected:
@@ -56,9 +44,10 @@ protected:
 } // namespace
 
 TEST_F(Reader, MergeKeepsOnlyDaysLaterThanTheLastKept) {
-  std::vector<int32_t> march = calendar_days(950301, 31), spring = calendar_days(950315, 47); // to 30 April
-  write("march.dpac", march, {flat(5401, "A", march.size(), 100)});
-  write("spring.dpac", spring, {flat(5401, "A", spring.size(), 200)});
+  std::vector<int32_t> march = fixture::calendar_days(950301, 31),
+                       spring = fixture::calendar_days(950315, 47); // to 30 April
+  write("march.dpac", march, {fixture::flat_stock(5401, "A", march.size(), 100)});
+  write("spring.dpac", spring, {fixture::flat_stock(5401, "A", spring.size(), 200)});
 
   list({"march.dpac", "spring.dpac"});
   load_stock(5401, 0);
@@ -76,8 +65,9 @@ TEST_F(Reader, MergeKeepsOnlyDaysLaterThanTheLastKept) {
 }
 
 TEST_F(Reader, FileWithoutTheStockAddsNothingAndKeepsTheName) {
-  std::vector<int32_t> d = calendar_days(950301, 5);
-  write("other.dpac", d, {flat(5402, "OTHER", 5, 300), flat(15401, "HIGHPART", 5, 300)});
+  std::vector<int32_t> d = fixture::calendar_days(950301, 5);
+  write("other.dpac", d,
+        {fixture::flat_stock(5402, "OTHER", 5, 300), fixture::flat_stock(15401, "HIGHPART", 5, 300)});
   list({"other.dpac"});
   snprintf(stock_name, sizeof stock_name, "kept");
   load_stock(5401, 0);
@@ -89,10 +79,10 @@ TEST_F(Reader, FileWithoutTheStockAddsNothingAndKeepsTheName) {
 }
 
 TEST_F(Reader, NameIsTwelveBytesAndTheLastFileDecides) {
-  std::vector<int32_t> a = calendar_days(950301, 3), b = calendar_days(950304, 3);
-  write("a.dpac", a, {flat(5403, "ABCDEFGHIJKLM", 3, 100)});
-  write("b.dpac", b, {flat(5403, "見本製鋼", 3, 100)});
-  write("c.dpac", b, {flat(5404, "NOT IT", 3, 100)});
+  std::vector<int32_t> a = fixture::calendar_days(950301, 3), b = fixture::calendar_days(950304, 3);
+  write("a.dpac", a, {fixture::flat_stock(5403, "ABCDEFGHIJKLM", 3, 100)});
+  write("b.dpac", b, {fixture::flat_stock(5403, "見本製鋼", 3, 100)});
+  write("c.dpac", b, {fixture::flat_stock(5404, "NOT IT", 3, 100)});
   list({"a.dpac"});
   load_stock(5403, 0);
   EXPECT_STREQ(stock_name, "ABCDEFGHIJKL");
@@ -103,8 +93,8 @@ TEST_F(Reader, NameIsTwelveBytesAndTheLastFileDecides) {
 }
 
 TEST_F(Reader, OffsetsCountInCodesAndVolumeIsInTenThousands) {
-  std::vector<int32_t> d = calendar_days(950301, 3);
-  std::vector<uint8_t> bytes = fixture::dpac_bytes(d, {flat(5401, "A", 3, 100)});
+  std::vector<int32_t> d = fixture::calendar_days(950301, 3);
+  std::vector<uint8_t> bytes = fixture::dpac_bytes(d, {fixture::flat_stock(5401, "A", 3, 100)});
   size_t rec = fixture::dpac_block_offset(3, 1, 0, 0) + 13;
   // clang-format off
   const uint8_t days[3][9] = {
@@ -131,9 +121,9 @@ TEST_F(Reader, OffsetsCountInCodesAndVolumeIsInTenThousands) {
 TEST_F(Reader, ThirtyTwoWordsLoad) {
   std::vector<std::string> paths;
   for (int i = 0; i < 32; i++) {
-    std::vector<int32_t> d = calendar_days(fixture::real_date_after(950101, 3 * i), 3);
+    std::vector<int32_t> d = fixture::calendar_days(fixture::real_date_after(950101, 3 * i), 3);
     std::string name = "f" + std::to_string(i) + ".dpac";
-    write(name, d, {flat(5401, "A", 3, 100 + i)});
+    write(name, d, {fixture::flat_stock(5401, "A", 3, 100 + i)});
     paths.push_back(name);
   }
   list(paths);
@@ -162,8 +152,8 @@ TEST_F(Reader, WordsAreSeparatedByAnyWhiteSpace) {
 TEST_F(Reader, DataListIsFoundAlongPath) {
   std::string elsewhere = dir + "/lists";
   ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
-  std::vector<int32_t> d = calendar_days(950301, 4);
-  write("p.dpac", d, {flat(5401, "A", 4, 100)});
+  std::vector<int32_t> d = fixture::calendar_days(950301, 4);
+  write("p.dpac", d, {fixture::flat_stock(5401, "A", 4, 100)});
   fixture::write_rdd_cfg(elsewhere, {"p.dpac"}); // its paths are still opened from here
   std::string saved = getenv("PATH") ? getenv("PATH") : "";
   setenv("PATH", ("/nonexistent::" + elsewhere + ":/usr/bin").c_str(), 1);
@@ -173,10 +163,10 @@ TEST_F(Reader, DataListIsFoundAlongPath) {
 }
 
 TEST_F(Reader, ExactlyMaxdataDaysLoad) {
-  std::vector<int32_t> first = calendar_days(800101, 2560),
-                       second = calendar_days(fixture::real_date_after(800101, 2560), 2560);
-  write("one.dpac", first, {flat(5401, "A", 2560, 100)});
-  write("two.dpac", second, {flat(5401, "A", 2560, 200)});
+  std::vector<int32_t> first = fixture::calendar_days(800101, 2560),
+                       second = fixture::calendar_days(fixture::real_date_after(800101, 2560), 2560);
+  write("one.dpac", first, {fixture::flat_stock(5401, "A", 2560, 100)});
+  write("two.dpac", second, {fixture::flat_stock(5401, "A", 2560, 200)});
   list({"one.dpac", "two.dpac"});
   load_stock(5401, 0);
   EXPECT_EQ(bar_count, 5120);
@@ -184,8 +174,9 @@ TEST_F(Reader, ExactlyMaxdataDaysLoad) {
 }
 
 TEST_F(Reader, YearByteZeroEndsTheDateTable) {
-  write("z.dpac", {950301, 950302, 950303, 950306, 700315, 950308, 950309}, {flat(5401, "A", 7, 100)});
-  write("first.dpac", {700105, 950301}, {flat(5402, "B", 2, 100)});
+  write("z.dpac", {950301, 950302, 950303, 950306, 700315, 950308, 950309},
+        {fixture::flat_stock(5401, "A", 7, 100)});
+  write("first.dpac", {700105, 950301}, {fixture::flat_stock(5402, "B", 2, 100)});
   list({"z.dpac"});
   load_stock(5401, 0);
   ASSERT_EQ(bar_count, 4); // day 4 (700315) is older than day 3; days 5 and 6 have date 0
@@ -198,9 +189,10 @@ TEST_F(Reader, YearByteZeroEndsTheDateTable) {
 
 TEST_F(Reader, StockBlockOffset) {
   EXPECT_EQ(fixture::dpac_block_offset(100, 5, 10, 2), 2159u);
-  std::vector<int32_t> d = calendar_days(950101, 100);
+  std::vector<int32_t> d = fixture::calendar_days(950101, 100);
   std::vector<stock> stocks;
-  for (int k = 0; k < 5; k++) stocks.push_back(flat(5401 + k, "S" + std::to_string(k), 100, 100 * (k + 1)));
+  for (int k = 0; k < 5; k++)
+    stocks.push_back(fixture::flat_stock(5401 + k, "S" + std::to_string(k), 100, 100 * (k + 1)));
   std::vector<uint8_t> bytes = fixture::dpac_bytes(d, stocks, 10);
   EXPECT_EQ(bytes[2159], 'S');
   EXPECT_EQ(bytes[2160], '2');
@@ -221,9 +213,9 @@ void patch16(std::vector<uint8_t> &b, size_t at, int16_t v) {
 // A file cut short, or whose header places a part past its end, is refused by name: nothing is
 // played on a partial history. Only the chosen stock's block must be whole.
 TEST_F(Reader, DamagedFilesAreRefused) {
-  std::vector<int32_t> d = calendar_days(950301, 10);
-  const std::vector<uint8_t> good =
-      fixture::dpac_bytes(d, {flat(5401, "A", 10, 100), flat(5402, "B", 10, 200)});
+  std::vector<int32_t> d = fixture::calendar_days(950301, 10);
+  const std::vector<uint8_t> good = fixture::dpac_bytes(
+      d, {fixture::flat_stock(5401, "A", 10, 100), fixture::flat_stock(5402, "B", 10, 200)});
   const size_t second = fixture::dpac_block_offset(10, 2, 0, 1);
   auto cut = [&](size_t size) {
     return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<long>(size));
@@ -289,8 +281,8 @@ TEST_F(Reader, DamagedFilesAreRefused) {
 
 // Header words the file does not match but that keep every part inside it: nonsense, read safely.
 TEST_F(Reader, OddHeaderWordsDoNoHarm) {
-  std::vector<int32_t> d = calendar_days(950301, 5);
-  std::vector<uint8_t> good = fixture::dpac_bytes(d, {flat(5401, "A", 5, 100)});
+  std::vector<int32_t> d = fixture::calendar_days(950301, 5);
+  std::vector<uint8_t> good = fixture::dpac_bytes(d, {fixture::flat_stock(5401, "A", 5, 100)});
   for (int16_t extra : {-1, -2, -8}) { // blocks shifted into the tables
     std::vector<uint8_t> b = good;
     patch16(b, 4, extra);
@@ -305,8 +297,8 @@ TEST_F(Reader, OddHeaderWordsDoNoHarm) {
 // Failed allocations end the run with the area's name; the message goes where the console
 // writes, here standard output, so the child points it at stderr for the check.
 TEST_F(Reader, AllocationFailuresNameTheArea) {
-  std::vector<int32_t> d = calendar_days(950301, 5);
-  write("a.dpac", d, {flat(5401, "A", 5, 100)});
+  std::vector<int32_t> d = fixture::calendar_days(950301, 5);
+  write("a.dpac", d, {fixture::flat_stock(5401, "A", 5, 100)});
   list({"a.dpac"});
   // clang-format off
   const char *const load_msgs[] = {

@@ -34,7 +34,7 @@ protected:
   };
   outputs dpac_apart(const std::string &args) {
     fixture::run_result r = fixture::run_dpac(dir, args + " 2>stderr.txt");
-    return outputs{r.exit_code, r.out, fixture::read_text(dir + "/stderr.txt")};
+    return outputs{r.exit_code, r.out, fixture::read_bytes(dir + "/stderr.txt")};
   }
   // The tool says why, ends with exit code 1 and writes no out.dpac.
   void expect_refused(const std::string &args, const std::string &message) {
@@ -86,7 +86,7 @@ TEST_F(DpacTool, CsvToDpacToDumpRoundTrip) {
        fixture::stock{5404,
                       none,
                       {{0, 0, 0, 0, 0}, {3, 4, 2, 3, 7}, {0, 0, 0, 0, 0}, {5000, 5100, 4900, 5050, 10000}}}});
-  EXPECT_EQ(fixture::read_text(dir + "/out.dpac"), std::string(expected.begin(), expected.end()));
+  EXPECT_EQ(fixture::read_bytes(dir + "/out.dpac"), std::string(expected.begin(), expected.end()));
   r = dpac("dump out.dpac 5405");
   EXPECT_EQ(r.exit_code, 1);
   EXPECT_EQ(r.out, "dpac: out.dpac: no stock 5405\n");
@@ -285,10 +285,10 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
   EXPECT_EQ(res.exit_code, 0) << res.out; // 12 bytes fit
   // a refusal leaves a file already there as it was
   csv("twice.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n1999-01-04,10,10,10,10,1\n");
-  std::string before = fixture::read_text(dir + "/out.dpac");
+  std::string before = fixture::read_bytes(dir + "/out.dpac");
   res = dpac("build out.dpac 5401=twice.csv");
   EXPECT_EQ(res.exit_code, 1);
-  EXPECT_EQ(fixture::read_text(dir + "/out.dpac"), before);
+  EXPECT_EQ(fixture::read_bytes(dir + "/out.dpac"), before);
   EXPECT_FALSE(exists(dir + "/out.dpac.part"));
   // the skipped rows of a file are said only when every file could be read
   csv("nulls.csv",
@@ -415,7 +415,7 @@ TEST_F(DpacTool, SampleData) {
       system(
           ("diff -r " + fixture::shell_quote(dir + "/s1") + " " + fixture::shell_quote(dir + "/s2")).c_str()),
       0); // every file
-  std::string list = fixture::read_text(dir + "/s1/RDD.CFG");
+  std::string list = fixture::read_bytes(dir + "/s1/RDD.CFG");
   std::string expected;
   for (int y = 1980; y <= 2000; y++) expected += std::to_string(y) + ".dpac\n";
   EXPECT_EQ(list, expected);

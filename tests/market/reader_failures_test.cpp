@@ -13,23 +13,13 @@ namespace {
 using fixture::day;
 using fixture::stock;
 
-std::vector<int32_t> calendar_days(int32_t first, int count) {
-  std::vector<int32_t> out;
-  for (int i = 0; i < count; i++) out.push_back(fixture::real_date_after(first, i));
-  return out;
-}
-
-stock flat(int32_t code, size_t count) {
-  stock s{code, "X", {}};
-  for (size_t i = 0; i < count; i++) s.days.push_back(day{100, 100, 100, 100, 20000});
-  return s;
-}
+stock flat(int32_t code, size_t count) { return fixture::flat_stock(code, "X", count, 100); }
 
 // Every code 5401..5406 with count days from first.
 std::vector<uint8_t> six_stock_bytes(int32_t first, int count) {
   std::vector<stock> stocks;
   for (int32_t c = 5401; c <= 5406; c++) stocks.push_back(flat(c, static_cast<size_t>(count)));
-  return fixture::dpac_bytes(calendar_days(first, count), stocks);
+  return fixture::dpac_bytes(fixture::calendar_days(first, count), stocks);
 }
 
 void six_stocks(const std::string &path, int32_t first, int count) {
@@ -71,6 +61,13 @@ TEST_F(Failures, WordLongerThan63Characters) {
   expect_failure("", "error : dpac_file[] name over 63 characters (" + word + ")\n");
 }
 
+// Cut at its NUL byte, the word would name another file, here one that exists.
+TEST_F(Failures, WordWithANulByte) {
+  six_stocks(at("a.dpac"), 950101, 300);
+  fixture::write_text(at("RDD.CFG"), std::string("a.dpac\0x\n", 9));
+  expect_failure("", "error : dpac_file[] name with a NUL byte in it (a.dpac...)\n");
+}
+
 TEST_F(Failures, ListedFileMissing) {
   six_stocks(at("a.dpac"), 950101, 300);
   fixture::write_rdd_cfg(dir, {"a.dpac", "missing.dpac"});
@@ -88,7 +85,7 @@ TEST_F(Failures, ListedDirectory) {
 // A header that describes no data, or a file too short for its header, is damaged; so is a file
 // of zeros of any size. The "can't alloc" messages are kept for allocations that fail.
 TEST_F(Failures, HeaderWithoutDataIsDamaged) {
-  std::vector<uint8_t> good = fixture::dpac_bytes(calendar_days(950101, 3), {flat(5401, 3)});
+  std::vector<uint8_t> good = fixture::dpac_bytes(fixture::calendar_days(950101, 3), {flat(5401, 3)});
   fixture::write_rdd_cfg(dir, {"bad.dpac"});
   const std::string damaged = "error : dpac_file[] (bad.dpac) is damaged: ";
   struct row {
@@ -154,7 +151,7 @@ TEST_F(Failures, DayCountDoesNotWrap) {
   int32_t first = 710101;
   for (int i = 0; i < 32; i++) {
     std::string name = "y" + std::to_string(i) + ".dpac";
-    fixture::write_dpac(at(name), calendar_days(first, 1100), {flat(5401, 1100)});
+    fixture::write_dpac(at(name), fixture::calendar_days(first, 1100), {flat(5401, 1100)});
     first = fixture::real_date_after(first, 1100);
     paths.push_back(name);
   }
@@ -165,7 +162,8 @@ TEST_F(Failures, DayCountDoesNotWrap) {
 // No code of the pool gives a game: the line says what was asked for and what the data holds.
 TEST_F(Failures, NoStockHasBarsEnoughForTheChart) {
   six_stocks(at("a.dpac"), 950101, 246);
-  fixture::write_file(at("b.dpac"), fixture::dpac_bytes(calendar_days(950101, 246), {flat(1301, 246)}));
+  fixture::write_file(at("b.dpac"),
+                      fixture::dpac_bytes(fixture::calendar_days(950101, 246), {flat(1301, 246)}));
   fixture::write_rdd_cfg(dir, {"a.dpac", "b.dpac"});
   const std::string six = "the data holds 7 codes: 1301, 5401, 5402, 5403, 5404, 5405, 5406\n";
   struct row {

@@ -1,5 +1,11 @@
 // The show-log command: TYPE built in, a viewer run with the log's name as one argument.
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include "platform_fixture.h"
 #include "support/fixture.h"
@@ -74,7 +80,7 @@ TEST_F(show_log, viewer_gets_the_name_as_one_unchanged_argument) {
     std::string line = dir + "/viewer " + name;
     ::unlink((dir + "/seen").c_str());
     run_command(line.c_str(), name.c_str());
-    EXPECT_EQ(fixture::read_text(dir + "/seen"), "1\n" + name + "\n") << n;
+    EXPECT_EQ(fixture::read_bytes(dir + "/seen"), "1\n" + name + "\n") << n;
     EXPECT_EQ(last_command(), line);
     struct stat sb;
     EXPECT_NE(stat("hacked", &sb), 0) << n;
@@ -86,7 +92,7 @@ TEST_F(show_log, viewer_words_stay_shell_words) {
   // "#less -R" style viewers: the viewer part is the user's own shell text
   std::string name = dir + "/5401";
   run_command(("VAR=1 " + dir + "/viewer " + name).c_str(), name.c_str());
-  EXPECT_EQ(fixture::read_text(dir + "/seen"), "1\n" + name + "\n");
+  EXPECT_EQ(fixture::read_bytes(dir + "/seen"), "1\n" + name + "\n");
 }
 
 TEST_F(show_log, a_line_over_123_characters_runs_nothing) {
@@ -95,11 +101,134 @@ TEST_F(show_log, a_line_over_123_characters_runs_nothing) {
   std::string line = viewer + name;
   ASSERT_EQ(line.size(), 123u);
   run_command(line.c_str(), name.c_str());
-  EXPECT_EQ(fixture::read_text(dir + "/seen"), "1\n" + name + "\n");
+  EXPECT_EQ(fixture::read_bytes(dir + "/seen"), "1\n" + name + "\n");
   ::unlink((dir + "/seen").c_str());
   name += "n";
   run_command((viewer + name).c_str(), name.c_str());
   struct stat sb;
   EXPECT_NE(stat((dir + "/seen").c_str(), &sb), 0);
   EXPECT_EQ(last_command(), viewer + name); // asked for, though not run
+}
+
+// A relative name that begins with "-" or "+" reaches the viewer as "./NAME", so it can only be
+// read as a file: "vi +cmd" would run cmd, "cat -n" take an option. Other names stay as given.
+TEST_F(show_log, a_name_that_looks_like_an_option_gets_its_directory) {
+  struct name_case {
+    const char *name, *seen;
+  };
+  const name_case cases[] = {{"-n5401", "./-n5401"},   {"+!touch x;/5401", "./+!touch x;/5401"},
+                             {"--/5401", "./--/5401"}, {"a-b/5401", "a-b/5401"},
+                             {"5401", "5401"},         {"/tmp/-x/5401", "/tmp/-x/5401"}};
+  for (const name_case &c : cases) {
+    ::unlink((dir + "/seen").c_str());
+    run_command((dir + "/viewer " + c.name).c_str(), c.name);
+    EXPECT_EQ(fixture::read_bytes(dir + "/seen"), std::string("1\n") + c.seen + "\n") << c.name;
+  }
+  // TYPE takes the name as it is
+  fixture::write_text(dir + "/-n5401", "log\n");
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir(dir.c_str()), 0);
+  testing::internal::CaptureStdout();
+  run_command("TYPE -n5401", "-n5401");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "log\n");
+  ASSERT_EQ(chdir(here), 0);
+}
+
+// Runs TYPE of name in a child with stdout into a pipe; the pipe is read (or not) by the
+// caller. The child's exit code, or -1 when it has not ended within seconds.
+struct type_child {
+  pid_t pid = -1;
+  int out = -1;
+  void start(const std::string &name) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid = fork();
+    if (pid == 0) {
+      close(fds[0]);
+      dup2(fds[1], 1);
+      run_command(("TYPE " + name).c_str(), name.c_str());
+      std::fflush(stdout);
+      _exit(0);
+    }
+    close(fds[1]);
+    out = fds[0];
+  }
+  // What it writes, up to its end, limit bytes or 5 seconds.
+  std::string read_some(size_t limit) {
+    std::string got;
+    char buf[4096];
+    pollfd p = {out, POLLIN, 0};
+    for (int waits = 0; got.size() < limit && waits < 500;) {
+      if (poll(&p, 1, 10) == 0) {
+        waits++;
+        continue;
+      }
+      ssize_t n = read(out, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, size_t(n));
+    }
+    return got;
+  }
+  int wait_exit(double seconds) {
+    for (int i = 0; i < int(seconds * 100); i++) {
+      int status;
+      if (waitpid(pid, &status, WNOHANG) == pid) {
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      }
+      usleep(10000);
+    }
+    return -1;
+  }
+  ~type_child() {
+    if (out >= 0) close(out);
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// TYPE shows a regular file only: a device or a pipe could go on for ever.
+TEST_F(show_log, type_shows_only_a_regular_file) {
+  std::string fifo = dir + "/fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  symlink("/dev/zero", (dir + "/zero").c_str());
+  for (const std::string &name :
+       {std::string("/dev/zero"), std::string("/dev/full"), dir + "/zero", fifo, dir}) {
+    SCOPED_TRACE(name);
+    int writer = -1;
+    if (name == fifo) {
+      writer = open(fifo.c_str(), O_RDWR); // a writer that never ends
+      ASSERT_GE(writer, 0);
+      ASSERT_EQ(write(writer, "data\n", 5), 5);
+    }
+    type_child t;
+    t.start(name);
+    std::string out = t.read_some(200);
+    EXPECT_EQ(t.wait_exit(5), 0);
+    EXPECT_EQ(out, "Not a file - " + name + "\n");
+    if (writer >= 0) close(writer);
+  }
+}
+
+// A signal stops TYPE, here while a reader of the terminal is too slow for a long log.
+TEST_F(show_log, a_signal_stops_type) {
+  std::string log = dir + "/5401";
+  {
+    std::string chunk(1 << 20, 'x');
+    FILE *f = fopen(log.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < 64; i++) fwrite(chunk.data(), 1, chunk.size(), f);
+    fclose(f);
+  }
+  type_child t;
+  t.start(log);
+  char buf[4096];
+  ASSERT_GT(read(t.out, buf, sizeof buf), 0); // TYPE has begun, and waits on the full pipe
+  usleep(100000);
+  kill(t.pid, SIGTERM);
+  EXPECT_EQ(t.wait_exit(5), 0) << "TYPE went on after the signal";
+  EXPECT_LT(t.read_some(size_t(8) << 20).size(), size_t(8) << 20);
 }

@@ -165,7 +165,7 @@ static int fatal_in_child(bool graphics, std::string *out) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  *out = fixture::read_text(path);
+  *out = fixture::read_bytes(path);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

@@ -1,11 +1,16 @@
 // Key scripts as the headless key source: tokens, repeats, quoted text, running out,
 // bad tokens, SHOT=/TEXT=, signals, and --record played back.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <sstream>
+#include <thread>
 #include <vector>
-
-#include <cstring>
 
 #include "platform/keymap.h"
 #include "platform_fixture.h"
@@ -203,7 +208,7 @@ TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for) {
   EXPECT_FALSE(std::ifstream(text).good());
   EXPECT_EQ(read_key(), 0x246B);
   EXPECT_TRUE(std::ifstream(shot).good());
-  EXPECT_EQ(fixture::read_text(text).substr(0, 7), "before\n");
+  EXPECT_EQ(fixture::read_bytes(text).substr(0, 7), "before\n");
 }
 
 TEST_F(key_script, a_signal_turns_every_later_read_into_esc) {
@@ -254,7 +259,7 @@ TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock) {
 
   key_script_reset();
   clock_unset();
-  std::string text = fixture::read_text(file);
+  std::string text = fixture::read_bytes(file);
   EXPECT_EQ(text.rfind("CLOCK=" + std::to_string(recorded_clock) + "\n", 0), 0u) << text;
   ASSERT_TRUE(load_key_script_file(file.c_str(), &err)) << err;
   EXPECT_EQ(clock_seconds(), recorded_clock);
@@ -266,4 +271,111 @@ TEST_F(key_script, a_missing_file_is_an_error) {
   std::string err;
   EXPECT_FALSE(load_key_script_file("/nonexistent/keys", &err));
   EXPECT_EQ(err, "error : can't open /nonexistent/keys");
+}
+
+// A writer at the other end of a FIFO: piece i is written once release(i) has been called (the
+// first at once); after the last the pipe is held open until release(pieces) or 5 seconds.
+struct fifo_writer {
+  std::string path;
+  std::atomic<int> released{0};
+  std::atomic<bool> closed{false};
+  std::thread writer;
+  explicit fifo_writer(const std::string &dir) : path(dir + "/keys.fifo") {
+    EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
+  }
+  void start(std::vector<std::string> pieces) {
+    writer = std::thread([this, pieces] {
+      int fd = open(path.c_str(), O_WRONLY);
+      for (size_t i = 0; i <= pieces.size(); i++) {
+        for (int waits = 0; released < int(i) && waits < 500; waits++) usleep(10000);
+        if (i < pieces.size() && write(fd, pieces[i].data(), pieces[i].size()) < 0) break;
+      }
+      closed = true;
+      close(fd);
+    });
+  }
+  void release(int n) { released = n; }
+  ~fifo_writer() {
+    released = 1 << 20;
+    if (writer.joinable()) writer.join();
+  }
+};
+
+// Through a pipe the keys come as the game asks for them, one line at a time: the tokens before
+// the first key count at once (the clock), and a key written later still reaches the game.
+TEST_F(key_script, a_pipe_feeds_the_keys_as_they_come) {
+  fifo_writer w(fixture::make_temp_dir("fifo"));
+  w.start({"CLOCK=42\nk\n", "SPACE\n"});
+  std::string err;
+  ASSERT_TRUE(load_key_script_file(w.path.c_str(), &err)) << err;
+  EXPECT_FALSE(w.closed) << "the script was read to its end before the game";
+  EXPECT_EQ(clock_seconds(), 42);
+  EXPECT_EQ(read_key(), 0x246B);
+  w.release(1);
+  EXPECT_EQ(read_key(), 0x3420);
+  w.release(2);
+  EXPECT_EQ(read_key(), KEY_ESC); // the writer has gone: the end of the script
+  EXPECT_EQ(key_script_error(), "");
+}
+
+// Pieces cut anywhere (inside a token, a quoted text over two lines, a comment) give the keys
+// the whole script gives.
+TEST_F(key_script, a_script_in_pieces_reads_as_the_whole) {
+  const std::string script = "CLOCK=3 # clock\nSPACE*3 \"a b\nc\" k # \"x\n F1 0x1234 \"12\"*2\nRETURN";
+  key_script_reset();
+  std::string err;
+  ASSERT_TRUE(load_key_script(script, &err)) << err;
+  std::vector<uint16_t> whole;
+  for (uint16_t k = 0; k != KEY_ESC;) whole.push_back(k = read_key());
+  key_script_reset();
+  fifo_writer w(fixture::make_temp_dir("fifo"));
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < script.size(); at += 3) pieces.push_back(script.substr(at, 3));
+  w.start(pieces);
+  w.release(int(pieces.size())); // all of it, as fast as it goes
+  ASSERT_TRUE(load_key_script_file(w.path.c_str(), &err)) << err;
+  EXPECT_EQ(clock_seconds(), 3);
+  std::vector<uint16_t> piecemeal;
+  for (uint16_t k = 0; k != KEY_ESC;) piecemeal.push_back(k = read_key());
+  EXPECT_EQ(piecemeal, whole);
+}
+
+// A bad token that comes while the game runs ends the script there, as its end would: the keys
+// before it still count, and the token is kept for the end of the run.
+TEST_F(key_script, a_bad_token_in_a_pipe_ends_the_script_there) {
+  fifo_writer w(fixture::make_temp_dir("fifo"));
+  w.start({"k\n", "SPACE BOGUS F1\n"});
+  std::string err;
+  ASSERT_TRUE(load_key_script_file(w.path.c_str(), &err)) << err;
+  EXPECT_EQ(read_key(), 0x246B);
+  w.release(1);
+  EXPECT_EQ(read_key(), 0x3420);
+  EXPECT_EQ(read_key(), KEY_ESC);
+  EXPECT_FALSE(w.closed) << "the end came from the bad token, not from the writer";
+  EXPECT_EQ(key_script_error(), "error : BOGUS");
+}
+
+// Before the first key a bad token stops the run, as in a file.
+TEST_F(key_script, a_bad_token_before_the_first_key_of_a_pipe_is_refused) {
+  fifo_writer w(fixture::make_temp_dir("fifo"));
+  w.start({"CLOCK=12a k\n"});
+  std::string err;
+  EXPECT_FALSE(load_key_script_file(w.path.c_str(), &err));
+  EXPECT_EQ(err, "error : CLOCK=12a");
+}
+
+// A signal while the game waits on the pipe ends the wait at once: ESC, with the pipe still open.
+TEST_F(key_script, a_signal_ends_the_wait_on_a_pipe) {
+  fifo_writer w(fixture::make_temp_dir("fifo"));
+  w.start({"k\n"});
+  std::string err;
+  ASSERT_TRUE(load_key_script_file(w.path.c_str(), &err)) << err;
+  EXPECT_EQ(read_key(), 0x246B);
+  std::thread signaller([] {
+    usleep(100000);
+    kill(getpid(), SIGTERM);
+  });
+  EXPECT_EQ(read_key(), KEY_ESC);
+  EXPECT_FALSE(w.closed) << "the wait ended with the writer, not with the signal";
+  signaller.join();
 }

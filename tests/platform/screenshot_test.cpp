@@ -91,7 +91,7 @@ TEST_F(screenshot, text_dump_is_25_utf8_rows_without_trailing_blanks) {
       "\n  \xE5\xBB\xBA\xC2\xA5"
       "5\n" +
       std::string(22, '\n') + "end\n";
-  EXPECT_EQ(fixture::read_text(dir + "/t.txt"), want);
+  EXPECT_EQ(fixture::read_bytes(dir + "/t.txt"), want);
   EXPECT_FALSE(write_text_dump("/nonexistent/dir/t.txt"));
   EXPECT_FALSE(write_screenshot("/nonexistent/dir/t.png"));
 }

@@ -4,9 +4,11 @@
 #include "market/market.h"
 #include "support/real_calendar.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -102,11 +104,23 @@ void write_text(const std::string &path, const std::string &text) {
   write_file(path, std::vector<uint8_t>(text.begin(), text.end()));
 }
 
-std::string read_text(const std::string &path) {
+std::string read_bytes(const std::string &path) {
   std::ifstream f(path, std::ios::binary);
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+std::vector<int32_t> calendar_days(int32_t first, int count) {
+  std::vector<int32_t> out;
+  for (int i = 0; i < count; i++) out.push_back(real_date_after(first, i));
+  return out;
+}
+
+stock flat_stock(int32_t code, const std::string &name, size_t count, int32_t price, int32_t volume) {
+  stock s{code, name, {}};
+  for (size_t i = 0; i < count; i++) s.days.push_back(day{price, price, price, price, volume});
+  return s;
 }
 
 std::vector<int32_t> market_days(int32_t from, int32_t to) {
@@ -224,6 +238,52 @@ run_result run_dpac(const std::string &dir, const std::string &args) {
     bin = slash == std::string::npos ? "dpac" : game.substr(0, slash + 1) + "dpac";
   }
   return run_in(dir, bin, args);
+}
+
+void start_game(game_process *game, const std::string &dir, const std::vector<std::string> &words,
+                const std::string &out_path, bool quit_blocked) {
+  std::string bin = env_or("TRAVEKON_BIN", "travekon");
+  std::vector<std::string> argv_words = {bin};
+  argv_words.insert(argv_words.end(), words.begin(), words.end());
+  sigset_t quit, old;
+  sigemptyset(&quit);
+  sigaddset(&quit, SIGINT);
+  sigaddset(&quit, SIGTERM);
+  if (quit_blocked) sigprocmask(SIG_BLOCK, &quit, &old);
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int in = open("/dev/null", O_RDONLY);
+    if (out < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0), dup2(out, 1), dup2(out, 2);
+    std::vector<char *> argv;
+    for (std::string &w : argv_words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  if (quit_blocked) sigprocmask(SIG_SETMASK, &old, nullptr);
+  if (pid < 0) throw std::runtime_error("fixture: fork failed");
+  game->pid = pid;
+}
+
+int game_process::wait_exit(double seconds) {
+  for (int i = 0; pid > 0 && i <= int(seconds * 100); i++) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    usleep(10000);
+  }
+  return -1;
+}
+
+game_process::~game_process() {
+  if (pid > 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+  }
 }
 
 void put_bars(const std::vector<bar_row> &bars) {

@@ -47,7 +47,13 @@ void write_rdd_cfg(const std::string &dir, const std::vector<std::string> &paths
 
 void write_file(const std::string &path, const std::vector<uint8_t> &bytes);
 void write_text(const std::string &path, const std::string &text);
-std::string read_text(const std::string &path);
+std::string read_bytes(const std::string &path);
+
+// count calendar days from first on, every day of the week, as yymmdd.
+std::vector<int32_t> calendar_days(int32_t first, int count);
+
+// A stock whose every day is price at all four prices, so a bar shows which file it came from.
+stock flat_stock(int32_t code, const std::string &name, size_t count, int32_t price, int32_t volume = 20000);
 
 // The weekdays from one date to another, both included, as yymmdd.
 std::vector<int32_t> market_days(int32_t from, int32_t to);
@@ -73,5 +79,17 @@ run_result run_game(const std::string &dir, const std::string &args, const std::
 run_result run_dpac(const std::string &dir, const std::string &args);
 
 std::string shell_quote(const std::string &word);
+
+// The game started in dir with these words, its stdout and stderr into out_path, running on
+// while the test goes on. With quit_blocked it starts with SIGINT and SIGTERM blocked, so that a
+// signal sent at once waits for the game to let it in.
+struct game_process {
+  int pid = -1;
+  // The exit code (128 + the signal for a killed game), or -1 if it runs on after seconds.
+  int wait_exit(double seconds);
+  ~game_process(); // still running: killed
+};
+void start_game(game_process *game, const std::string &dir, const std::vector<std::string> &words,
+                const std::string &out_path, bool quit_blocked = false);
 
 } // namespace fixture

@@ -88,26 +88,42 @@ TEST_F(order_step_test, an_order_is_carried_out_without_a_revaluation) {
   EXPECT_EQ(total_pl, 487778 - 505922);
 }
 
-TEST_F(order_step_test, flat_the_evaluation_is_the_realised_profit) {
-  set_bars({{950428, 500, 500, 500, 500}, {950501, 500, 500, 500, 500}});
-  total_pl = -4321;
-  int beeps = beep_count();
-  revalue();
-  EXPECT_EQ(valuation, -4321);
-  EXPECT_EQ(beep_count(), beeps);
+// The evaluation without an order: the realised profit, plus the open units valued as one trade
+// at the last close (one fee, one minimum, one levy for the whole position).
+TEST_F(order_step_test, the_evaluation_of_the_open_position) {
+  struct valuation_case {
+    const char *name;
+    int32_t price; // the units open at bar 1's open, which is also the last close
+    int units;     // bought (> 0) or sold short (< 0)
+    int32_t total; // the realised profit before
+    int32_t valuation;
+  };
+  // clang-format off
+  const valuation_case cases[] = {
+      {"flat", 500, 0, -4321, -4321},
+      {"one long unit at 500", 500, 1, 1000, 1000 + 487778 - 505922},
+      {"three long units at 1000, valued as one sale", 1000, 3, 7, 7 + 2931815 - 3035535},
+      {"a short unit at the purchase amount", 550, -1, 0, 536556 - 556514},
+  };
+  // clang-format on
+  for (const valuation_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    start_trading();
+    set_bars({{950428, 400, 400, 400, 400},
+              {950501, c.price, c.price, c.price, c.price},
+              {950502, 520, 520, 520, 520}});
+    cur_pos = 1;
+    for (int u = 0; u < (c.units < 0 ? -c.units : c.units); u++) c.units > 0 ? buy_order() : sell_order();
+    cur_pos = 2;
+    total_pl = c.total;
+    int beeps = beep_count();
+    revalue();
+    EXPECT_EQ(valuation, c.valuation);
+    EXPECT_EQ(beep_count(), beeps);
+  }
 }
 
-TEST_F(order_step_test, one_long_unit_at_500) {
-  set_bars({{950428, 500, 500, 500, 500}, {950501, 500, 500, 500, 500}, {950502, 500, 500, 500, 500}});
-  buy_order();
-  ASSERT_EQ(int32_t(trade_tbl[0].buy_amount), 505922);
-  cur_pos = 2; // last close 500
-  total_pl = 1000;
-  revalue();
-  EXPECT_EQ(valuation, 1000 + 487778 - 505922);
-}
-
-TEST_F(order_step_test, three_long_units_at_1000_valued_as_one_sale_settled_one_by_one) {
+TEST_F(order_step_test, three_long_units_at_1000_are_settled_one_by_one) {
   set_bars(
       {{950428, 1000, 1000, 1000, 1000}, {950501, 1000, 1000, 1000, 1000}, {950502, 1000, 1000, 1000, 1000}});
   buy_order();
@@ -115,9 +131,6 @@ TEST_F(order_step_test, three_long_units_at_1000_valued_as_one_sale_settled_one_
   buy_order();
   cur_pos = 2;
   total_pl = 7;
-  revalue();
-  EXPECT_EQ(valuation, 7 + 2931815 - 3035535);
-
   settle_all();
   for (int k = 0; k < 3; k++) {
     trade_rec expected = open_long(950501, 1000);
@@ -133,14 +146,6 @@ TEST_F(order_step_test, three_long_units_at_1000_valued_as_one_sale_settled_one_
   EXPECT_EQ(valuation, total_pl);
   EXPECT_EQ(position, 0);
   EXPECT_EQ(cash, 5000000);
-}
-
-TEST_F(order_step_test, a_short_unit_is_valued_at_the_purchase_amount) {
-  set_bars({{950428, 500, 500, 500, 500}, {950501, 550, 550, 550, 550}, {950502, 520, 520, 520, 520}});
-  sell_order();
-  cur_pos = 2; // last close 550
-  revalue();
-  EXPECT_EQ(valuation, 536556 - 556514);
 }
 
 TEST_F(order_step_test, a_short_unit_settled_at_the_end) {
@@ -259,7 +264,9 @@ TEST_F(order_step_test, an_evaluation_beyond_32_bits_is_held_at_the_bound) {
   settle_all();
   EXPECT_EQ(int32_t(trade_tbl[0].sell_amount), INT32_MAX);
   EXPECT_EQ(int32_t(trade_tbl[0].profit), INT32_MAX - trade_amount(1, 1));
-  EXPECT_EQ(total_pl, INT32_MAX);
+  // the total is the true sum of the rows; the evaluation holds it at the bound
+  EXPECT_EQ(total_pl, 2 * (int64_t(INT32_MAX) - trade_amount(1, 1)));
+  EXPECT_EQ(valuation, INT32_MAX);
   EXPECT_EQ(cash, 5000000);
 
   // and the other way: a short against a last close far above it
@@ -275,7 +282,8 @@ TEST_F(order_step_test, an_evaluation_beyond_32_bits_is_held_at_the_bound) {
   settle_all();
   EXPECT_EQ(int32_t(trade_tbl[0].buy_amount), INT32_MAX);
   EXPECT_EQ(int32_t(trade_tbl[0].profit), INT32_MIN); // -1587 - 2147483647 is held at the bound
-  EXPECT_EQ(total_pl, INT32_MIN);
+  EXPECT_EQ(total_pl, 2 * int64_t(INT32_MIN));
+  EXPECT_EQ(valuation, INT32_MIN);
 }
 
 } // namespace

@@ -371,75 +371,82 @@ TEST_F(orders, without_short_selling_the_sale_closes_longs_then_stops) {
   expect_next_key('z');
 }
 
-TEST_F(orders, the_fifth_unit_at_1000_is_refused_with_5000000) {
-  cur_pos = 2;
-  limit_orders = 1;
-  keys("\"1000 5\" RETURN a b z");
-  buy_order();
-  EXPECT_EQ(trade_count, 4);
-  EXPECT_EQ(position, 4);
-  EXPECT_EQ(cash, 1000000);
-  EXPECT_TRUE(same(trade_tbl[4], trade_rec{}));
-  EXPECT_TRUE(message_is(NO_FUNDS_BYTES)) << message();
-  expect_next_key('z');
+// A unit that would leave no cash above 0 is refused with its notice and one key; the rest of
+// the order is refused unit by unit, each notice waiting for its key.
+TEST_F(orders, units_without_funds_are_refused_one_by_one) {
+  struct funds_case {
+    const char *name;
+    int kind;         // 1 buy, 2 sell
+    int32_t cash;     // before the order
+    const char *keys; // the limit line and the keys the notices take, then z
+    int16_t position; // after the order
+    int32_t cash_after;
+  };
+  // clang-format off
+  const funds_case cases[] = {
+      {"the fifth unit at 1000 with 5,000,000", 1, 5000000, "\"1000 5\" RETURN a b z", 4, 1000000},
+      {"the fifth leaves 1 yen and is taken, the sixth and seventh not", 1, 5000001,
+       "\"1000 7\" RETURN a b c z", 5, 1},
+      {"a short needs cash above zero too", 2, 5000000, "\"0 6\" RETURN a b c z", -4, 1000000},
+  };
+  // clang-format on
+  for (const funds_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    start_trading();
+    cash = c.cash;
+    clear_row1();
+    cur_pos = 2; // open 1000
+    limit_orders = 1;
+    keys(c.keys);
+    c.kind == 1 ? buy_order() : sell_order();
+    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(trade_count, c.position < 0 ? -c.position : c.position);
+    EXPECT_EQ(cash, c.cash_after);
+    EXPECT_TRUE(same(trade_tbl[trade_count], trade_rec{}));
+    EXPECT_TRUE(message_is(NO_FUNDS_BYTES)) << message();
+    expect_next_key('z');
+  }
 }
 
-TEST_F(orders, every_refused_unit_waits_for_its_key) {
-  cur_pos = 2;
-  limit_orders = 1;
-  cash = 5000001; // the fifth leaves 1 yen and is taken; the sixth and seventh are refused
-  keys("\"1000 7\" RETURN a b c z");
-  buy_order();
-  EXPECT_EQ(trade_count, 5);
-  EXPECT_EQ(cash, 1);
-  expect_next_key('z');
-}
-
-TEST_F(orders, a_short_needs_cash_above_zero_too) {
-  cur_pos = 2;
-  limit_orders = 1;
-  keys("\"0 6\" RETURN a b c z"); // the fifth would leave 0: refused, and the sixth
-  sell_order();
-  EXPECT_EQ(position, -4);
-  EXPECT_EQ(cash, 1000000);
-  EXPECT_TRUE(message_is(NO_FUNDS_BYTES)) << message();
-  expect_next_key('z');
-}
-
-TEST_F(orders, a_full_table_refuses_the_opening) {
-  cur_pos = 3; // open 10
-  limit_orders = 1;
-  keys("\"0 101\" RETURN a b z");
-  buy_order();
-  EXPECT_EQ(trade_count, MAXTRADE);
-  EXPECT_EQ(position, MAXTRADE);
-  EXPECT_EQ(cash, 5000000 - MAXTRADE * 10000);
-  EXPECT_TRUE(message_is(TABLE_FULL_BYTES)) << message();
-  expect_next_key('z');
-
-  // A closing still takes its record; an opening after it finds no free one.
-  limit_orders = 0;
-  keys("a z");
-  sell_order();
-  EXPECT_EQ(position, MAXTRADE - 1);
-  EXPECT_EQ(int32_t(trade_tbl[0].sell_price), 10);
-  buy_order();
-  EXPECT_EQ(trade_count, MAXTRADE);
-  EXPECT_EQ(position, MAXTRADE - 1);
-  EXPECT_TRUE(message_is(TABLE_FULL_BYTES)) << message();
-  expect_next_key('z');
-}
-
-TEST_F(orders, a_full_table_refuses_a_short_opening) {
-  cur_pos = 3;
-  limit_orders = 1;
-  keys("\"0 100\" RETURN a \"0 102\" RETURN a b c z");
-  buy_order();
-  sell_order(); // closes the 100 longs, then two shorts find no record
-  EXPECT_EQ(position, 0);
-  EXPECT_EQ(trade_count, MAXTRADE);
-  EXPECT_TRUE(message_is(TABLE_FULL_BYTES)) << message();
-  expect_next_key('z');
+// All 100 records in use: an opening is refused with its notice, a closing still goes through.
+TEST_F(orders, a_full_table_refuses_the_openings_only) {
+  struct order {
+    int kind;         // 1 buy, 2 sell
+    const char *keys; // the limit line, the key of the fill's message and those of the notices
+  };
+  struct full_case {
+    const char *name;
+    std::vector<order> orders;
+    int16_t position, trade_count;
+  };
+  const full_case cases[] = {
+      {"the opening of the 101st long unit", {{1, "\"0 101\" RETURN a b"}}, MAXTRADE, MAXTRADE},
+      {"a closing takes no record, an opening after it finds none",
+       {{1, "\"0 100\" RETURN a"}, {2, "\"0 1\" RETURN a"}, {1, "\"0 1\" RETURN a b"}},
+       MAXTRADE - 1,
+       MAXTRADE},
+      {"the 100 longs closed, then two short openings find no record",
+       {{1, "\"0 100\" RETURN a"}, {2, "\"0 102\" RETURN a b c"}},
+       0,
+       MAXTRADE},
+  };
+  for (const full_case &c : cases) {
+    SCOPED_TRACE(c.name);
+    start_trading();
+    clear_row1();
+    cur_pos = 3; // open 10
+    limit_orders = 1;
+    for (const order &o : c.orders) {
+      keys(o.keys);
+      o.kind == 1 ? buy_order() : sell_order();
+    }
+    keys("z");
+    EXPECT_EQ(position, c.position);
+    EXPECT_EQ(trade_count, c.trade_count);
+    EXPECT_TRUE(message_is(TABLE_FULL_BYTES)) << message();
+    expect_next_key('z');
+  }
+  EXPECT_EQ(int32_t(trade_tbl[0].sell_price), 10) << "the first long is the one closed";
 }
 
 TEST_F(orders, a_unit_worth_more_than_32_bits_is_refused_like_one_without_funds) {

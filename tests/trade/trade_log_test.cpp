@@ -1,7 +1,11 @@
 // The trade log: the bytes one game appends to the file of its stock.
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -30,13 +34,6 @@ namespace {
 
 const std::string HEAD = "\n[5401] " NAME_BYTES "    \n\n" HEADER_BYTES RULE;
 
-std::string read_bytes(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 std::vector<std::string> dir_entries(const std::string &dir) {
   std::vector<std::string> names;
   if (DIR *d = opendir(dir.c_str())) {
@@ -64,12 +61,13 @@ protected:
               {950529, 540, 540, 540, 540}});
   }
   void TearDown() override {
-    for (const std::string &n : dir_entries(dir_)) unlink((dir_ + n).c_str());
+    for (const std::string &n : dir_entries(dir_))
+      if (unlink((dir_ + n).c_str()) != 0) rmdir((dir_ + n).c_str());
     rmdir(dir_.c_str());
     out_dir[0] = '\0';
     trade_fixture::TearDown();
   }
-  std::string log_bytes() { return read_bytes(dir_ + "5401"); }
+  std::string log_bytes() { return fixture::read_bytes(dir_ + "5401"); }
   // A game through the closing: the trades are done by the caller between the two.
   void end_game() {
     settle_all();
@@ -149,6 +147,7 @@ TEST_F(trade_log, a_second_game_is_appended_after_an_empty_line) {
 }
 
 struct verdict_case {
+  int32_t loss, target; // the limits
   int32_t total;
   const char *total_text;
   const char *verdict;
@@ -156,34 +155,28 @@ struct verdict_case {
 
 // clang-format off
 const verdict_case VERDICT_CASES[] = {
-    {-500000, "   \x5C" "-500,000", ""},
-    {-500001, "   \x5C" "-500,001", BANKRUPT},
-    {1000000, "  \x5C" "1,000,000", ""},
-    {1000001, "  \x5C" "1,000,001", CONGRATULATIONS},
-    {INT32_MIN, "\x5C" "-2,147,483,648", BANKRUPT},
+    {-500000, 1000000, -500000, "   \x5C" "-500,000", ""},
+    {-500000, 1000000, -500001, "   \x5C" "-500,001", BANKRUPT},
+    {-500000, 1000000, 1000000, "  \x5C" "1,000,000", ""},
+    {-500000, 1000000, 1000001, "  \x5C" "1,000,001", CONGRATULATIONS},
+    {-500000, 1000000, INT32_MIN, "\x5C" "-2,147,483,648", BANKRUPT},
+    {0, 100, -1, "         \x5C" "-1", BANKRUPT},       // the limits given
+    {0, 100, 101, "        \x5C" "101", CONGRATULATIONS},
 };
 // clang-format on
 
-TEST_F(trade_log, verdict_edges_with_the_default_limits) {
+TEST_F(trade_log, the_verdict_at_the_edges_of_the_limits) {
   for (const verdict_case &c : VERDICT_CASES) {
-    SCOPED_TRACE(c.total);
+    SCOPED_TRACE(std::to_string(c.total) + " with limits " + std::to_string(c.loss) + ", " +
+                 std::to_string(c.target));
     unlink((dir_ + "5401").c_str());
+    max_loss = c.loss;
+    target_profit = c.target;
     open_trade_log();
     total_pl = c.total;
     end_game(); // flat: the evaluation becomes the total
     EXPECT_EQ(log_bytes(), HEAD + TOTAL + c.total_text + "\n" + c.verdict);
   }
-}
-
-TEST_F(trade_log, the_verdict_follows_the_limits_given) {
-  max_loss = 0;
-  target_profit = 100;
-  open_trade_log();
-  total_pl = -1;
-  end_game();
-  EXPECT_EQ(log_bytes(), HEAD + TOTAL
-                             "         \x5C"
-                             "-1\n" BANKRUPT);
 }
 
 TEST_F(trade_log, a_log_that_cannot_be_opened_is_told_once_and_the_game_goes_on) {
@@ -209,9 +202,9 @@ TEST_F(trade_log, an_out_dir_too_long_for_the_name_gets_no_log) {
   open_trade_log();
   EXPECT_EQ(std::string(log_name), fits + "5401");
   end_game();
-  EXPECT_EQ(read_bytes(fits + "5401"), HEAD + TOTAL
-                                           "          \x5C"
-                                           "0\n");
+  EXPECT_EQ(fixture::read_bytes(fits + "5401"), HEAD + TOTAL
+                                                    "          \x5C"
+                                                    "0\n");
 
   // one more and the name would be cut to some other file: no log at all
   std::string too_long = dir_ + std::string(28 - dir_.size(), 'q');
@@ -223,6 +216,174 @@ TEST_F(trade_log, an_out_dir_too_long_for_the_name_gets_no_log) {
   end_game();
   EXPECT_EQ(read_char(), 'z');
   EXPECT_EQ(dir_entries(dir_), std::vector<std::string>{std::string(27 - dir_.size(), 'p') + "5401"});
+}
+
+// The total line is the sum of the rows shown, also past what 32 bits hold and after a loss that
+// follows such a sum; the verdict takes the total held at the bound.
+TEST_F(trade_log, the_total_is_the_sum_of_the_rows) {
+  const int32_t MANY = 2000000; // yen: a unit of 2,000,000,000
+  // bars 1 and 3 at 1 yen, 2 and 4 at MANY
+  set_bars({{950428, 1, 1, 1, 1},
+            {950501, 1, 1, 1, 1},
+            {950502, MANY, MANY, MANY, MANY},
+            {950503, 1, 1, 1, 1},
+            {950508, MANY, MANY, MANY, MANY},
+            {950509, MANY, MANY, MANY, MANY}});
+  struct total_case {
+    bool loss_after; // a short opened at 1 yen and bought back at MANY
+    const char *total_text;
+    const char *verdict;
+  };
+  // each long unit gains 1,969,996,625; the short loses 2,004,801,387
+  // clang-format off
+  const total_case cases[] = {
+      {false, "\x5C" "3,939,993,250", CONGRATULATIONS},
+      {true, "\x5C" "1,935,191,863", CONGRATULATIONS},
+  };
+  // clang-format on
+  for (const total_case &c : cases) {
+    SCOPED_TRACE(c.total_text);
+    unlink((dir_ + "5401").c_str());
+    start_trading();
+    cur_pos = 1;
+    open_trade_log();
+    keys("z z z z");
+    buy_order();
+    buy_order();
+    cur_pos = 2;
+    sell_order();
+    sell_order();
+    if (c.loss_after) {
+      cur_pos = 3;
+      sell_order();
+      cur_pos = 4;
+      buy_order();
+    }
+    cur_pos = 5;
+    end_game();
+    std::string log = log_bytes();
+    ASSERT_EQ(log.rfind(HEAD, 0), 0u);
+    int64_t sum = 0;
+    std::istringstream rows(log.substr(HEAD.size()));
+    std::string row;
+    while (std::getline(rows, row) && !row.empty()) sum += std::stoll(row.substr(row.rfind('|') + 1));
+    EXPECT_EQ(sum, total_pl);
+    EXPECT_EQ(log.substr(log.find(TOTAL)), std::string(TOTAL) + c.total_text + "\n" + c.verdict);
+  }
+}
+
+// Only a regular file, or a name not yet taken, holds a log; a device, a pipe, a directory or a
+// link to nowhere gets the notice and nothing is written to it.
+TEST_F(trade_log, a_log_that_is_no_regular_file_is_not_written) {
+  std::string name = dir_ + "5401";
+  struct kind_case {
+    const char *what;
+    bool written;
+  };
+  const kind_case cases[] = {
+      {"link to /dev/null", false}, {"link to /dev/zero", false}, {"fifo", false},
+      {"directory", false},         {"link to nowhere", false},   {"link to a file", true}};
+  for (const kind_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string what = c.what;
+    int reader = -1;
+    int made = 0;
+    if (what.rfind("link to /dev/", 0) == 0) {
+      made = symlink(what.c_str() + 8, name.c_str());
+    } else if (what == "fifo") {
+      made = mkfifo(name.c_str(), 0600);
+      reader = open(name.c_str(), O_RDONLY | O_NONBLOCK); // so that opening it to write never waits
+    } else if (what == "directory") {
+      made = mkdir(name.c_str(), 0700);
+    } else if (what == "link to nowhere") {
+      made = symlink((dir_ + "nowhere").c_str(), name.c_str());
+    } else {
+      fixture::write_text(dir_ + "real", "earlier\n");
+      made = symlink((dir_ + "real").c_str(), name.c_str());
+    }
+    ASSERT_EQ(made, 0);
+    clear_row1();
+    keys("a");
+    open_trade_log();
+    end_game();
+    if (c.written) {
+      EXPECT_EQ(message(), "");
+      EXPECT_EQ(std::string(log_name), name);
+      EXPECT_EQ(fixture::read_bytes(dir_ + "real"), "earlier\n" + HEAD +
+                                                        TOTAL
+                                                        "          \x5C"
+                                                        "0\n");
+    } else {
+      EXPECT_EQ(message(), NO_LOG_BYTES);
+      EXPECT_EQ(log_name[0], '\0');
+    }
+    if (reader >= 0) {
+      char buf[16];
+      EXPECT_LE(read(reader, buf, sizeof buf), 0) << "the pipe got bytes";
+      close(reader);
+    }
+    EXPECT_NE(access((dir_ + "nowhere").c_str(), F_OK), 0) << "a file was made through the link";
+    EXPECT_EQ(log_error[0], '\0');
+    key_script_reset();
+    if (unlink(name.c_str()) != 0) rmdir(name.c_str());
+    unlink((dir_ + "real").c_str());
+  }
+}
+
+// A file that cannot grow (as on a full disk): the game's block is appended whole or not at
+// all, the games before it stay, and the fault is kept for the end of the run.
+TEST_F(trade_log, a_block_that_does_not_fit_is_taken_back_whole) {
+  const std::string before = "earlier\n";
+  const std::string whole = HEAD + TOTAL
+                            "          \x5C"
+                            "0\n";
+  struct room_case {
+    size_t room; // bytes the file may have beyond what it holds
+    bool notice; // the header did not fit: told at the start
+  };
+  const room_case cases[] = {
+      {0, true}, {HEAD.size() - 1, true}, {HEAD.size() + 3, false}, {whole.size() - 1, false}};
+  std::string name = dir_ + "5401";
+  auto *old_handler = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+  for (bool existing : {true, false}) {
+    for (const room_case &c : cases) {
+      SCOPED_TRACE(std::to_string(c.room) + (existing ? " after another game" : " new file"));
+      unlink(name.c_str());
+      if (existing) fixture::write_text(name, before);
+      clear_row1();
+      keys("a");
+      rlimit old_limit;
+      getrlimit(RLIMIT_FSIZE, &old_limit);
+      rlimit limit = old_limit;
+      limit.rlim_cur = (existing ? before.size() : 0) + c.room;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      open_trade_log();
+      std::string told = message();
+      end_game();
+      setrlimit(RLIMIT_FSIZE, &old_limit);
+      EXPECT_EQ(told, c.notice ? NO_LOG_BYTES : "");
+      EXPECT_EQ(log_error, "error : " + name + ": File too large\n");
+      EXPECT_EQ(log_name[0], '\0') << "nothing of this game to show";
+      if (existing)
+        EXPECT_EQ(log_bytes(), before);
+      else
+        EXPECT_NE(access(name.c_str(), F_OK), 0) << "the file made for the game stays";
+      key_script_reset();
+    }
+  }
+  // room enough: the whole block, and no fault
+  unlink(name.c_str());
+  rlimit old_limit;
+  getrlimit(RLIMIT_FSIZE, &old_limit);
+  rlimit limit = old_limit;
+  limit.rlim_cur = whole.size();
+  setrlimit(RLIMIT_FSIZE, &limit);
+  open_trade_log();
+  end_game();
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_EQ(log_bytes(), whole);
+  EXPECT_EQ(log_error[0], '\0');
 }
 
 } // namespace

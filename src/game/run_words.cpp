@@ -1,0 +1,190 @@
+// The program's own "--" words: one table RUN_WORDS serves their parse, --help and the README's
+// table of words.
+#include "game/game.h"
+
+#include "market/dpac_format.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, CODES, SCALE, PACE, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
+
+const int MAX_SCALE = 16;
+const int MAX_PACE_MS = 60000;
+
+// One row per word: as it is typed (a word with "=" takes the rest as its value), and what it
+// does. --help prints these texts, and the README's table of words says the same.
+struct word_row {
+  const char *word;
+  word_kind kind;
+  const char *text;
+};
+
+// clang-format off
+const word_row RUN_WORDS[] = {
+    {"--headless", HEADLESS, "run without a window"},
+    {"--keys=FILE", KEYS,
+     "take every key from the key script FILE (- for standard input; a pipe is read as the game asks for "
+     "keys); when it runs out, every later read gives ESC"},
+    {"--record=FILE", RECORD,
+     "write the keys of this game to FILE as a key script, its first token CLOCK=N; --keys on it plays "
+     "the same game again"},
+    {"--clock=N", CLOCK,
+     "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
+     "time"},
+    {"--codes=LIST", CODES,
+     "the stocks a game draws from: codes separated by commas (--codes=7203,9984), or all for every "
+     "code in the files of RDD.CFG; without it the game draws among 5401..5406 as it always did"},
+    {"--scale=N", SCALE,
+     "open the window at N times the game's 640 x 400 (1 to 16; without it, the largest whole scale "
+     "that fits the desktop)"},
+    {"--pace=MS", PACE,
+     "in the window, wait MS milliseconds (0 to 60000) before each key of a key script (100 without "
+     "it) and between the bars of auto-play (300 without it); without a window nothing waits"},
+    {"--print-bars", PRINT_BARS,
+     "after the stock choice, print the chosen stock's bars as CSV and end with exit code 0 instead of "
+     "playing: the line code,name (the name in UTF-8), the line date,open,high,low,close,volume, then "
+     "one line per bar (dates as yymmdd, yy the year less 1900: 1000929 is 29 September 2000; volumes "
+     "in units of 10,000 shares); nothing else is printed"},
+    {"--no-results", NO_RESULTS,
+     "after the game no key for the log and no results screen (the game still goes into the history)"},
+    {"--history", HISTORY,
+     "the history of every game (history.csv in the data folder) as a table, then as a picture until a "
+     "key, then end with exit code 0 instead of playing"},
+    {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
+    {"--version", VERSION, "the banner, then end with exit code 0"},
+};
+// clang-format on
+
+// The value of a word that matches the row: "" for a word without "=", else what follows it.
+const char *match_word(const char *word, const word_row &row) {
+  const char *eq = strchr(row.word, '=');
+  if (!eq) return strcmp(word, row.word) == 0 ? "" : nullptr;
+  size_t n = static_cast<size_t>(eq - row.word) + 1;
+  return strncmp(word, row.word, n) == 0 ? word + n : nullptr;
+}
+
+// A whole number of decimal digits, at most 18 of them, up to max.
+bool read_number(const char *s, int64_t max, int64_t *out) {
+  if (*s == '\0' || strlen(s) > 18) return false;
+  int64_t v = 0;
+  for (; *s; s++) {
+    if (*s < '0' || *s > '9') return false;
+    v = v * 10 + (*s - '0');
+  }
+  if (v > max) return false;
+  *out = v;
+  return true;
+}
+
+bool read_int(const char *s, int min, int max, int *out) {
+  int64_t v = 0;
+  if (!read_number(s, max, &v) || v < min) return false;
+  *out = static_cast<int>(v);
+  return true;
+}
+
+// A --codes list: "all", or codes of the dpac format separated by commas (empty fields count
+// for nothing); anything else ends the run.
+bool read_codes(const char *word, const char *s, code_pool *pool) {
+  *pool = code_pool{};
+  if (strcmp(s, "all") == 0) {
+    pool->all = true;
+    return true;
+  }
+  while (*s) {
+    if (*s == ',') {
+      s++;
+      continue;
+    }
+    int64_t v = 0;
+    size_t digits = 0;
+    for (; *s >= '0' && *s <= '9'; s++)
+      if (++digits <= 8) v = v * 10 + (*s - '0');
+    if ((*s != ',' && *s != '\0') || digits == 0 || digits > 8 || v < 1 || v > DPAC_MAX_CODE)
+      fatal_printf("error : --codes= takes codes 1..%ld separated by commas, or all (%s)\n",
+                   static_cast<long>(DPAC_MAX_CODE), word);
+    pool->codes.push_back(static_cast<int32_t>(v));
+  }
+  return !pool->codes.empty();
+}
+
+// False when the word is none of the rows or lacks its value.
+bool take_word(const char *word, run_words &w) {
+  for (const word_row &row : RUN_WORDS) {
+    const char *v = match_word(word, row);
+    if (!v) continue;
+    switch (row.kind) {
+    case HEADLESS: w.headless = true; return true;
+    case PRINT_BARS: w.print_bars = true; return true;
+    case NO_RESULTS: w.no_results = true; return true;
+    case HISTORY: w.history = true; return true;
+    case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
+    case VERSION: w.version = w.version || !w.help; return true;
+    case KEYS: w.keys = v; return *v != '\0';
+    case RECORD: w.record = v; return *v != '\0';
+    case CLOCK: return (w.clock_given = read_number(v, INT64_MAX, &w.clock));
+    case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
+    case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);
+    case CODES: return read_codes(word, v, &w.codes);
+    }
+  }
+  return false;
+}
+
+// A word's text folded at the end of the 80-column line, under its own column.
+void print_word(const word_row &row) {
+  const int INDENT = 18, WIDTH = 79;
+  console_printf("  %-14s  ", row.word);
+  int col = INDENT;
+  const char *p = row.text;
+  while (*p) {
+    size_t n = strcspn(p, " ");
+    if (col > INDENT && col + 1 + static_cast<int>(n) > WIDTH) {
+      console_printf("\n%*s", INDENT, "");
+      col = INDENT;
+    } else if (col > INDENT) {
+      console_printf(" ");
+      col++;
+    }
+    console_printf("%.*s", static_cast<int>(n), p);
+    col += static_cast<int>(n);
+    p += n;
+    p += strspn(p, " ");
+  }
+  console_printf("\n");
+}
+
+} // namespace
+
+run_words scan_run_words(int argc, char **argv) {
+  run_words w;
+  for (int i = 1; i < argc; i++)
+    if (strncmp(argv[i], "--", 2) == 0 && !take_word(argv[i], w))
+      fatal_printf("error : unknown or incomplete word %s\n", argv[i]);
+  return w;
+}
+
+void print_help() {
+  print_usage();
+  console_printf("\n");
+  for (const word_row &row : RUN_WORDS) print_word(row);
+  console_printf("\n");
+  console_printf("keys : RETURN or SPACE  next bar        k, K, b, B or F10  buy\n");
+  console_printf("       u, U, s, S or F9 sell            F1 dates  F2 prices  F3 averages\n");
+  console_printf("       F4 RCI  F5 data line             HELP (F12 or End)  the stock's name\n");
+  console_printf("       ESC  end the game\n");
+  console_printf("       a or A  auto-play in the window: a bar every --pace ms (300); any other\n");
+  console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
+  console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
+  console_printf("\n");
+  console_printf("window keys : RETURN or Enter 0x1C0D, SPACE 0x3420, ESC 0x001B, BS 0x0E08,\n");
+  console_printf("              TAB 0x0F09, F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00;\n");
+  console_printf("              letters, digits and - , . / carry their key number and character;\n");
+  console_printf("              the window keeps F11 and Alt+Enter, and a and A where the game\n");
+  console_printf("              waits for its next command: the game never sees them\n");
+}
