@@ -80,3 +80,5 @@ backend *current_backend() {
   static no_screen b;
   return &b;
 }
+
+void keep_file(const char *) {} // a file on disk is kept as it is
