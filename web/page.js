@@ -70,8 +70,15 @@
     return new Uint8Array(await r.arrayBuffer());
   }
 
-  // The sample data: RDD.CFG and the files it names, as build/sample has them.
+  // The data set: the sample (RDD.CFG and the files it names, as build/sample has them), or with
+  // ?data=own the player's own prices, kept in the browser's storage by the last import.
   async function loadDataSet() {
+    if (params.get('data') === 'own') {
+      const names = ownDataNames();
+      if (names.length === 0) say('No prices of your own are kept in this browser: choose CSV files first.');
+      for (const n of names) writeFile(WORK + '/' + n, fromBinary(localStorage.getItem(OWN + n)));
+      return;
+    }
     const list = await fetchBytes('sample/RDD.CFG');
     writeFile(WORK + '/RDD.CFG', list);
     const words = new TextDecoder('latin1').decode(list).split(/\s+/).filter((w) => w !== '');
@@ -171,6 +178,88 @@
       links.push(a.href);
       logs.append(a, ' ');
     }
+  }
+
+  // ---- the player's own prices: CSV files made a data set in the page by dpac import ----
+
+  const OWN = 'travekon:data:'; // the browser's storage: the own data set's files by name
+  let dpacScript = null;
+
+  function ownDataNames() {
+    const names = [];
+    try {
+      for (let i = 0; i < localStorage.length; i++) {
+        const k = localStorage.key(i);
+        if (k.startsWith(OWN)) names.push(k.substring(OWN.length));
+      }
+    } catch (e) {
+      // nothing kept
+    }
+    return names.sort();
+  }
+
+  // dpac.js is loaded the first time; each import runs a module of its own, as a run of the tool.
+  async function dpacModule(report) {
+    if (!dpacScript)
+      dpacScript = new Promise((resolve, reject) => {
+        const script = document.createElement('script');
+        script.src = 'dpac.js';
+        script.onload = resolve;
+        script.onerror = () => reject(new Error('dpac.js could not be loaded'));
+        document.head.append(script);
+      });
+    await dpacScript;
+    return TravekonDpac({ noInitialRun: true, print: (t) => report.push(t), printErr: (t) => report.push(t) });
+  }
+
+  // The address that plays the own data set: the same words, and --codes=all (every stock of it).
+  function ownAddress() {
+    const q = new URLSearchParams(params);
+    q.delete('keys');
+    q.delete('clock');
+    q.set('data', 'own');
+    const words = (q.get('args') || '').split(/\s+/).filter((w) => w !== '' && !w.startsWith('--codes='));
+    q.set('args', [...words, '--codes=all'].join(' '));
+    return '?' + q.toString();
+  }
+
+  // dpac import your-prices FILE.csv...: its report on the text screen, the data set kept.
+  async function importPrices(files) {
+    const report = [];
+    say('Making a data set of your prices...');
+    let code = 1;
+    try {
+      const dpac = await dpacModule(report);
+      const names = [];
+      for (const f of files) {
+        dpac.FS.writeFile('/' + f.name, new Uint8Array(await f.arrayBuffer()));
+        names.push(f.name.startsWith('-') ? './' + f.name : f.name); // a name, never an option
+      }
+      code = dpac.callMain(['import', 'your-prices', ...names]);
+      if (code === 0) {
+        for (const n of ownDataNames()) localStorage.removeItem(OWN + n);
+        for (const n of dpac.FS.readdir('/your-prices'))
+          if (n !== '.' && n !== '..') localStorage.setItem(OWN + n, toBinary(dpac.FS.readFile('/your-prices/' + n)));
+      }
+    } catch (e) {
+      report.push(e.name === 'QuotaExceededError' ? "The browser's storage cannot take the data set." : String(e.message || e));
+      code = 1;
+    }
+    travekon.imported = { status: code, report: report.join('\n') };
+    if (!travekon.done && canvas.style.display === 'block') console.log(report.join('\n'));
+    else {
+      shown += '\n' + report.join('\n') + '\n';
+      terminal.textContent = shown;
+      terminal.scrollTop = terminal.scrollHeight;
+    }
+    if (code !== 0) {
+      say('dpac import did not take the files: ' + (report[report.length - 1] || ''));
+      return;
+    }
+    const a = document.createElement('a');
+    a.href = ownAddress();
+    a.textContent = 'play on your prices';
+    status.replaceChildren('Your prices are ready (' + report.filter((l) => /^your-prices:/.test(l)).join('') + '): ', a);
   }
 
   // ---- standard output: the text the desktop game writes to its terminal ----
@@ -445,6 +534,16 @@
   next.delete('keys');
   again.href = '?' + next.toString();
 
+  document.getElementById('prices').addEventListener('change', (e) => {
+    const files = Array.from(e.target.files);
+    if (files.length > 0) importPrices(files);
+  });
+  if (params.get('data') === 'own') {
+    const sample = new URLSearchParams(next);
+    sample.delete('data');
+    document.getElementById('own').hidden = false;
+    document.getElementById('sample').href = '?' + sample.toString();
+  }
   document.getElementById('fullscreen').addEventListener('click', (e) => {
     e.preventDefault();
     toggleFullscreen();
@@ -454,6 +553,7 @@
     if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
   });
   window.addEventListener('resize', fit);
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(box); // the bar below may grow
   document.addEventListener('fullscreenchange', fit);
   showing('terminal');
 })();

@@ -73,24 +73,24 @@ function readMaybe(path) {
 }
 
 // Trade logs are named by the stock's code.
-function logSizes() {
+function logSizes(dir) {
   const sizes = {};
-  for (const n of readdirSync(nativeRun)) if (/^\d+$/.test(n)) sizes[n] = statSync(join(nativeRun, n)).size;
+  for (const n of readdirSync(dir)) if (/^\d+$/.test(n)) sizes[n] = statSync(join(dir, n)).size;
   return sizes;
 }
 
-function playNative(words) {
-  const before = logSizes();
+function playNative(words, cwd = nativeRun) {
+  const before = logSizes(cwd);
   const t0 = performance.now();
   const r = spawnSync(join(nativeDir, 'travekon'), [...words, '--headless'], {
-    cwd: nativeRun,
+    cwd,
     maxBuffer: 1 << 26,
     env: { ...process.env, XDG_DATA_HOME: nativeData }, // the history of these games alone
   });
   const ms = performance.now() - t0;
-  const after = logSizes();
+  const after = logSizes(cwd);
   const log = Object.keys(after).find((n) => after[n] !== before[n]) || null;
-  return { status: r.status, stdout: new Uint8Array(r.stdout), log, ms };
+  return { status: r.status, stdout: new Uint8Array(r.stdout), log, ms, cwd };
 }
 
 // ---- the browser, through the DevTools protocol ----
@@ -253,7 +253,7 @@ async function compare(name, page, native, files, mask = null) {
   for (const f of files) {
     if (!check(f !== null, `${name}: a file the native game did not write`)) continue;
     const p = await pageFile(f);
-    const n = readMaybe(join(nativeRun, f));
+    const n = readMaybe(join(native.cwd || nativeRun, f));
     check(n !== null, `${name}: the native game wrote no ${f}`);
     if (!check(sameBytes(p, n), `${name}: ${f} differs (${p ? p.length : 'none'} bytes in the page, ${n ? n.length : 'none'} natively)`)) {
       if (p) writeFileSync(join(work, `${name}.page.${f.replace(/\//g, '_')}`), p);
@@ -523,6 +523,60 @@ async function screenshot(name) {
   writeFileSync(join(process.cwd(), name), Buffer.from(shot.data, 'base64'));
 }
 
+// Own prices: CSV files given to the page's file picker become a data set there with the same
+// import as the native dpac import (the same report, the same files), and the page plays it
+// with --codes=all as the native game does in that folder. A file the import refuses is
+// refused with the native message.
+async function ownPrices() {
+  const csv = join(sourceDir, 'docs/ACME.csv');
+  const importDir = join(work, 'import');
+  mkdirSync(importDir);
+  cpSync(csv, join(importDir, 'ACME.csv'));
+  writeFileSync(join(importDir, 'BAD.csv'), 'Date,Open,High,Low,Close\n2021-01-04,1,2,1,2\n');
+  const dpac = (args) => spawnSync(join(nativeDir, 'dpac'), args, { cwd: importDir });
+
+  async function choose(file) {
+    await openPage({ args: '?' });
+    await pageResult();
+    const { root } = await tools.send('DOM.getDocument', {}, session);
+    const { nodeId } = await tools.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#prices' }, session);
+    await tools.send('DOM.setFileInputFiles', { nodeId, files: [file] }, session);
+    return waitFor('travekon.imported', 30000, 'the import of your prices');
+  }
+  const lines = (t) => t.split('\n').filter((l) => l !== '').sort().join('\n');
+
+  const bad = dpac(['import', 'your-prices', 'BAD.csv']);
+  const refused = await choose(join(importDir, 'BAD.csv'));
+  check(refused.status === bad.status && bad.status === 1, `own prices: a bad file gives ${refused.status}, natively ${bad.status}`);
+  check(lines(refused.report) === lines(String(bad.stdout) + String(bad.stderr)),
+    `own prices: the refusal says\n${refused.report}\nnatively\n${bad.stdout}${bad.stderr}`);
+
+  const good = dpac(['import', 'your-prices', 'ACME.csv']);
+  const taken = await choose(join(importDir, 'ACME.csv'));
+  await screenshot('page-own-prices.png');
+  check(taken.status === 0 && good.status === 0, `own prices: the import ends with ${taken.status}, natively ${good.status}`);
+  check(lines(taken.report) === lines(String(good.stdout) + String(good.stderr)),
+    `own prices: the report says\n${taken.report}\nnatively\n${good.stdout}${good.stderr}`);
+  const setDir = join(importDir, 'your-prices');
+  for (const f of readdirSync(setDir)) {
+    const kept = await evaluate(`(() => { const s = localStorage.getItem('travekon:data:${f}');
+      return s === null ? null : Array.from(s, (c) => c.charCodeAt(0)); })()`);
+    check(sameBytes(kept && Uint8Array.from(kept), readMaybe(join(setDir, f))), `own prices: the page's ${f} is not dpac's`);
+  }
+  const link = await evaluate('document.querySelector("#status a") && document.querySelector("#status a").getAttribute("href")');
+  check(link === '?args=%3F+--codes%3Dall&data=own', `own prices: the link to play them is ${link}`);
+
+  const keys = 'SPACE*5 k SPACE*8 u SPACE*3 TEXT=own.txt SHOT=own.png ESC\n';
+  writeFileSync(join(served, 'own.keys'), keys);
+  writeFileSync(join(setDir, 'own.keys'), keys);
+  const words = ['--codes=all', '--pace=0'];
+  const native = playNative([...words, '--clock=4711', '--keys=own.keys'], setDir);
+  await openPage({ data: 'own', args: words.join(' '), clock: '4711', keys: 'own.keys' });
+  const page = await pageResult();
+  check(native.log === '9001', `own prices: the native game's log is ${native.log}`);
+  await compare('own-prices', page, native, [native.log, 'own.txt', 'own.png']);
+}
+
 // ---- the run ----
 
 let chromium = null;
@@ -553,7 +607,7 @@ async function main() {
   await tools.send('Page.enable', {}, session);
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, noGames, viewer, keyEvents, leaving, autoPlay, storageFull };
+  const parts = { replays, noGames, viewer, keyEvents, leaving, autoPlay, ownPrices, storageFull };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }
