@@ -29,7 +29,7 @@ test: build build-asan
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAVEKON_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS)
-	build-bench/bench/chart_bench
+	build-bench/bench/travekon_bench
 
 clean:
 	rm -rf build build-asan build-bench

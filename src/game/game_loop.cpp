@@ -75,7 +75,8 @@ bool step_bar() {
   return true;
 }
 
-// False when the key ends the game.
+} // namespace
+
 bool do_command(uint16_t code) {
   switch (key_command(code)) {
   case STEP: return step_bar();
@@ -108,6 +109,8 @@ bool do_command(uint16_t code) {
   return true;
 }
 
+namespace {
+
 void status_line() {
   console_printf("\e[1;5H%60s", "");
   console_printf("\e[1;5H");
@@ -117,8 +120,8 @@ void status_line() {
   if (show_name != 0) console_printf("\e[1;60H[%4ld] %-12s", (long)stock_code, stock_name);
 }
 
-// One pass after the command: redraw, order step, end test, status line, layers.
-// False when the end test ends the game.
+} // namespace
+
 bool draw_pass() {
   int16_t j = int16_t(cur_pos - 1);
   if (lp[j] < price_lo || hp[j] > price_hi || vol[j] > vol_hi) set_scale();
@@ -135,6 +138,8 @@ bool draw_pass() {
   draw_data_line();
   return true;
 }
+
+namespace {
 
 void end_game() {
   settle_all();
