@@ -20,7 +20,26 @@ int16_t vol_to_y(float v);
 void draw_volume_pane();
 void draw_data_line();
 
+// ---- indicator lines kept for the game (indicator_lines.cpp) -------------------------------
+// One area of count lines of bar_count values, line k from k x bar_count on, with the periods
+// and the bars (bar_serial) they were worked out for.
+struct indicator_lines {
+  float *values;
+  uint32_t serial;
+  int16_t bars, count;
+  int16_t days[5];
+};
+// The kept lines when they were worked out for these periods and the present bars; else
+// nullptr (stale lines are released).
+float *kept_lines(indicator_lines &kept, const int16_t *days, int16_t count);
+// A fresh zero-filled area for these periods (at most five), kept from now on; nullptr when it
+// cannot be had.
+float *new_lines(indicator_lines &kept, const int16_t *days, int16_t count);
+void release_lines(indicator_lines &kept);
+
 // ---- moving averages (averages.cpp) -------------------------------------------------------
+// The lines of every period of avg_days, worked out when the layer is first drawn on these bars.
+extern indicator_lines avg_lines;
 void draw_averages();
 // avg_buf (bar_count entries) gets the line of period n: the mean of the n closes ending at
 // each bar, 0 before the first full window.
@@ -31,7 +50,10 @@ extern float *idx; // MAXDATA values: the RCI series of the line being drawn (ca
 
 // idx for the run; "error : can't alloc [idx] area." and exit code 1.
 void alloc_rci_area();
+// Releases idx and the kept lines of both indicators.
 void free_rci_area();
+// The RCI lines of every period of rci_days, worked out when the layer is first drawn on these bars.
+extern indicator_lines rci_lines;
 void calc_rci(int16_t n);
 int16_t rci_to_y(float v);
 void draw_rci();

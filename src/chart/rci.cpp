@@ -2,6 +2,7 @@
 // to -100 .. +100, one line per period in the volume pane.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "chart/chart.h"
 #include "market/market.h"
@@ -70,6 +71,8 @@ void alloc_rci_area() {
 }
 
 void free_rci_area() {
+  release_lines(rci_lines);
+  release_lines(avg_lines);
   std::free(idx);
   idx = nullptr;
 }
@@ -92,22 +95,35 @@ int16_t rci_to_y(float v) {
   return truncate_row(y);
 }
 
+indicator_lines rci_lines;
+
 void draw_rci() {
   setviewport(0, 0, 639, 399, 0);
   setviewport(40, 310, 629, 375, 0);
   setlinestyle(LINE_SOLID, 0, 1);
+  // The lines are worked out on the first pass that shows them on these bars and kept. Without
+  // room to keep them, each pass works them out in idx again.
+  float *kept = kept_lines(rci_lines, rci_days, rci_count);
+  bool worked_out = kept != nullptr;
+  if (!worked_out) kept = new_lines(rci_lines, rci_days, rci_count);
   for (int k = 0; k < rci_count; k++) {
     int16_t n = rci_days[k];
     setcolor(k + 2);
-    calc_rci(n);
+    const float *series = idx;
+    if (worked_out) {
+      series = kept + k * bar_count;
+    } else {
+      calc_rci(n);
+      if (kept != nullptr) std::memcpy(kept + k * bar_count, idx, sizeof(float) * bar_count);
+    }
 
     // The line starts at the first bar on the chart that has a value; idx before it holds
     // whatever an earlier line left there.
     int first = start_pos;
     while (first < cur_pos && !has_value(first, n)) first++;
     if (first < cur_pos) {
-      moveto((first - start_pos) * bar_width, rci_to_y(idx[first]));
-      for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rci_to_y(idx[i]));
+      moveto((first - start_pos) * bar_width, rci_to_y(series[first]));
+      for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rci_to_y(series[i]));
     }
 
     setfillstyle(FILL_SOLID, 0);
@@ -116,7 +132,7 @@ void draw_rci() {
     std::snprintf(text, sizeof text, "rci(%3d)", n);
     outtextxy(550, 15 + 20 * k, text);
     if (has_value(cur_pos - 1, n)) {
-      std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(idx[cur_pos - 1]));
+      std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(series[cur_pos - 1]));
       outtextxy(550, 25 + 20 * k, text);
     }
   }
