@@ -28,6 +28,7 @@ struct indicator_lines {
   uint32_t serial;
   int16_t bars, count;
   int16_t days[5];
+  int16_t from, to; // the RCI: bars from .. to - 1 are worked out (the averages: all)
 };
 // The kept lines when they were worked out for these periods and the present bars; else
 // nullptr (stale lines are released).
@@ -52,7 +53,8 @@ extern float *idx; // MAXDATA values: the RCI series of the line being drawn (ca
 void alloc_rci_area();
 // Releases idx and the kept lines of both indicators.
 void free_rci_area();
-// The RCI lines of every period of rci_days, worked out when the layer is first drawn on these bars.
+// The RCI lines of every period of rci_days, worked out for the bars on the chart when the
+// layer is first drawn on these bars, and extended as the chart moves on.
 extern indicator_lines rci_lines;
 void calc_rci(int16_t n);
 int16_t rci_to_y(float v);

@@ -1,5 +1,6 @@
 // The RCI: rank correlation of the closes' order by price with their order in time, scaled
 // to -100 .. +100, one line per period in the volume pane.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,14 +14,17 @@ float *idx;
 
 namespace {
 
-// The RCI values of period n into idx, from the ranks r[j] = twice the price rank of bar j in
-// its window (1 is the highest close, ties share the mean of their ranks). The ranks are kept in
-// place as the window slides: each step compares the leaving and the entering bar once with
-// every other bar of the window, no sorting, and sums the squared rank differences on the way.
-void slide_ranks_and_values(int16_t *r, int16_t n) {
-  for (int i = 0; i < n; i++) {
+// The RCI values of period n (2 .. bar_count - 1) of bars from .. to - 1 (n <= from) into
+// out, from the ranks r[j] = twice the price rank of bar j in its window (1 is the highest
+// close, ties share the mean of their ranks). The ranks of the window before bar from are
+// counted first; then they are kept in place as the window slides: each step compares the
+// leaving and the entering bar once with every other bar of the window, no sorting, and sums
+// the squared rank differences on the way. A window's ranks depend on its closes only, so
+// any stretch of bars gets the values the whole history would give it.
+void slide_ranks_and_values(float *out, int16_t *r, int16_t n, int from, int to) {
+  for (int i = from - n; i < from; i++) {
     int rank = 2;
-    for (int j = 0; j < n; j++) {
+    for (int j = from - n; j < from; j++) {
       if (j == i) continue;
       if (cp[j] == cp[i])
         rank += 1;
@@ -32,7 +36,7 @@ void slide_ranks_and_values(int16_t *r, int16_t n) {
   // Single precision throughout, as the float constants 1.5 and 100.0 make it.
   float fn = n;
   float n3n = fn * fn * fn - fn;
-  for (int i = n; i < bar_count; i++) {
+  for (int i = from; i < to; i++) {
     int leaving = i - n;
     r[i] = 2;
     // S reaches 4/3 (n^3 - n); kept whole, since 32 bits would overflow from period 1173 on.
@@ -56,8 +60,25 @@ void slide_ranks_and_values(int16_t *r, int16_t n) {
     }
     int32_t t = r[i] - 2;
     s += static_cast<int64_t>(t) * t;
-    idx[i] = (1.0f - 1.5f * static_cast<float>(s) / n3n) * 100.0f;
+    out[i] = (1.0f - 1.5f * static_cast<float>(s) / n3n) * 100.0f;
   }
+}
+
+// The values of period n of bars from .. to - 1 into out; bars without a value are left as
+// they were. The ranks' buffer is had for this and released again.
+void rci_values(float *out, int16_t n, int from, int to) {
+  int16_t *r = static_cast<int16_t *>(area_alloc(bar_count, sizeof(int16_t)));
+  if (r == nullptr) fatal_exit("error : can't alloc [r] data area\n");
+  from = from > n ? from : n; // the first value is at bar n
+  to = to < bar_count ? to : bar_count;
+  if (n == 1) {
+    // A window of one bar has no order to measure (n^3 - n is 0): its RCI reads 0.
+    for (int i = from; i < to; i++) out[i] = 0;
+  } else if (n >= 2 && n < bar_count && from < to) {
+    slide_ranks_and_values(out, r, n, from, to);
+  }
+  // A period as long as the history or longer has no window that gets a value.
+  std::free(r);
 }
 
 // The first value of period n is at bar n; bars before it have none.
@@ -77,18 +98,7 @@ void free_rci_area() {
   idx = nullptr;
 }
 
-void calc_rci(int16_t n) {
-  int16_t *r = static_cast<int16_t *>(area_alloc(bar_count, sizeof(int16_t)));
-  if (r == nullptr) fatal_exit("error : can't alloc [r] data area\n");
-  if (n == 1) {
-    // A window of one bar has no order to measure (n^3 - n is 0): its RCI reads 0.
-    for (int i = 1; i < bar_count; i++) idx[i] = 0;
-  } else if (n >= 2 && n < bar_count) {
-    slide_ranks_and_values(r, n);
-  }
-  // A period as long as the history or longer has no window that gets a value.
-  std::free(r);
-}
+void calc_rci(int16_t n) { rci_values(idx, n, 0, bar_count); }
 
 int16_t rci_to_y(float v) {
   float y = 70.0f - (v + 100.0f) * 70.0f / 200.0f;
@@ -97,24 +107,53 @@ int16_t rci_to_y(float v) {
 
 indicator_lines rci_lines;
 
+namespace {
+
+// Bars worked out past the last one on the chart, so that the lines are extended once in so
+// many steps and not on every one.
+constexpr int RCI_AHEAD = 256;
+
+// The kept lines for the bars on the chart: what is not yet worked out of them is worked out
+// now, together with the next RCI_AHEAD bars. Nullptr without room to keep them.
+const float *rci_lines_for_chart() {
+  float *kept = kept_lines(rci_lines, rci_days, rci_count);
+  if (kept == nullptr) {
+    kept = new_lines(rci_lines, rci_days, rci_count);
+    if (kept == nullptr) return nullptr;
+    rci_lines.from = rci_lines.to = start_pos;
+  }
+  int from = rci_lines.from, to = rci_lines.to;
+  int need_from = start_pos, need_to = cur_pos;
+  if (need_from < from || need_to > to) {
+    int new_from = need_from < from ? need_from : from;
+    int new_to = need_to > to ? std::min<int>(need_to + RCI_AHEAD, bar_count) : to;
+    for (int k = 0; k < rci_count; k++) {
+      float *line = kept + k * bar_count;
+      if (new_from < from) rci_values(line, rci_days[k], new_from, from); // in front of what was worked out
+      if (to < new_to) rci_values(line, rci_days[k], to, new_to);         // and after it
+    }
+    rci_lines.from = static_cast<int16_t>(new_from);
+    rci_lines.to = static_cast<int16_t>(new_to);
+  }
+  return kept;
+}
+
+} // namespace
+
 void draw_rci() {
   setviewport(0, 0, 639, 399, 0);
   setviewport(40, 310, 629, 375, 0);
   setlinestyle(LINE_SOLID, 0, 1);
-  // The lines are worked out on the first pass that shows them on these bars and kept. Without
-  // room to keep them, each pass works them out in idx again.
-  float *kept = kept_lines(rci_lines, rci_days, rci_count);
-  bool worked_out = kept != nullptr;
-  if (!worked_out) kept = new_lines(rci_lines, rci_days, rci_count);
+  // Without room to keep the lines, each pass works them out in idx again.
+  const float *kept = rci_lines_for_chart();
   for (int k = 0; k < rci_count; k++) {
     int16_t n = rci_days[k];
     setcolor(k + 2);
     const float *series = idx;
-    if (worked_out) {
+    if (kept != nullptr) {
       series = kept + k * bar_count;
     } else {
       calc_rci(n);
-      if (kept != nullptr) std::memcpy(kept + k * bar_count, idx, sizeof(float) * bar_count);
     }
 
     // The line starts at the first bar on the chart that has a value; idx before it holds

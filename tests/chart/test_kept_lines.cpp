@@ -34,13 +34,13 @@ protected:
     chart_fixture::TearDown();
   }
 
-  // 600 bars of a random walk; bars 300 .. 372 on the chart.
-  void walk(uint32_t seed) {
+  // A random walk of count bars; bars 300 .. 372 on the chart.
+  void walk(uint32_t seed, int count = 600) {
     std::mt19937 gen(seed);
     std::uniform_int_distribution<int32_t> move(-30, 30);
     std::vector<int32_t> closes;
     int32_t c = 2000;
-    for (int i = 0; i < 600; i++) closes.push_back(c += move(gen));
+    for (int i = 0; i < count; i++) closes.push_back(c += move(gen));
     set_closes(closes);
     set_window(300, 373);
     set_scale();
@@ -103,16 +103,29 @@ TEST_F(kept_lines_test, new_bars_or_new_periods_are_worked_out_afresh) {
   }
 }
 
-TEST_F(kept_lines_test, idx_holds_what_the_rci_lines_left_there_when_worked_out) {
+// The RCI lines are worked out for the bars on the chart and some way beyond, and extended
+// as the window moves on (or back): every value drawn is the one of the whole history.
+TEST_F(kept_lines_test, rci_lines_worked_out_bit_by_bit_hold_the_values_of_the_whole_history) {
   const indicator &rci = INDICATORS[1];
-  set_days(rci, {52, 9, 200});
-  for (int i = 0; i < MAXDATA; i++) idx[i] = -7;
-  fresh_draw(rci);
-  std::vector<float> got(idx, idx + MAXDATA);
-  for (int i = 0; i < MAXDATA; i++) idx[i] = -7;
-  for (int16_t n : {52, 9, 200}) calc_rci(n); // bars 9 .. 51 keep the values of period 9
-  EXPECT_EQ(got, std::vector<float>(idx, idx + MAXDATA));
-  EXPECT_EQ(got[8], -7);
+  walk(3, 1500);
+  set_days(rci, {1, 9, 52, 200, 600});
+  struct window {
+    int16_t start, cur;
+  };
+  const window windows[] = {{300, 373},   {300, 374}, {320, 700}, {340, 1200},
+                            {1400, 1499}, {120, 193}, {100, 173}, {0, 5}};
+  for (const window &w : windows) {
+    SCOPED_TRACE(std::to_string(w.start) + " .. " + std::to_string(w.cur));
+    set_window(w.start, w.cur);
+    set_scale();
+    screen_copy kept = kept_draw(rci);
+    for (int k = 0; k < rci_count; k++) {
+      calc_rci(rci_days[k]);
+      for (int i = std::max<int>(w.start, rci_days[k]); i < w.cur; i++)
+        ASSERT_EQ(rci_lines.values[k * bar_count + i], idx[i]) << "period " << rci_days[k] << " bar " << i;
+    }
+    EXPECT_EQ(region_diff(kept, fresh_draw(rci), 0, 0, 639, 399), "");
+  }
 }
 
 TEST_F(kept_lines_test, without_room_to_keep_them_the_rci_lines_are_worked_out_on_every_pass) {
