@@ -30,32 +30,53 @@ static inline void plot(int x, int y, uint8_t color) {
   if (x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H) gfx_plane[y][x] = color;
 }
 
-// Bresenham from the first point to the second, both drawn; pattern bit i (from bit 0, over
-// again every 16 pixels) decides the i-th pixel, whether or not it falls on the screen.
 void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
-  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  unsigned i = 0;
-  for (;;) {
-    if (pattern & (1u << (i & 15))) plot(x1, y1, color);
-    i++;
-    if (x1 == x2 && y1 == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x1 += sx;
+  bresenham(x1, y1, x2, y2, [&](int x, int y, unsigned i) {
+    if (pattern & (1u << (i & 15))) plot(x, y, color);
+  });
+}
+
+// A row (vertical false) or a column of the screen at fixed, from a1 to a2 along it: point i
+// is at a1 + i * step, and only those on the screen are written.
+static void straight_line(bool vertical, int fixed, int a1, int a2, uint8_t color, uint16_t pattern) {
+  int across = vertical ? SCREEN_W : SCREEN_H, along = vertical ? SCREEN_H : SCREEN_W;
+  if (fixed < 0 || fixed >= across) return;
+  int step = a1 <= a2 ? 1 : -1;
+  int last = a1 <= a2 ? a2 - a1 : a1 - a2;
+  int lo = step > 0 ? std::max(0, -a1) : std::max(0, a1 - (along - 1));
+  int hi = step > 0 ? std::min(last, along - 1 - a1) : std::min(last, a1);
+  if (lo > hi) return;
+  // Points lo .. hi lie on the screen: from the one at lo on, stride pixels apart.
+  int stride = (vertical ? SCREEN_W : 1) * step;
+  uint8_t *p = vertical ? &gfx_plane[a1 + step * lo][fixed] : &gfx_plane[fixed][a1 + step * lo];
+  if (pattern == 0xFFFF) {
+    if (!vertical) {
+      fill_run(step > 0 ? p : p - (hi - lo), hi - lo + 1, color);
+      return;
     }
-    if (e2 <= dx) {
-      err += dx;
-      y1 += sy;
-    }
+    for (int i = lo; i < hi; i++, p += stride) *p = color;
+    *p = color; // the last, without a step past it
+    return;
+  }
+  for (int i = lo;; i++) {
+    if (pattern & (1u << (i & 15))) *p = color;
+    if (i == hi) break;
+    p += stride;
   }
 }
 
+void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
+  if (y1 == y2)
+    straight_line(false, y1, x1, x2, color, pattern);
+  else if (x1 == x2)
+    straight_line(true, x1, y1, y2, color, pattern);
+  else
+    plot_line_abs(x1, y1, x2, y2, color, pattern);
+}
+
 static void draw_line(int x1, int y1, int x2, int y2) {
-  plot_line_abs(st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2),
-                st.color, st.line_pattern);
+  line_abs(st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2), st.color,
+           st.line_pattern);
 }
 
 void cleardevice() {
@@ -91,8 +112,7 @@ void bar(int x1, int y1, int x2, int y2) {
   t = std::max(t, 0);
   r = std::min(r, SCREEN_W - 1);
   b = std::min(b, SCREEN_H - 1);
-  for (int y = t; y <= b; y++)
-    for (int x = l; x <= r; x++) gfx_plane[y][x] = st.fill_color;
+  if (l <= r && t <= b) fill_rows(&gfx_plane[t][l], r - l + 1, b - t + 1, st.fill_color);
 }
 
 // Edges top, bottom, left, right, each with the pattern from its own start.

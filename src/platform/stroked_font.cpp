@@ -1,41 +1,197 @@
 // outtextxy: Hershey simplex strokes, scaled so that at size 4 a capital stands 7 pixels
 // (21 font units / 3) and a digit advances 6 pixels; size 5 is 5/4 of size 4.
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "hershey_font.h"
 #include "platform_internal.h"
 
 // v / d rounded half away from zero (d > 0)
 static int round_div(int v, int d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }
 
-// Font units times size, to pixels: across, 9/120 of a pixel per unit and size (a digit
-// advances 6 pixels at size 4), so the size-5 data line of five-digit figures stays inside
-// its erase box; down, 1/12 (a capital stands 7 pixels above the baseline at size 4).
-static int x_px(int units_times_size) { return round_div(units_times_size * 9, 120); }
-
+// Across, 9/120 of a pixel per font unit and size (a digit advances 6 pixels at size 4), so
+// the size-5 data line of five-digit figures stays inside its erase box; down, 1/12 (a capital
+// stands 7 pixels above the baseline at size 4). A glyph's place along the text is pen x size
+// x 9 in 1/120 of a pixel, pen counting font units from the left of the text.
+static int place_of(int pen, int size) { return pen * size * 9; }
+static int x_px(int place) { return round_div(place, 120); }
 static int y_px(int units_times_size) { return round_div(units_times_size, 12); }
 
-// One stroke of a glyph, its points in font units, shifted right by dx units. A dot (the
-// tiny closed diamond of ":", ";", ".", "i") is drawn as one pixel at its centre: stroked at
-// this scale, the two dots of ":" would run together into a bar.
-static void draw_stroke(const int8_t (*pts)[2], int n, int ox, int oy, int dx, int size, uint8_t color) {
-  int x0 = pts[0][0], x1 = x0, y0 = pts[0][1], y1 = y0;
-  for (int i = 1; i < n; i++) {
-    x0 = pts[i][0] < x0 ? pts[i][0] : x0;
-    x1 = pts[i][0] > x1 ? pts[i][0] : x1;
-    y0 = pts[i][1] < y0 ? pts[i][1] : y0;
-    y1 = pts[i][1] > y1 ? pts[i][1] : y1;
-  }
-  bool closed = n > 2 && pts[0][0] == pts[n - 1][0] && pts[0][1] == pts[n - 1][1];
-  if (closed && (x1 - x0) * size <= 12 && (y1 - y0) * size <= 12) {
-    int cx = ox + round_div((2 * dx + x0 + x1) * size * 9, 240);
-    int cy = oy + round_div((y0 + y1 - 2 * HERSHEY_TOP) * size, 24);
-    plot_line_abs(cx, cy, cx, cy, color, 0xFFFF);
-    return;
-  }
-  for (int i = 1; i < n; i++)
-    plot_line_abs(ox + x_px((dx + pts[i - 1][0]) * size), oy + y_px((pts[i - 1][1] - HERSHEY_TOP) * size),
-                  ox + x_px((dx + pts[i][0]) * size), oy + y_px((pts[i][1] - HERSHEY_TOP) * size), color,
-                  0xFFFF);
+static const hershey_glyph &glyph_of(unsigned char c) {
+  if (c < 0x20 || c > 0x7E) c = '?'; // the font holds ASCII only
+  return HERSHEY_GLYPHS[c - 0x20];
 }
+
+// The pieces of glyph g at place (1/120 pixel) and size as seg(x1, y1, x2, y2), in pixels from
+// the text's top-left corner. A dot (the tiny closed diamond of ":", ";", ".", "i") is one
+// pixel at its centre: stroked at this scale, the two dots of ":" would run together into a bar.
+template <typename Seg>
+static void glyph_pieces(const hershey_glyph &g, int place, int size, Seg seg) {
+  const int8_t(*all)[2] = HERSHEY_POINTS + g.first;
+  for (int i = 0; i < g.count;) {
+    if (all[i][0] == HERSHEY_PEN_UP) {
+      i++;
+      continue;
+    }
+    int end = i; // one stroke: points i .. end - 1
+    while (end < g.count && all[end][0] != HERSHEY_PEN_UP) end++;
+    const int8_t(*pts)[2] = all + i;
+    int n = end - i;
+    int x0 = pts[0][0], x1 = x0, y0 = pts[0][1], y1 = y0;
+    for (int k = 1; k < n; k++) {
+      x0 = std::min<int>(x0, pts[k][0]), x1 = std::max<int>(x1, pts[k][0]);
+      y0 = std::min<int>(y0, pts[k][1]), y1 = std::max<int>(y1, pts[k][1]);
+    }
+    bool closed = n > 2 && pts[0][0] == pts[n - 1][0] && pts[0][1] == pts[n - 1][1];
+    if (closed && (x1 - x0) * size <= 12 && (y1 - y0) * size <= 12) {
+      int cx = round_div(2 * place + (x0 + x1 - 2 * g.left) * size * 9, 240);
+      int cy = round_div((y0 + y1 - 2 * HERSHEY_TOP) * size, 24);
+      seg(cx, cy, cx, cy);
+    } else {
+      for (int k = 1; k < n; k++)
+        seg(x_px(place + (pts[k - 1][0] - g.left) * size * 9), y_px((pts[k - 1][1] - HERSHEY_TOP) * size),
+            x_px(place + (pts[k][0] - g.left) * size * 9), y_px((pts[k][1] - HERSHEY_TOP) * size));
+    }
+    i = end;
+  }
+}
+
+// Calls each(g, place) for the glyphs of text from the left; the rest of a text that runs off
+// the right of the screen is not looked at.
+template <typename Each>
+static void each_glyph(int ox, const char *text, int size, Each each) {
+  int pen = 0;
+  for (const char *p = text; *p; p++) {
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    if (ox + x_px(place_of(pen, size)) >= SCREEN_W) break;
+    each(g, place_of(pen, size));
+    pen += g.right - g.left;
+  }
+}
+
+void stroke_text(int ox, int oy, const char *text, int size, uint8_t color) {
+  each_glyph(ox, text, size, [&](const hershey_glyph &g, int place) {
+    glyph_pieces(g, place, size, [&](int x1, int y1, int x2, int y2) {
+      plot_line_abs(ox + x1, oy + y1, ox + x2, oy + y2, color, 0xFFFF);
+    });
+  });
+}
+
+namespace {
+
+// A glyph drawn once, kept as its pixels. They depend on the glyph, the size and the place
+// within a pixel (place mod 120); the whole pixels of the place only shift them. That holds
+// while no point of the glyph lies left of its left edge (else the rounding of negative
+// places would differ): a text with such a glyph is stroked every time.
+struct dot {
+  int16_t dy, dx;
+};
+
+struct kept_glyph {
+  bool made = false, stroked = false;
+  std::vector<dot> dots;
+};
+
+// The glyphs of one size. Places move by size x 9 per font unit, so within a pixel only the
+// multiples of gcd(size x 9, 120) occur: 95 glyphs at each of those.
+struct size_table {
+  int step = 0, phases = 0;
+  std::unique_ptr<kept_glyph[]> glyphs;
+};
+
+constexpr int MAX_SIZE = 10;     // settextstyle keeps the size to 1 .. 10
+size_table tables[MAX_SIZE + 1]; // made when a size first writes text
+
+bool left_of_its_edge(const hershey_glyph &g) {
+  for (int i = 0; i < g.count; i++) {
+    const int8_t *pt = HERSHEY_POINTS[g.first + i];
+    if (pt[0] != HERSHEY_PEN_UP && pt[0] < g.left) return true;
+  }
+  return false;
+}
+
+size_table &table_of(int size) {
+  size_table &t = tables[size];
+  if (!t.glyphs) {
+    t.step = std::gcd(size * 9, 120);
+    t.phases = 120 / t.step;
+    t.glyphs.reset(new kept_glyph[95 * t.phases]);
+  }
+  return t;
+}
+
+// The glyph at a place of 0 or more.
+const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, int place) {
+  int phase = place % 120;
+  kept_glyph &k = t.glyphs[(&g - HERSHEY_GLYPHS) * t.phases + phase / t.step];
+  if (k.made) return k;
+  k.made = true;
+  k.stroked = left_of_its_edge(g);
+  if (k.stroked) return k;
+  glyph_pieces(g, phase, size, [&](int x1, int y1, int x2, int y2) {
+    bresenham(x1, y1, x2, y2, [&](int x, int y, unsigned) { k.dots.push_back({int16_t(y), int16_t(x)}); });
+  });
+  auto key = [](const dot &d) { return std::pair(d.dy, d.dx); };
+  std::sort(k.dots.begin(), k.dots.end(), [&](const dot &p, const dot &q) { return key(p) < key(q); });
+  k.dots.erase(
+      std::unique(k.dots.begin(), k.dots.end(), [&](const dot &p, const dot &q) { return key(p) == key(q); }),
+      k.dots.end());
+  return k;
+}
+
+// A text drawn once at one size: its pixels from its top-left corner, as (row, column) and as
+// offsets in the screen's rows, and their box. The chart writes the same texts pass after
+// pass (the banner, the layer line, labels), so each is kept until another text takes its
+// place in the table.
+struct kept_text {
+  std::string text;
+  int size = 0;
+  bool stroked = false;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  std::vector<dot> dots;
+  std::vector<int32_t> offsets;
+};
+
+constexpr size_t TEXT_SLOTS = 128;
+kept_text kept_texts[TEXT_SLOTS];
+
+size_t slot_of(const char *text, int size) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
+  for (const char *p = text; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  return h % TEXT_SLOTS;
+}
+
+// All glyphs of the text, the ones right of the screen too: they have no pixel on it.
+const kept_text &text_dots(const char *text, int size) {
+  kept_text &k = kept_texts[slot_of(text, size)];
+  if (k.size == size && k.text == text) return k;
+  k = kept_text{};
+  k.text = text;
+  k.size = size;
+  size_table &t = table_of(size);
+  int pen = 0;
+  for (const char *p = text; *p && !k.stroked; p++) {
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    int place = place_of(pen, size);
+    const kept_glyph &kg = place >= 0 ? glyph_dots(t, g, size, place) : kept_glyph{};
+    k.stroked = place < 0 || kg.stroked;
+    for (const dot &d : kg.dots) k.dots.push_back({d.dy, int16_t(d.dx + place / 120)});
+    pen += g.right - g.left;
+  }
+  for (const dot &d : k.dots) {
+    if (k.right < k.left) k.left = k.right = d.dx, k.top = k.bottom = d.dy;
+    k.left = std::min<int>(k.left, d.dx), k.right = std::max<int>(k.right, d.dx);
+    k.top = std::min<int>(k.top, d.dy), k.bottom = std::max<int>(k.bottom, d.dy);
+    k.offsets.push_back(d.dy * SCREEN_W + d.dx);
+  }
+  return k;
+}
+
+} // namespace
 
 void outtextxy(int x, int y, const char *text) {
   if (!text) return;
@@ -43,23 +199,20 @@ void outtextxy(int x, int y, const char *text) {
   uint8_t color;
   text_origin(x, y, &ox, &oy, &color);
   int size = text_size_now;
-  int pen = 0; // font units from the left of the text
-  for (const char *p = text; *p; p++) {
-    unsigned c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c > 0x7E) c = '?'; // the font holds ASCII only
-    const hershey_glyph &g = HERSHEY_GLYPHS[c - 0x20];
-    if (ox + x_px(pen * size) >= SCREEN_W) break; // the rest is right of the screen
-    for (int i = 0; i < g.count;) {
-      if (HERSHEY_POINTS[g.first + i][0] == HERSHEY_PEN_UP) {
-        i++;
-        continue;
-      }
-      int end = i; // one stroke: points i .. end - 1
-      while (end < g.count && HERSHEY_POINTS[g.first + end][0] != HERSHEY_PEN_UP) end++;
-      draw_stroke(HERSHEY_POINTS + g.first + i, end - i, ox, oy, pen - g.left, size, color);
-      i = end;
-    }
-    pen += g.right - g.left;
+  const kept_text *k = size >= 1 && size <= MAX_SIZE ? &text_dots(text, size) : nullptr;
+  if (!k || k->stroked) {
+    stroke_text(ox, oy, text, size, color);
+    return;
+  }
+  uint8_t *plane = &gfx_plane[0][0];
+  if (ox + k->left >= 0 && ox + k->right < SCREEN_W && oy + k->top >= 0 && oy + k->bottom < SCREEN_H) {
+    int base = oy * SCREEN_W + ox;
+    for (int32_t off : k->offsets) plane[base + off] = color;
+    return;
+  }
+  for (const dot &d : k->dots) { // across an edge of the screen: only what falls on it
+    int px = ox + d.dx, py = oy + d.dy;
+    if (px >= 0 && px < SCREEN_W && py >= 0 && py < SCREEN_H) gfx_plane[py][px] = color;
   }
 }
 
@@ -67,9 +220,8 @@ void outtextxy(int x, int y, const char *text) {
 int text_width(const char *text) {
   int64_t pen = 0;
   for (const char *p = text; p && *p; p++) {
-    unsigned c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c > 0x7E) c = '?';
-    pen += HERSHEY_GLYPHS[c - 0x20].right - HERSHEY_GLYPHS[c - 0x20].left;
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    pen += g.right - g.left;
   }
   int64_t px = (pen * text_size_now * 9 + 60) / 120;
   return px > INT32_MAX ? INT32_MAX : static_cast<int>(px);
