@@ -37,13 +37,15 @@ void draw_averages() {
     setfillstyle(FILL_SOLID, 0);
     return;
   }
+  const int16_t *rows = kept_rows(avg_lines, price_lo, price_hi, price_to_y);
   for (int k = 0; k < avg_count; k++) {
     int16_t n = avg_days[k];
     const float *line_k = avg_buf + k * bar_count;
+    const int16_t *rows_k = rows + k * bar_count; // price_to_y of line_k at this scale
     setcolor(k + 2);
 
-    moveto(0, price_to_y(line_k[start_pos]));
-    for (int i = start_pos + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, price_to_y(line_k[i]));
+    moveto(0, rows_k[start_pos]);
+    for (int i = start_pos + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rows_k[i]);
 
     setfillstyle(FILL_SOLID, 0);
     bar(550, 200 + 20 * k, 593, 220 + 20 * k);

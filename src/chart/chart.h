@@ -1,6 +1,7 @@
 // Chart display: the scale and price pane, the volume pane and data line, the indicators.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
@@ -11,9 +12,19 @@ void set_scale();
 int16_t price_to_y(float price);
 void draw_price_pane();
 
-// A pane row from its exact value: truncated toward zero, held to the 16-bit range (a line to
-// a point far outside the pane then runs off the screen); not-a-number gives row 0.
-int16_t truncate_row(long double y);
+// A pane row from its exact value (float or extended precision): truncated toward zero, held
+// to the 16-bit range (a line to a point far outside the pane then runs off the screen);
+// not-a-number gives row 0.
+template <typename real>
+int16_t truncate_row(real y) {
+  if (std::isnan(y)) return 0;
+  if (y <= INT16_MIN) return INT16_MIN;
+  if (y >= INT16_MAX) return INT16_MAX;
+  return static_cast<int16_t>(std::trunc(y));
+}
+// span - (x - base) x span / range in extended precision, in that order, as a row (truncate_row):
+// the rows of price_to_y and vol_to_y.
+int16_t scaled_row(float x, int32_t base, int64_t range, int span);
 
 // ---- volume pane and data line (volume_pane.cpp) ------------------------------------------
 int16_t vol_to_y(float v);
@@ -22,13 +33,17 @@ void draw_data_line();
 
 // ---- indicator lines kept for the game (indicator_lines.cpp) -------------------------------
 // One area of count lines of bar_count values, line k from k x bar_count on, with the periods
-// and the bars (bar_serial) they were worked out for.
+// and the bars (bar_serial) they were worked out for; beside them the lines' pane rows at one
+// scale.
 struct indicator_lines {
   float *values;
+  int16_t *rows;
   uint32_t serial;
   int16_t bars, count;
   int16_t days[5];
-  int16_t from, to; // the RCI: bars from .. to - 1 are worked out (the averages: all)
+  int16_t from, to;           // bars whose values are worked out (the averages: all)
+  int32_t rows_lo, rows_hi;   // the scale the rows are for
+  int16_t rows_from, rows_to; // bars whose rows are worked out at that scale
 };
 // The kept lines when they were worked out for these periods and the present bars; else
 // nullptr (stale lines are released).
@@ -37,6 +52,26 @@ float *kept_lines(indicator_lines &kept, const int16_t *days, int16_t count);
 // cannot be had.
 float *new_lines(indicator_lines &kept, const int16_t *days, int16_t count);
 void release_lines(indicator_lines &kept);
+// The rows of the kept lines for the bars on the chart at the scale lo .. hi, worked out with
+// to_row where they are not yet: a row of a value stays the same until the scale changes.
+const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t (*to_row)(float));
+
+// Grows the stretch of bars from .. to - 1 to cover need_from .. need_to - 1, and ahead bars
+// further when it grows at the end (at most to bar_count); fill(a, b) works out each piece
+// a .. b - 1 that was missing.
+template <typename piece>
+void extend_stretch(int16_t &from, int16_t &to, int need_from, int need_to, int ahead, int last, piece fill) {
+  if (need_from >= need_to) return;
+  if (need_from < from) {
+    fill(need_from, from);
+    from = static_cast<int16_t>(need_from);
+  }
+  if (need_to > to) {
+    int new_to = need_to + ahead < last ? need_to + ahead : last;
+    fill(to, new_to);
+    to = static_cast<int16_t>(new_to);
+  }
+}
 
 // ---- moving averages (averages.cpp) -------------------------------------------------------
 // The lines of every period of avg_days, worked out when the layer is first drawn on these bars.

@@ -5,6 +5,7 @@
 
 #include "chart/chart.h"
 #include "market/market.h"
+#include "settings/settings.h"
 
 float *kept_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
   bool same = kept.values != nullptr && count >= 0 && count <= 5 && kept.serial == bar_serial &&
@@ -17,8 +18,11 @@ float *kept_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
 float *new_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
   release_lines(kept);
   if (count < 0 || count > 5) return nullptr;
-  kept.values = static_cast<float *>(area_alloc(static_cast<int64_t>(count) * bar_count, sizeof(float)));
+  int64_t n = static_cast<int64_t>(count) * bar_count;
+  kept.values = static_cast<float *>(area_alloc(n, sizeof(float) + sizeof(int16_t)));
   if (kept.values == nullptr) return nullptr;
+  kept.rows = reinterpret_cast<int16_t *>(kept.values + n);
+  kept.from = kept.to = kept.rows_from = kept.rows_to = 0;
   kept.serial = bar_serial;
   kept.bars = bar_count;
   kept.count = count;
@@ -29,4 +33,18 @@ float *new_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
 void release_lines(indicator_lines &kept) {
   std::free(kept.values);
   kept.values = nullptr;
+  kept.rows = nullptr;
+}
+
+const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t (*to_row)(float)) {
+  if (kept.rows_lo != lo || kept.rows_hi != hi || kept.rows_from == kept.rows_to) {
+    kept.rows_lo = lo;
+    kept.rows_hi = hi;
+    kept.rows_from = kept.rows_to = start_pos;
+  }
+  extend_stretch(kept.rows_from, kept.rows_to, start_pos, cur_pos, 0, bar_count, [&](int a, int b) {
+    for (int k = 0; k < kept.count; k++)
+      for (int i = a; i < b; i++) kept.rows[k * bar_count + i] = to_row(kept.values[k * bar_count + i]);
+  });
+  return kept.rows;
 }

@@ -122,19 +122,9 @@ const float *rci_lines_for_chart() {
     if (kept == nullptr) return nullptr;
     rci_lines.from = rci_lines.to = start_pos;
   }
-  int from = rci_lines.from, to = rci_lines.to;
-  int need_from = start_pos, need_to = cur_pos;
-  if (need_from < from || need_to > to) {
-    int new_from = need_from < from ? need_from : from;
-    int new_to = need_to > to ? std::min<int>(need_to + RCI_AHEAD, bar_count) : to;
-    for (int k = 0; k < rci_count; k++) {
-      float *line = kept + k * bar_count;
-      if (new_from < from) rci_values(line, rci_days[k], new_from, from); // in front of what was worked out
-      if (to < new_to) rci_values(line, rci_days[k], to, new_to);         // and after it
-    }
-    rci_lines.from = static_cast<int16_t>(new_from);
-    rci_lines.to = static_cast<int16_t>(new_to);
-  }
+  extend_stretch(rci_lines.from, rci_lines.to, start_pos, cur_pos, RCI_AHEAD, bar_count, [&](int a, int b) {
+    for (int k = 0; k < rci_count; k++) rci_values(kept + k * bar_count, rci_days[k], a, b);
+  });
   return kept;
 }
 
@@ -146,6 +136,7 @@ void draw_rci() {
   setlinestyle(LINE_SOLID, 0, 1);
   // Without room to keep the lines, each pass works them out in idx again.
   const float *kept = rci_lines_for_chart();
+  const int16_t *rows = kept != nullptr ? kept_rows(rci_lines, 0, 0, rci_to_y) : nullptr;
   for (int k = 0; k < rci_count; k++) {
     int16_t n = rci_days[k];
     setcolor(k + 2);
@@ -155,14 +146,15 @@ void draw_rci() {
     } else {
       calc_rci(n);
     }
+    auto row = [&](int i) { return rows != nullptr ? rows[k * bar_count + i] : rci_to_y(series[i]); };
 
     // The line starts at the first bar on the chart that has a value; idx before it holds
     // whatever an earlier line left there.
     int first = start_pos;
     while (first < cur_pos && !has_value(first, n)) first++;
     if (first < cur_pos) {
-      moveto((first - start_pos) * bar_width, rci_to_y(series[first]));
-      for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rci_to_y(series[i]));
+      moveto((first - start_pos) * bar_width, row(first));
+      for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, row(i));
     }
 
     setfillstyle(FILL_SOLID, 0);

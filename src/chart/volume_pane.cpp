@@ -9,8 +9,7 @@
 int16_t vol_to_y(float v) {
   // Without a positive top of the scale every bar stands as a one-row bar on the bottom edge.
   if (vol_hi <= 0) return 70;
-  long double y = 70.0L - static_cast<long double>(v) * 70.0L / vol_hi;
-  return truncate_row(y);
+  return scaled_row(v, 0, vol_hi, 70);
 }
 
 void draw_volume_pane() {

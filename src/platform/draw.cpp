@@ -58,10 +58,43 @@ static void straight_line(bool vertical, int fixed, int a1, int a2, uint8_t colo
     *p = color; // the last, without a step past it
     return;
   }
-  for (int i = lo;; i++) {
-    if (pattern & (1u << (i & 15))) *p = color;
-    if (i == hi) break;
-    p += stride;
+  // Only the points whose pattern bit is set: for each of the set bits b, the points
+  // i = b, b + 16, b + 32, ... from the first such point at or after lo.
+  for (int b = 0; b < 16; b++) {
+    if (!(pattern & (1u << b))) continue;
+    int i = lo + ((b - lo) & 15);
+    if (i > hi) continue;
+    uint8_t *q = p + (i - lo) * stride;
+    for (;;) {
+      *q = color;
+      if (i + 16 > hi) break; // no step past the last point
+      i += 16;
+      q += 16 * stride;
+    }
+  }
+}
+
+// Bresenham as plot_line_abs, for a line wholly on the screen: no test of the screen's edges,
+// and the pixel reached by steps along the rows and columns.
+template <bool SOLID>
+static void line_on_screen(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
+  uint8_t *p = &gfx_plane[y1][x1];
+  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? SCREEN_W : -SCREEN_W;
+  int err = dx + dy;
+  int left = dx > -dy ? dx : -dy; // points after the first
+  for (unsigned i = 0;; i++) {
+    if (SOLID || (pattern & (1u << (i & 15)))) *p = color;
+    if (left-- == 0) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      p += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      p += sy;
+    }
   }
 }
 
@@ -70,6 +103,10 @@ void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
     straight_line(false, y1, x1, x2, color, pattern);
   else if (x1 == x2)
     straight_line(true, x1, y1, y2, color, pattern);
+  else if (std::min(x1, x2) >= 0 && std::max(x1, x2) < SCREEN_W && std::min(y1, y2) >= 0 &&
+           std::max(y1, y2) < SCREEN_H)
+    pattern == 0xFFFF ? line_on_screen<true>(x1, y1, x2, y2, color, pattern)
+                      : line_on_screen<false>(x1, y1, x2, y2, color, pattern);
   else
     plot_line_abs(x1, y1, x2, y2, color, pattern);
 }

@@ -83,23 +83,25 @@ void stroke_text(int ox, int oy, const char *text, int size, uint8_t color) {
 
 namespace {
 
-// A glyph drawn once, kept as its pixels. They depend on the glyph, the size and the place
-// within a pixel (place mod 120); the whole pixels of the place only shift them. That holds
-// while no point of the glyph lies left of its left edge (else the rounding of negative
-// places would differ): a text with such a glyph is stroked every time.
+// A glyph drawn once, kept as its pixels and their box. They depend on the glyph, the size
+// and the place within a pixel (place mod 120); the whole pixels of the place only shift them.
+// That holds while no point of the glyph lies left of its left edge (else the rounding of
+// negative places would differ): such a glyph is stroked every time.
 struct dot {
   int16_t dy, dx;
 };
 
 struct kept_glyph {
   bool made = false, stroked = false;
+  int16_t left = 0, top = 0, right = -1, bottom = -1;
   std::vector<dot> dots;
 };
 
 // The glyphs of one size. Places move by size x 9 per font unit, so within a pixel only the
 // multiples of gcd(size x 9, 120) occur: 95 glyphs at each of those.
 struct size_table {
-  int step = 0, phases = 0;
+  int phases = 0;
+  uint8_t phase_of[120] = {}; // place mod 120 to its phase number
   std::unique_ptr<kept_glyph[]> glyphs;
 };
 
@@ -117,8 +119,9 @@ bool left_of_its_edge(const hershey_glyph &g) {
 size_table &table_of(int size) {
   size_table &t = tables[size];
   if (!t.glyphs) {
-    t.step = std::gcd(size * 9, 120);
-    t.phases = 120 / t.step;
+    int step = std::gcd(size * 9, 120);
+    t.phases = 120 / step;
+    for (int r = 0; r < 120; r++) t.phase_of[r] = uint8_t(r / step);
     t.glyphs.reset(new kept_glyph[95 * t.phases]);
   }
   return t;
@@ -127,7 +130,7 @@ size_table &table_of(int size) {
 // The glyph at a place of 0 or more.
 const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, int place) {
   int phase = place % 120;
-  kept_glyph &k = t.glyphs[(&g - HERSHEY_GLYPHS) * t.phases + phase / t.step];
+  kept_glyph &k = t.glyphs[(&g - HERSHEY_GLYPHS) * t.phases + t.phase_of[phase]];
   if (k.made) return k;
   k.made = true;
   k.stroked = left_of_its_edge(g);
@@ -140,55 +143,90 @@ const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, in
   k.dots.erase(
       std::unique(k.dots.begin(), k.dots.end(), [&](const dot &p, const dot &q) { return key(p) == key(q); }),
       k.dots.end());
+  for (const dot &d : k.dots) {
+    if (k.right < k.left) k.left = k.right = d.dx, k.top = k.bottom = d.dy;
+    k.left = std::min(k.left, d.dx), k.right = std::max(k.right, d.dx);
+    k.top = std::min(k.top, d.dy), k.bottom = std::max(k.bottom, d.dy);
+  }
   return k;
 }
 
-// A text drawn once at one size: its pixels from its top-left corner, as (row, column) and as
-// offsets in the screen's rows, and their box. The chart writes the same texts pass after
-// pass (the banner, the layer line, labels), so each is kept until another text takes its
-// place in the table.
+// The glyph's pixels shifted by (gx, oy) onto the screen; one across its edges is cut there.
+void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
+  if (gx + k.left >= 0 && gx + k.right < SCREEN_W && oy + k.top >= 0 && oy + k.bottom < SCREEN_H) {
+    uint8_t *plane = &gfx_plane[0][0];
+    int base = oy * SCREEN_W + gx;
+    for (const dot &d : k.dots) plane[base + d.dy * SCREEN_W + d.dx] = color;
+    return;
+  }
+  for (const dot &d : k.dots) {
+    int x = gx + d.dx, y = oy + d.dy;
+    if (x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H) gfx_plane[y][x] = color;
+  }
+}
+
+// A text drawn once at one size: the offsets of its pixels in the screen's rows from its
+// top-left corner, and their box. The chart writes the same texts pass after pass (the banner,
+// the layer line, the labels), so the last ones are kept: four to a slot of the table, the
+// one longest unused giving way.
 struct kept_text {
   std::string text;
   int size = 0;
+  uint32_t used = 0;
   bool stroked = false;
   int left = 0, top = 0, right = -1, bottom = -1;
-  std::vector<dot> dots;
   std::vector<int32_t> offsets;
 };
 
-constexpr size_t TEXT_SLOTS = 128;
-kept_text kept_texts[TEXT_SLOTS];
+constexpr size_t TEXT_SLOTS = 64, TEXT_WAYS = 4;
+kept_text kept_texts[TEXT_SLOTS][TEXT_WAYS];
+uint32_t text_clock;
 
-size_t slot_of(const char *text, int size) {
-  uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
-  for (const char *p = text; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-  return h % TEXT_SLOTS;
-}
-
-// All glyphs of the text, the ones right of the screen too: they have no pixel on it.
-const kept_text &text_dots(const char *text, int size) {
-  kept_text &k = kept_texts[slot_of(text, size)];
-  if (k.size == size && k.text == text) return k;
-  k = kept_text{};
+// Every glyph of the text, the ones right of the screen too: they have no pixel on it.
+void make_text(kept_text &k, const char *text, int size) {
   k.text = text;
   k.size = size;
+  k.stroked = false;
+  k.left = k.top = 0, k.right = k.bottom = -1;
+  k.offsets.clear();
   size_table &t = table_of(size);
   int pen = 0;
-  for (const char *p = text; *p && !k.stroked; p++) {
+  for (const char *p = text; *p; p++) {
     const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
     int place = place_of(pen, size);
-    const kept_glyph &kg = place >= 0 ? glyph_dots(t, g, size, place) : kept_glyph{};
-    k.stroked = place < 0 || kg.stroked;
-    for (const dot &d : kg.dots) k.dots.push_back({d.dy, int16_t(d.dx + place / 120)});
     pen += g.right - g.left;
+    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, size, place) : nullptr;
+    if (!kg || kg->stroked) {
+      k.stroked = true;
+      return;
+    }
+    if (kg->dots.empty()) continue;
+    int gx = place / 120;
+    if (k.right < k.left)
+      k.left = gx + kg->left, k.right = gx + kg->right, k.top = kg->top, k.bottom = kg->bottom;
+    k.left = std::min(k.left, gx + kg->left), k.right = std::max(k.right, gx + kg->right);
+    k.top = std::min<int>(k.top, kg->top), k.bottom = std::max<int>(k.bottom, kg->bottom);
+    for (const dot &d : kg->dots) k.offsets.push_back(d.dy * SCREEN_W + gx + d.dx);
   }
-  for (const dot &d : k.dots) {
-    if (k.right < k.left) k.left = k.right = d.dx, k.top = k.bottom = d.dy;
-    k.left = std::min<int>(k.left, d.dx), k.right = std::max<int>(k.right, d.dx);
-    k.top = std::min<int>(k.top, d.dy), k.bottom = std::max<int>(k.bottom, d.dy);
-    k.offsets.push_back(d.dy * SCREEN_W + d.dx);
+}
+
+const kept_text &text_dots(const char *text, int size) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
+  for (const char *p = text; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  kept_text *slot = kept_texts[h % TEXT_SLOTS];
+  text_clock++;
+  kept_text *oldest = slot;
+  for (size_t w = 0; w < TEXT_WAYS; w++) {
+    kept_text &k = slot[w];
+    if (k.size == size && k.text == text) {
+      k.used = text_clock;
+      return k;
+    }
+    if (k.used < oldest->used) oldest = &k;
   }
-  return k;
+  make_text(*oldest, text, size);
+  oldest->used = text_clock;
+  return *oldest;
 }
 
 } // namespace
@@ -199,21 +237,29 @@ void outtextxy(int x, int y, const char *text) {
   uint8_t color;
   text_origin(x, y, &ox, &oy, &color);
   int size = text_size_now;
-  const kept_text *k = size >= 1 && size <= MAX_SIZE ? &text_dots(text, size) : nullptr;
-  if (!k || k->stroked) {
+  if (size < 1 || size > MAX_SIZE) {
     stroke_text(ox, oy, text, size, color);
     return;
   }
-  uint8_t *plane = &gfx_plane[0][0];
-  if (ox + k->left >= 0 && ox + k->right < SCREEN_W && oy + k->top >= 0 && oy + k->bottom < SCREEN_H) {
+  const kept_text &k = text_dots(text, size);
+  if (!k.stroked && ox + k.left >= 0 && ox + k.right < SCREEN_W && oy + k.top >= 0 &&
+      oy + k.bottom < SCREEN_H) {
+    uint8_t *plane = &gfx_plane[0][0];
     int base = oy * SCREEN_W + ox;
-    for (int32_t off : k->offsets) plane[base + off] = color;
+    for (int32_t off : k.offsets) plane[base + off] = color;
     return;
   }
-  for (const dot &d : k->dots) { // across an edge of the screen: only what falls on it
-    int px = ox + d.dx, py = oy + d.dy;
-    if (px >= 0 && px < SCREEN_W && py >= 0 && py < SCREEN_H) gfx_plane[py][px] = color;
-  }
+  // Across an edge of the screen, glyph by glyph.
+  size_table &t = table_of(size);
+  each_glyph(ox, text, size, [&](const hershey_glyph &g, int place) {
+    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, size, place) : nullptr;
+    if (kg && !kg->stroked)
+      put_dots(*kg, ox + place / 120, oy, color);
+    else
+      glyph_pieces(g, place, size, [&](int x1, int y1, int x2, int y2) {
+        plot_line_abs(ox + x1, oy + y1, ox + x2, oy + y2, color, 0xFFFF);
+      });
+  });
 }
 
 // Width in pixels that outtextxy gives the text at the current size.

@@ -85,6 +85,21 @@ TEST_F(fast_drawing, lines_give_the_pixels_of_the_plain_bresenham_with_its_patte
       line_abs(l.x1, l.y1, l.x2, l.y2, 9, pattern);
       ASSERT_EQ(first_difference(plane(), want), "");
     }
+  // And lines anywhere, most of them on the screen: the short pieces of the indicator lines.
+  std::mt19937 gen(5);
+  std::uniform_int_distribution<int> x(-40, 680), y(-40, 440), d(-80, 80), p(0, 0xFFFF);
+  for (int n = 0; n < 1000; n++) {
+    int x1 = x(gen), y1 = y(gen), x2 = n % 2 ? x1 + d(gen) / 8 : x(gen), y2 = n % 2 ? y1 + d(gen) : y(gen);
+    uint16_t pattern = n % 3 == 0 ? 0xFFFF : n % 3 == 1 ? 0x5555 : uint16_t(p(gen));
+    SCOPED_TRACE(std::to_string(x1) + "," + std::to_string(y1) + " to " + std::to_string(x2) + "," +
+                 std::to_string(y2) + " pattern " + std::to_string(pattern));
+    background();
+    plot_line_abs(x1, y1, x2, y2, 9, pattern);
+    std::vector<uint8_t> want = plane();
+    background();
+    line_abs(x1, y1, x2, y2, 9, pattern);
+    ASSERT_EQ(first_difference(plane(), want), "");
+  }
 }
 
 // Through the game's calls: the viewport shifts the pattern's pixels, not its phase; every
