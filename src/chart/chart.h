@@ -94,3 +94,12 @@ extern indicator_lines rci_lines;
 void calc_rci(int16_t n);
 int16_t rci_to_y(float v);
 void draw_rci();
+
+// ---- passes kept to where the chart changes (chart_pass.cpp) ------------------------------
+// Around one pass of the game loop, after its rescale test: a pass that follows a complete one
+// with the same scale, window, layers and periods, and at most one bar more, draws only where
+// the picture can differ from the one on the screen; any other draws everything, and so does
+// one told whole (a key is read halfway through it, with the screen as it is then).
+void begin_chart_pass(bool whole);
+void end_chart_pass(bool complete); // complete: every part of the pass was drawn
+extern bool whole_passes;           // tests: every pass draws everything

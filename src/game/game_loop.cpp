@@ -125,17 +125,24 @@ void status_line() {
 bool draw_pass() {
   int16_t j = int16_t(cur_pos - 1);
   if (lp[j] < price_lo || hp[j] > price_hi || vol[j] > vol_hi) set_scale();
+  // An order, or the ex-rights notice, waits for a key halfway through the pass: the screen
+  // shown then must be the panes redrawn whole.
+  begin_chart_pass(order_side != 0 || ex_rights_check() == 1);
   draw_price_pane();
   draw_volume_pane();
   order_step();
   order_side = 0; // the order step has carried it out
   setviewport(0, 0, 639, 399, 0);
   // After an order this is still the valuation of the pass before: the order step does not revalue.
-  if (valuation < max_loss || valuation > target_profit) return false;
+  if (valuation < max_loss || valuation > target_profit) {
+    end_chart_pass(false);
+    return false;
+  }
   status_line();
   if (layer_on(show_avg)) draw_averages();
   if (layer_on(show_rci)) draw_rci();
   draw_data_line();
+  end_chart_pass(true);
   return true;
 }
 

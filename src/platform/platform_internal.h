@@ -38,6 +38,17 @@ const uint8_t *glyph_double(uint8_t lead, uint8_t trail); // 16 rows of 2 bytes;
 // drawing reset done by graphics_start
 void reset_drawing_state();
 
+// Where drawing may paint: the screen, or while a pass is kept to boxes, the box being drawn.
+struct paint_box {
+  int left, top, right, bottom; // screen pixels, both edges included
+  bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+};
+constexpr paint_box SCREEN_BOX{0, 0, SCREEN_W - 1, SCREEN_H - 1};
+extern paint_box paint_area;
+// One drawing operation: draw(what) once, or once in each box of the pass (paint_area set to
+// it); one outside a pass counts as a change of the screen.
+void in_each_box(void (*draw)(const void *), const void *what);
+
 // Bresenham from the first point to the second, both ends included: plot(x, y, i) for the
 // i-th point from the first.
 template <typename Plot>
@@ -104,8 +115,8 @@ inline void fill_rows(uint8_t *p, int w, int rows, uint8_t color) {
   }
 }
 
-// The text the plain way, stroke by stroke, with its top-left corner at screen (ox, oy);
-// outtextxy gives the same pixels from each glyph's runs, kept once drawn.
+// The text the plain way, stroke by stroke, with its top-left corner at screen (ox, oy), inside
+// the paint area; outtextxy gives the same pixels from glyphs and texts kept once drawn.
 void stroke_text(int ox, int oy, const char *text, int size, uint8_t color);
 
 // for the stroked font: the text size of settextstyle, and where and in which colour text goes

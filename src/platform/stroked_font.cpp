@@ -151,18 +151,18 @@ const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, in
   return k;
 }
 
-// The glyph's pixels shifted by (gx, oy) onto the screen; one across its edges is cut there.
+// The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
 void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
-  if (gx + k.left >= 0 && gx + k.right < SCREEN_W && oy + k.top >= 0 && oy + k.bottom < SCREEN_H) {
+  const paint_box &pa = paint_area;
+  if (gx + k.left >= pa.left && gx + k.right <= pa.right && oy + k.top >= pa.top &&
+      oy + k.bottom <= pa.bottom) {
     uint8_t *plane = &gfx_plane[0][0];
     int base = oy * SCREEN_W + gx;
     for (const dot &d : k.dots) plane[base + d.dy * SCREEN_W + d.dx] = color;
     return;
   }
-  for (const dot &d : k.dots) {
-    int x = gx + d.dx, y = oy + d.dy;
-    if (x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H) gfx_plane[y][x] = color;
-  }
+  for (const dot &d : k.dots)
+    if (pa.holds(gx + d.dx, oy + d.dy)) gfx_plane[oy + d.dy][gx + d.dx] = color;
 }
 
 // A text drawn once at one size: the offsets of its pixels in the screen's rows from its
@@ -231,35 +231,56 @@ const kept_text &text_dots(const char *text, int size) {
 
 } // namespace
 
-void outtextxy(int x, int y, const char *text) {
-  if (!text) return;
-  int ox, oy;
+namespace {
+
+struct text_job {
+  int ox, oy, size;
   uint8_t color;
-  text_origin(x, y, &ox, &oy, &color);
-  int size = text_size_now;
-  if (size < 1 || size > MAX_SIZE) {
-    stroke_text(ox, oy, text, size, color);
+  const char *text;
+  const kept_text *kept; // nullptr: a size the tables do not hold
+};
+
+void draw_text(const void *p) {
+  const text_job &j = *static_cast<const text_job *>(p);
+  const kept_text *k = j.kept;
+  if (!k) {
+    stroke_text(j.ox, j.oy, j.text, j.size, j.color);
     return;
   }
-  const kept_text &k = text_dots(text, size);
-  if (!k.stroked && ox + k.left >= 0 && ox + k.right < SCREEN_W && oy + k.top >= 0 &&
-      oy + k.bottom < SCREEN_H) {
-    uint8_t *plane = &gfx_plane[0][0];
-    int base = oy * SCREEN_W + ox;
-    for (int32_t off : k.offsets) plane[base + off] = color;
-    return;
+  const paint_box &pa = paint_area;
+  if (!k->stroked) {
+    if (k->offsets.empty() || j.ox + k->right < pa.left || j.ox + k->left > pa.right ||
+        j.oy + k->bottom < pa.top || j.oy + k->top > pa.bottom)
+      return; // nothing of it in the area
+    if (j.ox + k->left >= pa.left && j.ox + k->right <= pa.right && j.oy + k->top >= pa.top &&
+        j.oy + k->bottom <= pa.bottom) {
+      uint8_t *plane = &gfx_plane[0][0];
+      int base = j.oy * SCREEN_W + j.ox;
+      for (int32_t off : k->offsets) plane[base + off] = j.color;
+      return;
+    }
   }
-  // Across an edge of the screen, glyph by glyph.
-  size_table &t = table_of(size);
-  each_glyph(ox, text, size, [&](const hershey_glyph &g, int place) {
-    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, size, place) : nullptr;
+  // Across an edge of the area, glyph by glyph.
+  size_table &t = table_of(j.size);
+  each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
+    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, j.size, place) : nullptr;
     if (kg && !kg->stroked)
-      put_dots(*kg, ox + place / 120, oy, color);
+      put_dots(*kg, j.ox + place / 120, j.oy, j.color);
     else
-      glyph_pieces(g, place, size, [&](int x1, int y1, int x2, int y2) {
-        plot_line_abs(ox + x1, oy + y1, ox + x2, oy + y2, color, 0xFFFF);
+      glyph_pieces(g, place, j.size, [&](int x1, int y1, int x2, int y2) {
+        plot_line_abs(j.ox + x1, j.oy + y1, j.ox + x2, j.oy + y2, j.color, 0xFFFF);
       });
   });
+}
+
+} // namespace
+
+void outtextxy(int x, int y, const char *text) {
+  if (!text) return;
+  text_job j{0, 0, text_size_now, 0, text, nullptr};
+  text_origin(x, y, &j.ox, &j.oy, &j.color);
+  if (j.size >= 1 && j.size <= MAX_SIZE) j.kept = &text_dots(text, j.size);
+  in_each_box(draw_text, &j);
 }
 
 // Width in pixels that outtextxy gives the text at the current size.

@@ -236,4 +236,60 @@ TEST_F(fast_drawing, texts_that_push_each_other_out_of_the_table_still_draw_as_t
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
 }
 
+// A pass kept to boxes paints, inside them, what the whole drawing paints, and leaves every
+// pixel outside them as it was; drawing outside a pass and clearing count as changes.
+TEST_F(fast_drawing, a_pass_kept_to_boxes_paints_only_inside_them) {
+  auto draw_all = [] {
+    setviewport(40, 30, 639, 399, 0);
+    setcolor(7);
+    setlinestyle(LINE_USER, 0x1111, 1);
+    rectangle(-10, -10, 599, 250);
+    for (int y = 0; y < 240; y += 23) line(-5, y, 605, y);
+    setlinestyle(LINE_SOLID, 0, 1);
+    for (int k = 0; k < 90; k++) {
+      setcolor(k % 2 ? 4 : 3);
+      setfillstyle(FILL_SOLID, k % 2 ? 4 : 3);
+      bar(k * 6 - 2, 100 + k % 37, k * 6 + 2, 140 - k % 29);
+      line(k * 6, 90 + k % 41, k * 6, 150 + k % 13);
+    }
+    setlinestyle(LINE_USER, 0x5555, 1);
+    setcolor(2);
+    moveto(0, 120);
+    for (int k = 1; k < 90; k++) lineto(k * 6, 60 + (k * 37) % 150);
+    setcolor(14);
+    settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+    outtextxy(550, 200, "avg( 25)");
+    outtextxy(-42, 17, "  980");
+    outtextxy(530, -28, "9602 far right");
+  };
+  const int boxes[][4] = {{588, 0, 639, 399}, {0, 380, 639, 399}, {300, -20, 370, 420}, {700, 0, 800, 10}};
+  background();
+  draw_all();
+  std::vector<uint8_t> whole = plane();
+  background();
+  std::vector<uint8_t> before = plane();
+  uint32_t changes = screen_changes();
+  pass_open(boxes, 4);
+  draw_all();
+  pass_close();
+  EXPECT_EQ(screen_changes(), changes) << "drawing inside a pass is no change";
+  std::vector<uint8_t> got = plane(), want = before;
+  for (const auto &b : boxes)
+    for (int y = std::max(b[1], 0); y <= std::min(b[3], 399); y++)
+      for (int x = std::max(b[0], 0); x <= std::min(b[2], 639); x++)
+        want[size_t(y * SCREEN_W + x)] = whole[size_t(y * SCREEN_W + x)];
+  EXPECT_EQ(first_difference(got, want), "");
+  EXPECT_NE(first_difference(got, before), "") << "the boxes were drawn in";
+
+  pass_open(boxes + 3, 1); // a box wholly off the screen: nothing at all
+  draw_all();
+  pass_close();
+  EXPECT_EQ(first_difference(plane(), got), "");
+
+  bar(0, 0, 1, 1);
+  EXPECT_EQ(screen_changes(), changes + 1);
+  cleardevice();
+  EXPECT_EQ(screen_changes(), changes + 2);
+}
+
 } // namespace
