@@ -54,14 +54,17 @@ void pass_close() {
 
 uint32_t screen_changes() { return changes; }
 
-void in_each_box(void (*draw)(const void *), const void *what) {
+void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
   if (!pass_is_open) changes++;
   if (pass_box_count == 0) {
     draw(what);
     return;
   }
   for (int b = 0; b < pass_box_count; b++) {
-    paint_area = pass_boxes[b];
+    const paint_box &k = pass_boxes[b];
+    if (extent.right < k.left || extent.left > k.right || extent.bottom < k.top || extent.top > k.bottom)
+      continue; // nothing of it in this box
+    paint_area = k;
     draw(what);
   }
   paint_area = SCREEN_BOX;
@@ -161,7 +164,10 @@ static void draw_line(int x1, int y1, int x2, int y2) {
   struct segment {
     int x1, y1, x2, y2;
   } seg{st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2)};
+  paint_box extent{std::min(seg.x1, seg.x2), std::min(seg.y1, seg.y2), std::max(seg.x1, seg.x2),
+                   std::max(seg.y1, seg.y2)};
   in_each_box(
+      extent,
       [](const void *p) {
         const segment &s = *static_cast<const segment *>(p);
         line_abs(s.x1, s.y1, s.x2, s.y2, st.color, st.line_pattern);
@@ -200,6 +206,7 @@ void bar(int x1, int y1, int x2, int y2) {
   paint_box b{st.vp_left + std::min(c16(x1), c16(x2)), st.vp_top + std::min(c16(y1), c16(y2)),
               st.vp_left + std::max(c16(x1), c16(x2)), st.vp_top + std::max(c16(y1), c16(y2))};
   in_each_box(
+      b,
       [](const void *p) {
         const paint_box &box = *static_cast<const paint_box *>(p);
         int l = std::max(box.left, paint_area.left), r = std::min(box.right, paint_area.right);

@@ -45,9 +45,10 @@ struct paint_box {
 };
 constexpr paint_box SCREEN_BOX{0, 0, SCREEN_W - 1, SCREEN_H - 1};
 extern paint_box paint_area;
-// One drawing operation: draw(what) once, or once in each box of the pass (paint_area set to
-// it); one outside a pass counts as a change of the screen.
-void in_each_box(void (*draw)(const void *), const void *what);
+// One drawing operation that paints at most the screen pixels of extent: draw(what) once, or
+// once in each box of the pass that extent meets (paint_area set to it); one outside a pass
+// counts as a change of the screen.
+void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what);
 
 // Bresenham from the first point to the second, both ends included: plot(x, y, i) for the
 // i-th point from the first.

@@ -280,7 +280,12 @@ void outtextxy(int x, int y, const char *text) {
   text_job j{0, 0, text_size_now, 0, text, nullptr};
   text_origin(x, y, &j.ox, &j.oy, &j.color);
   if (j.size >= 1 && j.size <= MAX_SIZE) j.kept = &text_dots(text, j.size);
-  in_each_box(draw_text, &j);
+  paint_box extent = SCREEN_BOX; // a stroked text anywhere
+  if (j.kept && !j.kept->stroked)
+    extent = j.kept->offsets.empty() ? paint_box{0, 0, -1, -1}
+                                     : paint_box{j.ox + j.kept->left, j.oy + j.kept->top,
+                                                 j.ox + j.kept->right, j.oy + j.kept->bottom};
+  in_each_box(extent, draw_text, &j);
 }
 
 // Width in pixels that outtextxy gives the text at the current size.
