@@ -45,7 +45,7 @@ void draw_averages() {
     setcolor(k + 2);
 
     moveto(0, rows_k[start_pos]);
-    for (int i = start_pos + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rows_k[i]);
+    polyline_on(rows_k, start_pos + 1);
 
     setfillstyle(FILL_SOLID, 0);
     bar(550, 200 + 20 * k, 593, 220 + 20 * k);

@@ -55,6 +55,10 @@ void release_lines(indicator_lines &kept);
 // The rows of the kept lines for the bars on the chart at the scale lo .. hi, worked out with
 // to_row where they are not yet: a row of a value stays the same until the scale changes.
 const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t (*to_row)(float));
+// From the current position (at bar from - 1, the moveto before), lineto the rows of the bars
+// from .. cur_pos - 1 at their candles' x; pieces that cannot reach the screen in this pass
+// only move the position.
+void polyline_on(const int16_t *rows, int from);
 
 // Grows the stretch of bars from .. to - 1 to cover need_from .. need_to - 1, and ahead bars
 // further when it grows at the end (at most to bar_count); fill(a, b) works out each piece

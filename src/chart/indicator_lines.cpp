@@ -5,6 +5,7 @@
 
 #include "chart/chart.h"
 #include "market/market.h"
+#include "platform/platform.h"
 #include "settings/settings.h"
 
 float *kept_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
@@ -47,4 +48,16 @@ const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t 
       for (int i = a; i < b; i++) kept.rows[k * bar_count + i] = to_row(kept.values[k * bar_count + i]);
   });
   return kept.rows;
+}
+
+void polyline_on(const int16_t *rows, int from) {
+  int x0 = (from - 1 - start_pos) * bar_width, y0 = rows[from - 1];
+  for (int i = from; i < cur_pos; i++) {
+    int x = (i - start_pos) * bar_width, y = rows[i];
+    if (drawing_reaches(x0, y0, x, y))
+      lineto(x, y);
+    else
+      moveto(x, y); // where the piece would have left the position
+    x0 = x, y0 = y;
+  }
 }

@@ -1,4 +1,5 @@
 // The chart's scale and the price pane: banner, layer line, frame, grids, candles.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -80,9 +81,12 @@ void draw_candles() {
     int colour = op[i] <= cp[i] ? 4 : 3;
     setcolor(colour);
     setfillstyle(FILL_SOLID, colour);
-    bar(x - body_half, price_to_y(static_cast<float>(op[i])), x + body_half,
-        price_to_y(static_cast<float>(cp[i])));
-    line(x, price_to_y(static_cast<float>(hp[i])), x, price_to_y(static_cast<float>(lp[i])));
+    int16_t open_y = price_to_y(static_cast<float>(op[i])), close_y = price_to_y(static_cast<float>(cp[i]));
+    int16_t high_y = price_to_y(static_cast<float>(hp[i])), low_y = price_to_y(static_cast<float>(lp[i]));
+    int top = std::min({open_y, close_y, high_y, low_y}), bottom = std::max({open_y, close_y, high_y, low_y});
+    if (!drawing_reaches(x - body_half, top, x + body_half, bottom)) continue; // a pass kept elsewhere
+    bar(x - body_half, open_y, x + body_half, close_y);
+    line(x, high_y, x, low_y);
   }
 }
 

@@ -154,7 +154,10 @@ void draw_rci() {
     while (first < cur_pos && !has_value(first, n)) first++;
     if (first < cur_pos) {
       moveto((first - start_pos) * bar_width, row(first));
-      for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, row(i));
+      if (rows != nullptr)
+        polyline_on(rows + k * bar_count, first + 1);
+      else
+        for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, row(i));
     }
 
     setfillstyle(FILL_SOLID, 0);

@@ -23,7 +23,8 @@ void draw_volume_pane() {
   int body_half = (bar_width - 1) / 2;
   for (int i = start_pos; i < cur_pos; i++) {
     int x = (i - start_pos) * bar_width;
-    bar(x - body_half, 70, x + body_half, vol_to_y(static_cast<float>(vol[i])));
+    int16_t top = vol_to_y(static_cast<float>(vol[i]));
+    if (drawing_reaches(x - body_half, 70, x + body_half, top)) bar(x - body_half, 70, x + body_half, top);
   }
 }
 

@@ -54,6 +54,17 @@ void pass_close() {
 
 uint32_t screen_changes() { return changes; }
 
+bool drawing_reaches(int x1, int y1, int x2, int y2) {
+  if (pass_box_count == 0) return true;
+  int l = st.vp_left + std::min(c16(x1), c16(x2)), r = st.vp_left + std::max(c16(x1), c16(x2));
+  int t = st.vp_top + std::min(c16(y1), c16(y2)), b = st.vp_top + std::max(c16(y1), c16(y2));
+  for (int k = 0; k < pass_box_count; k++) {
+    const paint_box &box = pass_boxes[k];
+    if (r >= box.left && l <= box.right && b >= box.top && t <= box.bottom) return true;
+  }
+  return false;
+}
+
 void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
   if (!pass_is_open) changes++;
   if (pass_box_count == 0) {

@@ -60,6 +60,10 @@ constexpr int MAX_PASS_BOXES = 4;
 void pass_open(const int (*boxes)[4], int count);
 void pass_close();
 uint32_t screen_changes();
+// Whether drawing inside the rectangle (x1, y1)-(x2, y2) of the viewport can paint anything now:
+// false only inside a pass kept to boxes that the rectangle misses. A caller may then leave
+// out drawing that lies wholly inside it.
+bool drawing_reaches(int x1, int y1, int x2, int y2);
 
 uint8_t screen_pixel(int x, int y);      // colour number of the graphics plane; 0 outside
 std::string text_row(int row);           // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
