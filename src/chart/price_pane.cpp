@@ -31,6 +31,14 @@ bool layer_is_on(int16_t counter) { return counter % 2 != 0; }
 
 const char *on_off(int16_t counter) { return layer_is_on(counter) ? "ON" : "OFF"; }
 
+// Whether a label of at most chars characters at (x, y), in the chart's text style, can paint
+// anything in this pass: a glyph of size 4 is at most 9 pixels wide and stands on rows -1 to 9
+// from the text's top, so the box around it is ample. A pass kept elsewhere leaves out the
+// formatting too.
+bool label_reaches(int x, int y, int chars) {
+  return drawing_reaches(x - 8, y - 20, x + 10 * chars + 8, y + 30);
+}
+
 void draw_date_grid() {
   setcolor(7);
   setlinestyle(LINE_USER, 0x1111, 1);
@@ -41,9 +49,11 @@ void draw_date_grid() {
     int32_t value = monthly ? date[i] / 10000 : date[i] / 100;
     if (value == ref) continue;
     if (!monthly && value % 2 != 0) continue; // odd months leave the reference where it was
-    char text[16];
-    std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
-    outtextxy(x - 11, 252, text);
+    if (label_reaches(x - 11, 252, 11)) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+      outtextxy(x - 11, 252, text);
+    }
     line(x, -10, x, 250);
     ref = value;
   }
@@ -66,9 +76,11 @@ void draw_price_grid() {
     if (y - price_to_y(level_price(static_cast<int16_t>(e + 1))) < 10) continue;
     int32_t label = static_cast<int32_t>(e) * price_step;
     if (price_hi > 10000) label /= 10;
-    char text[16];
-    std::snprintf(text, sizeof text, "%5ld", static_cast<long>(label));
-    outtextxy(-42, y - 6, text);
+    if (label_reaches(-42, y - 6, 11)) {
+      char text[16];
+      std::snprintf(text, sizeof text, "%5ld", static_cast<long>(label));
+      outtextxy(-42, y - 6, text);
+    }
     line(-5, y, 605, y);
   }
 }
