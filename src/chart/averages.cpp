@@ -52,7 +52,7 @@ void draw_averages() {
     char text[64];
     std::snprintf(text, sizeof text, "avg(%3d)", n);
     outtextxy(550, 200 + 20 * k, text);
-    std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(line_k[cur_pos - 1]));
+    tenths_label(text, sizeof text, line_k[cur_pos - 1]);
     outtextxy(550, 210 + 20 * k, text);
   }
 }

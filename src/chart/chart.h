@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
@@ -59,6 +60,8 @@ const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t 
 // from .. cur_pos - 1 at their candles' x; pieces that cannot reach the screen in this pass
 // only move the position.
 void polyline_on(const int16_t *rows, int from);
+// The label of an indicator's value: "%6.1f" of v, as printf writes it, without printf's cost.
+void tenths_label(char *out, size_t size, float v);
 
 // Grows the stretch of bars from .. to - 1 to cover need_from .. need_to - 1, and ahead bars
 // further when it grows at the end (at most to bar_count); fill(a, b) works out each piece

@@ -166,7 +166,7 @@ void draw_rci() {
     std::snprintf(text, sizeof text, "rci(%3d)", n);
     outtextxy(550, 15 + 20 * k, text);
     if (has_value(cur_pos - 1, n)) {
-      std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(series[cur_pos - 1]));
+      tenths_label(text, sizeof text, series[cur_pos - 1]);
       outtextxy(550, 25 + 20 * k, text);
     }
   }
