@@ -1,5 +1,6 @@
 // The indicator lines kept for the game: the history does not change while a game is played,
 // so each line is worked out once and every pass draws it from here.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -53,10 +54,20 @@ const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t 
 }
 
 void polyline_on(const int16_t *rows, int from) {
+  // The boxes of a kept pass hold only small coordinates, which the 16-bit cut leaves alone.
+  int boxes[MAX_PASS_BOXES][4];
+  int count = reach_boxes(boxes);
+  auto reaches = [&](int xa, int ya, int xb, int yb) {
+    if (count == 0) return true;
+    int l = std::min(xa, xb), r = std::max(xa, xb), t = std::min(ya, yb), b = std::max(ya, yb);
+    for (int k = 0; k < count; k++)
+      if (r >= boxes[k][0] && l <= boxes[k][2] && b >= boxes[k][1] && t <= boxes[k][3]) return true;
+    return false;
+  };
   int x0 = (from - 1 - start_pos) * bar_width, y0 = rows[from - 1];
   for (int i = from; i < cur_pos; i++) {
     int x = (i - start_pos) * bar_width, y = rows[i];
-    if (drawing_reaches(x0, y0, x, y))
+    if (reaches(x0, y0, x, y))
       lineto(x, y);
     else
       moveto(x, y); // where the piece would have left the position

@@ -54,6 +54,15 @@ void pass_close() {
 
 uint32_t screen_changes() { return changes; }
 
+int reach_boxes(int (*boxes)[4]) {
+  for (int k = 0; k < pass_box_count; k++) {
+    const paint_box &b = pass_boxes[k];
+    boxes[k][0] = b.left - st.vp_left, boxes[k][1] = b.top - st.vp_top;
+    boxes[k][2] = b.right - st.vp_left, boxes[k][3] = b.bottom - st.vp_top;
+  }
+  return pass_box_count;
+}
+
 bool drawing_reaches(int x1, int y1, int x2, int y2) {
   if (pass_box_count == 0) return true;
   int l = st.vp_left + std::min(c16(x1), c16(x2)), r = st.vp_left + std::max(c16(x1), c16(x2));

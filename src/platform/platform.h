@@ -64,6 +64,9 @@ uint32_t screen_changes();
 // false only inside a pass kept to boxes that the rectangle misses. A caller may then leave
 // out drawing that lies wholly inside it.
 bool drawing_reaches(int x1, int y1, int x2, int y2);
+// The same boxes in viewport coordinates, for a caller that tries many pieces; 0 when drawing
+// reaches everywhere.
+int reach_boxes(int (*boxes)[4]);
 
 uint8_t screen_pixel(int x, int y);      // colour number of the graphics plane; 0 outside
 std::string text_row(int row);           // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
