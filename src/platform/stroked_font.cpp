@@ -154,6 +154,9 @@ const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, in
 // The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
 void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
   const paint_box &pa = paint_area;
+  if (k.dots.empty() || gx + k.right < pa.left || gx + k.left > pa.right || oy + k.bottom < pa.top ||
+      oy + k.top > pa.bottom)
+    return; // wholly outside
   if (gx + k.left >= pa.left && gx + k.right <= pa.right && oy + k.top >= pa.top &&
       oy + k.bottom <= pa.bottom) {
     uint8_t *plane = &gfx_plane[0][0];
