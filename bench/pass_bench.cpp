@@ -68,6 +68,37 @@ void passes(benchmark::State &state, bool every_layer) {
   close_game();
 }
 
+// The 500 steps of a whole game without its process: from the first screen of the game (a
+// cleared screen, the lines not yet worked out) to the last step. What a game costs beyond
+// starting the program, loading the stock and ending.
+void game_steps(benchmark::State &state, bool every_layer) {
+  std::vector<std::string> words;
+  if (every_layer) words = {"-A5,25,75,100,200", "-R9,20,52,100,200"};
+  open_game(words);
+  if (every_layer) show_date = show_price = show_avg = show_rci = show_data = 1;
+  int16_t first_start = start_pos, first_cur = cur_pos;
+  for (auto _ : state) {
+    bars_changed(); // a new game: the indicator lines are worked out again
+    start_pos = first_start;
+    cur_pos = first_cur;
+    step_count = 0;
+    set_scale();
+    draw_pass();
+    for (int n = 0; n < 500; n++) {
+      do_command(KEY_SPACE);
+      draw_pass();
+    }
+  }
+  state.counters["games/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  close_game();
+}
+
+void game_500_steps_in_process_defaults(benchmark::State &state) { game_steps(state, false); }
+void game_500_steps_in_process_every_layer(benchmark::State &state) { game_steps(state, true); }
+
+BENCHMARK(game_500_steps_in_process_defaults)->Unit(benchmark::kMillisecond);
+BENCHMARK(game_500_steps_in_process_every_layer)->Unit(benchmark::kMillisecond);
+
 void pass_defaults(benchmark::State &state) { passes(state, false); }
 void pass_every_layer(benchmark::State &state) { passes(state, true); }
 
