@@ -213,7 +213,12 @@ void make_text(kept_text &k, const char *text, int size) {
   }
 }
 
-const kept_text &text_dots(const char *text, int size) {
+// Texts seen once lately, by their hash: a text is kept when it comes the second time. Many
+// come once only (the latest values, the data line of each step), and keeping those would
+// cost more than drawing them glyph by glyph.
+uint32_t seen_once[256];
+
+const kept_text *text_dots(const char *text, int size) {
   uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
   for (const char *p = text; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
   kept_text *slot = kept_texts[h % TEXT_SLOTS];
@@ -223,35 +228,63 @@ const kept_text &text_dots(const char *text, int size) {
     kept_text &k = slot[w];
     if (k.size == size && k.text == text) {
       k.used = text_clock;
-      return k;
+      return &k;
     }
     if (k.used < oldest->used) oldest = &k;
   }
+  uint32_t &seen = seen_once[(h >> 8) % 256];
+  if (seen != h) {
+    seen = h;
+    return nullptr;
+  }
   make_text(*oldest, text, size);
   oldest->used = text_clock;
-  return *oldest;
+  return oldest;
 }
 
 } // namespace
 
 namespace {
 
+// How far the font's points reach: the highest and lowest, and the most any lies right of its
+// glyph's right edge or left of its left edge, in font units.
+struct font_reach {
+  int top = 0, bottom = 0, overhang = 0, underhang = 0;
+};
+
+const font_reach &reach_of_font() {
+  static const font_reach reach = [] {
+    font_reach f;
+    for (const hershey_glyph &g : HERSHEY_GLYPHS)
+      for (int i = 0; i < g.count; i++) {
+        const int8_t *pt = HERSHEY_POINTS[g.first + i];
+        if (pt[0] == HERSHEY_PEN_UP) continue;
+        f.top = std::min<int>(f.top, pt[1]), f.bottom = std::max<int>(f.bottom, pt[1]);
+        f.overhang = std::max(f.overhang, pt[0] - g.right);
+        f.underhang = std::max(f.underhang, g.left - pt[0]);
+      }
+    return f;
+  }();
+  return reach;
+}
+
 struct text_job {
   int ox, oy, size;
   uint8_t color;
   const char *text;
-  const kept_text *kept; // nullptr: a size the tables do not hold
+  bool in_tables;        // false: a size the tables do not hold
+  const kept_text *kept; // nullptr: not kept (yet), glyph by glyph
 };
 
 void draw_text(const void *p) {
   const text_job &j = *static_cast<const text_job *>(p);
   const kept_text *k = j.kept;
-  if (!k) {
+  if (!j.in_tables) {
     stroke_text(j.ox, j.oy, j.text, j.size, j.color);
     return;
   }
   const paint_box &pa = paint_area;
-  if (!k->stroked) {
+  if (k && !k->stroked) {
     if (k->offsets.empty() || j.ox + k->right < pa.left || j.ox + k->left > pa.right ||
         j.oy + k->bottom < pa.top || j.oy + k->top > pa.bottom)
       return; // nothing of it in the area
@@ -263,7 +296,7 @@ void draw_text(const void *p) {
       return;
     }
   }
-  // Across an edge of the area, glyph by glyph.
+  // Not kept, or across an edge of the area: glyph by glyph.
   size_table &t = table_of(j.size);
   each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
     const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, j.size, place) : nullptr;
@@ -280,11 +313,20 @@ void draw_text(const void *p) {
 
 void outtextxy(int x, int y, const char *text) {
   if (!text) return;
-  text_job j{0, 0, text_size_now, 0, text, nullptr};
+  text_job j{0, 0, text_size_now, 0, text, false, nullptr};
   text_origin(x, y, &j.ox, &j.oy, &j.color);
-  if (j.size >= 1 && j.size <= MAX_SIZE) j.kept = &text_dots(text, j.size);
+  j.in_tables = j.size >= 1 && j.size <= MAX_SIZE;
+  if (j.in_tables) j.kept = text_dots(text, j.size);
   paint_box extent = SCREEN_BOX; // a stroked text anywhere
-  if (j.kept && !j.kept->stroked)
+  if (j.in_tables && !j.kept) {
+    // Glyph by glyph: within the font's highest and lowest points, and from the text's left
+    // to its advance and the furthest any point lies right of its glyph, a pixel's rounding aside.
+    const font_reach &f = reach_of_font();
+    int right = j.ox + text_width(text) + x_px(f.overhang * j.size * 9) + 2;
+    extent =
+        paint_box{j.ox - x_px(f.underhang * j.size * 9) - 2, j.oy + y_px((f.top - HERSHEY_TOP) * j.size) - 2,
+                  right, j.oy + y_px((f.bottom - HERSHEY_TOP) * j.size) + 2};
+  } else if (j.kept && !j.kept->stroked)
     extent = j.kept->offsets.empty() ? paint_box{0, 0, -1, -1}
                                      : paint_box{j.ox + j.kept->left, j.oy + j.kept->top,
                                                  j.ox + j.kept->right, j.oy + j.kept->bottom};
