@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "market/market.h"
+#include "settings/settings.h"
+
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
 extern int32_t price_hi, price_lo, vol_hi;
 extern int16_t price_step;
@@ -36,15 +39,26 @@ void draw_data_line();
 // One area of count lines of bar_count values, line k from k x bar_count on, with the periods
 // and the bars (bar_serial) they were worked out for; beside them the lines' pane rows at one
 // scale.
+// Rows of bars kept at one scale: the bars from .. to - 1 of the bars of serial have theirs
+// worked out for the scale lo .. hi.
+struct bar_rows {
+  uint32_t serial;
+  int32_t lo, hi;
+  int16_t from, to;
+};
+// Works out (work(a, b) for bars a .. b - 1) the rows of the bars on the chart not yet kept at
+// this scale; a new scale or new bars start afresh.
+template <typename piece>
+void keep_bar_rows(bar_rows &kept, int32_t lo, int32_t hi, piece work);
+
 struct indicator_lines {
   float *values;
   int16_t *rows;
   uint32_t serial;
   int16_t bars, count;
   int16_t days[5];
-  int16_t from, to;           // bars whose values are worked out (the averages: all)
-  int32_t rows_lo, rows_hi;   // the scale the rows are for
-  int16_t rows_from, rows_to; // bars whose rows are worked out at that scale
+  int16_t from, to; // bars whose values are worked out (the averages: all)
+  bar_rows rows_kept;
 };
 // The kept lines when they were worked out for these periods and the present bars; else
 // nullptr (stale lines are released).
@@ -78,6 +92,14 @@ void extend_stretch(int16_t &from, int16_t &to, int need_from, int need_to, int 
     fill(to, new_to);
     to = static_cast<int16_t>(new_to);
   }
+}
+
+template <typename piece>
+void keep_bar_rows(bar_rows &kept, int32_t lo, int32_t hi, piece work) {
+  if (kept.serial != bar_serial || kept.lo != lo || kept.hi != hi || kept.from == kept.to) {
+    kept = bar_rows{bar_serial, lo, hi, start_pos, start_pos};
+  }
+  extend_stretch(kept.from, kept.to, start_pos, cur_pos, 0, bar_count, work);
 }
 
 // ---- moving averages (averages.cpp) -------------------------------------------------------

@@ -26,7 +26,8 @@ float *new_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
   kept.values = static_cast<float *>(area_alloc(n, sizeof(float) + sizeof(int16_t)));
   if (kept.values == nullptr) return nullptr;
   kept.rows = reinterpret_cast<int16_t *>(kept.values + n);
-  kept.from = kept.to = kept.rows_from = kept.rows_to = 0;
+  kept.from = kept.to = 0;
+  kept.rows_kept = bar_rows{};
   kept.serial = bar_serial;
   kept.bars = bar_count;
   kept.count = count;
@@ -41,12 +42,7 @@ void release_lines(indicator_lines &kept) {
 }
 
 const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t (*to_row)(float)) {
-  if (kept.rows_lo != lo || kept.rows_hi != hi || kept.rows_from == kept.rows_to) {
-    kept.rows_lo = lo;
-    kept.rows_hi = hi;
-    kept.rows_from = kept.rows_to = start_pos;
-  }
-  extend_stretch(kept.rows_from, kept.rows_to, start_pos, cur_pos, 0, bar_count, [&](int a, int b) {
+  keep_bar_rows(kept.rows_kept, lo, hi, [&](int a, int b) {
     for (int k = 0; k < kept.count; k++)
       for (int i = a; i < b; i++) kept.rows[k * bar_count + i] = to_row(kept.values[k * bar_count + i]);
   });

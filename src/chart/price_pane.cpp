@@ -85,16 +85,26 @@ void draw_price_grid() {
   }
 }
 
+// The rows of each candle's open, close, high and low at the present scale, kept until it changes.
+int16_t candle_rows[MAXDATA][4];
+bar_rows candle_rows_kept;
+
 void draw_candles() {
   setlinestyle(LINE_SOLID, 0, 1);
+  keep_bar_rows(candle_rows_kept, price_lo, price_hi, [](int a, int b) {
+    for (int i = a; i < b; i++) {
+      const int32_t prices[4] = {op[i], cp[i], hp[i], lp[i]};
+      for (int k = 0; k < 4; k++) candle_rows[i][k] = price_to_y(static_cast<float>(prices[k]));
+    }
+  });
   int body_half = (bar_width - 1) / 2;
   for (int i = start_pos; i < cur_pos; i++) {
     int x = (i - start_pos) * bar_width;
     int colour = op[i] <= cp[i] ? 4 : 3;
     setcolor(colour);
     setfillstyle(FILL_SOLID, colour);
-    int16_t open_y = price_to_y(static_cast<float>(op[i])), close_y = price_to_y(static_cast<float>(cp[i]));
-    int16_t high_y = price_to_y(static_cast<float>(hp[i])), low_y = price_to_y(static_cast<float>(lp[i]));
+    const int16_t *rows = candle_rows[i];
+    int16_t open_y = rows[0], close_y = rows[1], high_y = rows[2], low_y = rows[3];
     int top = std::min({open_y, close_y, high_y, low_y}), bottom = std::max({open_y, close_y, high_y, low_y});
     if (!drawing_reaches(x - body_half, top, x + body_half, bottom)) continue; // a pass kept elsewhere
     bar(x - body_half, open_y, x + body_half, close_y);

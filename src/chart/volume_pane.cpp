@@ -12,6 +12,14 @@ int16_t vol_to_y(float v) {
   return scaled_row(v, 0, vol_hi, 70);
 }
 
+namespace {
+
+// The row of each volume bar's top at the present top of the scale, kept until it changes.
+int16_t volume_rows[MAXDATA];
+bar_rows volume_rows_kept;
+
+} // namespace
+
 void draw_volume_pane() {
   setviewport(0, 0, 639, 399, 0);
   setcolor(7);
@@ -20,10 +28,13 @@ void draw_volume_pane() {
 
   setviewport(40, 310, 629, 375, 0);
   setfillstyle(FILL_SOLID, 15);
+  keep_bar_rows(volume_rows_kept, 0, vol_hi, [](int a, int b) {
+    for (int i = a; i < b; i++) volume_rows[i] = vol_to_y(static_cast<float>(vol[i]));
+  });
   int body_half = (bar_width - 1) / 2;
   for (int i = start_pos; i < cur_pos; i++) {
     int x = (i - start_pos) * bar_width;
-    int16_t top = vol_to_y(static_cast<float>(vol[i]));
+    int16_t top = volume_rows[i];
     if (drawing_reaches(x - body_half, 70, x + body_half, top)) bar(x - body_half, 70, x + body_half, top);
   }
 }
