@@ -181,7 +181,23 @@ void console_write(const char *bytes, size_t n) {
     stdout_bytes(bytes, n);
     return;
   }
-  for (size_t i = 0; i < n; i++) plane_byte(static_cast<uint8_t>(bytes[i]));
+  for (size_t i = 0; i < n;) {
+    uint8_t b = static_cast<uint8_t>(bytes[i]);
+    // A run of plain ASCII characters within the row goes straight onto the plane, each as
+    // plane_byte would put it (the status line is mostly blanks and figures).
+    if (esc == ESC_NONE && pending_lead < 0 && b >= 0x20 && b < 0x7F && cur_col < TEXT_COLS) {
+      uint8_t *cells = text_cells[cur_row];
+      do {
+        break_pair(cur_row, cur_col);
+        cells[cur_col++] = b;
+        if (++i == n) break;
+        b = static_cast<uint8_t>(bytes[i]);
+      } while (b >= 0x20 && b < 0x7F && cur_col < TEXT_COLS);
+      continue;
+    }
+    plane_byte(b);
+    i++;
+  }
 }
 
 void console_printf(const char *fmt, ...) {
