@@ -65,8 +65,8 @@ void begin_chart_pass(bool whole) {
     pass_open(nullptr, 0);
   } else {
     int boxes[3][4] = {
-        {588, 0, 639, 399}, // the label boxes of the averages and the RCI, and what runs under them
-        {0, 380, 639, 399}, // the data line, its erase box and the banner
+        {588, 226, 639, 399}, // the label boxes of the averages (from screen row 230) and the RCI
+        {0, 381, 639, 399}, // the data line, its erase box and the banner (below the volume frame)
         {0, 0, -1, -1},
     };
     int count = 2;
