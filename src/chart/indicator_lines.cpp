@@ -53,47 +53,33 @@ void polyline_on(const int16_t *rows, int from) {
   // The boxes of a kept pass hold only small coordinates, which the 16-bit cut leaves alone.
   int boxes[MAX_PASS_BOXES][4];
   int count = reach_boxes(boxes);
-  int x0 = (from - 1 - start_pos) * bar_width, y0 = rows[from - 1];
   if (count == 0) {
     for (int i = from; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rows[i]);
     return;
   }
-  // A box that holds every row of the line takes the pieces of its columns: a stretch of bars,
-  // found without trying each piece. One that holds only some of them is tried piece by piece.
-  int low = y0, high = y0;
-  for (int i = from; i < cur_pos; i++) low = std::min<int>(low, rows[i]), high = std::max<int>(high, rows[i]);
-  int ranges[MAX_PASS_BOXES][2], n_ranges = 0, partial[MAX_PASS_BOXES], n_partial = 0;
+  // Only the pieces in the columns of some box can reach it: piece i spans the x of bars i - 1
+  // and i, so it meets columns l .. r when x(i) >= l and x(i - 1) <= r.
+  int first = cur_pos, last = from - 1;
   for (int k = 0; k < count; k++) {
-    if (boxes[k][1] > high || boxes[k][3] < low) continue; // no row of the line in it
-    if (boxes[k][1] > low || boxes[k][3] < high) {
-      partial[n_partial++] = k;
-      continue;
-    }
-    // Piece i spans x of bars i - 1 .. i: it meets columns l .. r when x(i) >= l and x(i - 1) <= r.
     int l = boxes[k][0], r = boxes[k][2];
-    int first = start_pos + (l <= 0 ? 0 : (l + bar_width - 1) / bar_width);
-    int last = r < 0 ? start_pos - 1 : start_pos + r / bar_width + 1;
-    ranges[n_ranges][0] = first, ranges[n_ranges][1] = last;
-    n_ranges++;
+    int lo = start_pos + (l <= 0 ? 0 : (l + bar_width - 1) / bar_width);
+    int hi = r < 0 ? start_pos - 1 : start_pos + r / bar_width + 1;
+    first = std::min(first, std::max(lo, from)), last = std::max(last, std::min(hi, cur_pos - 1));
   }
-  bool skipped = false;
-  for (int i = from; i < cur_pos; i++) {
-    int x = (i - start_pos) * bar_width, y = rows[i];
+  auto x_of = [](int i) { return (i - start_pos) * bar_width; };
+  int at = from - 1; // the bar the position stands at
+  for (int i = first; i <= last; i++) {
+    int xa = x_of(i - 1), xb = x_of(i), ya = rows[i - 1], yb = rows[i];
     bool reaches = false;
-    for (int k = 0; k < n_ranges && !reaches; k++) reaches = i >= ranges[k][0] && i <= ranges[k][1];
-    for (int k = 0; k < n_partial && !reaches; k++) {
-      const int *b = boxes[partial[k]];
-      reaches = std::max(x0, x) >= b[0] && std::min(x0, x) <= b[2] && std::max(y0, y) >= b[1] &&
-                std::min(y0, y) <= b[3];
-    }
-    if (reaches) {
-      if (skipped) moveto(x0, y0); // where the pieces left out would have left the position
-      lineto(x, y);
-    }
-    skipped = !reaches;
-    x0 = x, y0 = y;
+    for (int k = 0; k < count && !reaches; k++)
+      reaches = xb >= boxes[k][0] && xa <= boxes[k][2] && std::max(ya, yb) >= boxes[k][1] &&
+                std::min(ya, yb) <= boxes[k][3];
+    if (!reaches) continue;
+    if (at != i - 1) moveto(xa, ya); // where the pieces left out would have left the position
+    lineto(xb, yb);
+    at = i;
   }
-  if (skipped) moveto(x0, y0);
+  if (at != cur_pos - 1) moveto(x_of(cur_pos - 1), rows[cur_pos - 1]);
 }
 
 void tenths_label(char *out, size_t size, float v) {
