@@ -95,6 +95,7 @@ struct kept_glyph {
   bool made = false, stroked = false;
   int16_t left = 0, top = 0, right = -1, bottom = -1;
   std::vector<dot> dots;
+  std::vector<int32_t> offsets; // of the dots in the screen's rows
 };
 
 // The glyphs of one size. Places move by size x 9 per font unit, so within a pixel only the
@@ -147,6 +148,7 @@ const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, in
     if (k.right < k.left) k.left = k.right = d.dx, k.top = k.bottom = d.dy;
     k.left = std::min(k.left, d.dx), k.right = std::max(k.right, d.dx);
     k.top = std::min(k.top, d.dy), k.bottom = std::max(k.bottom, d.dy);
+    k.offsets.push_back(d.dy * SCREEN_W + d.dx);
   }
   return k;
 }
@@ -161,7 +163,7 @@ void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
       oy + k.bottom <= pa.bottom) {
     uint8_t *plane = &gfx_plane[0][0];
     int base = oy * SCREEN_W + gx;
-    for (const dot &d : k.dots) plane[base + d.dy * SCREEN_W + d.dx] = color;
+    for (int32_t off : k.offsets) plane[base + off] = color;
     return;
   }
   for (const dot &d : k.dots)
@@ -209,7 +211,7 @@ void make_text(kept_text &k, const char *text, int size) {
       k.left = gx + kg->left, k.right = gx + kg->right, k.top = kg->top, k.bottom = kg->bottom;
     k.left = std::min(k.left, gx + kg->left), k.right = std::max(k.right, gx + kg->right);
     k.top = std::min<int>(k.top, kg->top), k.bottom = std::max<int>(k.bottom, kg->bottom);
-    for (const dot &d : kg->dots) k.offsets.push_back(d.dy * SCREEN_W + gx + d.dx);
+    for (int32_t off : kg->offsets) k.offsets.push_back(off + gx);
   }
 }
 
