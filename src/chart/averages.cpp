@@ -50,7 +50,10 @@ void draw_averages() {
     setfillstyle(FILL_SOLID, 0);
     bar(550, 200 + 20 * k, 593, 220 + 20 * k);
     char text[64];
-    std::snprintf(text, sizeof text, "avg(%3d)", n);
+    text_out name(text, sizeof text); // "avg(%3d)"
+    name.put("avg(");
+    name.number(n, 3);
+    name.put(")");
     outtextxy(550, 200 + 20 * k, text);
     tenths_label(text, sizeof text, line_k[cur_pos - 1]);
     outtextxy(550, 210 + 20 * k, text);

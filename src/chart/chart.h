@@ -74,8 +74,18 @@ const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t 
 // from .. cur_pos - 1 at their candles' x; pieces that cannot reach the screen in this pass
 // only move the position.
 void polyline_on(const int16_t *rows, int from);
+
+// ---- the figures of the chart's texts (label_text.cpp) ------------------------------------
 // The label of an indicator's value: "%6.1f" of v, as printf writes it, without printf's cost.
 void tenths_label(char *out, size_t size, float v);
+// A text built into a buffer of size bytes (at least 1), always terminated, cut at its end.
+struct text_out {
+  char *p, *end;
+  text_out(char *buf, size_t size) : p(buf), end(buf + size) { *p = '\0'; }
+  void put(const char *text);
+  // As "%*ld" with the width, or "%+*ld" with plus: right-aligned, '-' or '+' before the digits.
+  void number(int64_t v, int width = 0, bool plus = false);
+};
 
 // Grows the stretch of bars from .. to - 1 to cover need_from .. need_to - 1, and ahead bars
 // further when it grows at the end (at most to bar_count); fill(a, b) works out each piece

@@ -66,7 +66,7 @@ void begin_chart_pass(bool whole) {
   } else {
     int boxes[3][4] = {
         {588, 226, 639, 399}, // the label boxes of the averages (from screen row 230) and the RCI
-        {0, 381, 639, 399}, // the data line, its erase box and the banner (below the volume frame)
+        {0, 381, 639, 399},   // the data line, its erase box and the banner (below the volume frame)
         {0, 0, -1, -1},
     };
     int count = 2;

@@ -51,7 +51,7 @@ void draw_date_grid() {
     if (!monthly && value % 2 != 0) continue; // odd months leave the reference where it was
     if (label_reaches(x - 11, 252, 11)) {
       char text[16];
-      std::snprintf(text, sizeof text, "%ld", static_cast<long>(value));
+      text_out(text, sizeof text).number(value); // "%ld"
       outtextxy(x - 11, 252, text);
     }
     line(x, -10, x, 250);
@@ -78,7 +78,7 @@ void draw_price_grid() {
     if (price_hi > 10000) label /= 10;
     if (label_reaches(-42, y - 6, 11)) {
       char text[16];
-      std::snprintf(text, sizeof text, "%5ld", static_cast<long>(label));
+      text_out(text, sizeof text).number(label, 5); // "%5ld"
       outtextxy(-42, y - 6, text);
     }
     line(-5, y, 605, y);

@@ -163,7 +163,10 @@ void draw_rci() {
     setfillstyle(FILL_SOLID, 0);
     bar(550, 15 + 20 * k, 593, 35 + 20 * k);
     char text[64];
-    std::snprintf(text, sizeof text, "rci(%3d)", n);
+    text_out name(text, sizeof text); // "rci(%3d)"
+    name.put("rci(");
+    name.number(n, 3);
+    name.put(")");
     outtextxy(550, 15 + 20 * k, text);
     if (has_value(cur_pos - 1, n)) {
       tenths_label(text, sizeof text, series[cur_pos - 1]);

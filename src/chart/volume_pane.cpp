@@ -49,9 +49,19 @@ void draw_data_line() {
   int j = cur_pos - 1;
   int32_t change = static_cast<int32_t>(static_cast<int64_t>(cp[j]) - cp[j - 1]);
   char text[128];
-  std::snprintf(text, sizeof text, "%5ld %5ld %5ld  [ %ld ] %5ld (%+4ld)", static_cast<long>(op[j]),
-                static_cast<long>(hp[j]), static_cast<long>(lp[j]), static_cast<long>(cp[j]),
-                static_cast<long>(vol[j]), static_cast<long>(change));
+  text_out line(text, sizeof text); // "%5ld %5ld %5ld  [ %ld ] %5ld (%+4ld)"
+  line.number(op[j], 5);
+  line.put(" ");
+  line.number(hp[j], 5);
+  line.put(" ");
+  line.number(lp[j], 5);
+  line.put("  [ ");
+  line.number(cp[j]);
+  line.put(" ] ");
+  line.number(vol[j], 5);
+  line.put(" (");
+  line.number(change, 4, true);
+  line.put(")");
   settextstyle(FONT_SMALL, TEXT_HORIZ, 5);
   outtextxy(10, 384, text);
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);

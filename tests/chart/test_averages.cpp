@@ -1,4 +1,5 @@
 // The moving averages: their values, lines and label boxes.
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -207,6 +208,31 @@ TEST(tenths_label, reads_as_printf_writes_it) {
     tenths_label(got, sizeof got, v);
     ASSERT_STREQ(got, want) << "bits of " << v;
   }
+}
+
+// The chart's whole figures are written without printf too, as "%ld", "%5ld" and "%+4ld" write
+// them: right-aligned, the sign before the digits, longer figures in full.
+TEST(text_out, numbers_read_as_printf_writes_them) {
+  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, -99, 12345, 123456, -12345, INT32_MAX, INT32_MIN};
+  std::mt19937 gen(8);
+  std::uniform_int_distribution<int64_t> any(INT32_MIN, INT32_MAX), small(-20000, 20000);
+  for (int n = 0; n < 20000; n++) values.push_back(n % 2 ? any(gen) : small(gen));
+  for (int64_t v : values)
+    for (int width : {0, 3, 4, 5})
+      for (bool plus : {false, true}) {
+        char want[64], got[64];
+        std::snprintf(want, sizeof want, plus ? "%+*ld" : "%*ld", width, static_cast<long>(v));
+        text_out out(got, sizeof got);
+        out.put("[");
+        out.number(v, width, plus);
+        out.put("]");
+        ASSERT_EQ(std::string(got), "[" + std::string(want) + "]") << v << " width " << width;
+      }
+  char tiny[6];
+  text_out cut(tiny, sizeof tiny);
+  cut.put("avg(");
+  cut.number(12345, 3);
+  EXPECT_STREQ(tiny, "avg(1") << "cut at the buffer's end, terminated";
 }
 
 } // namespace
