@@ -152,15 +152,12 @@ static void line_in_area(int x1, int y1, int x2, int y2, uint8_t color, uint16_t
   for (unsigned i = 0;; i++) {
     if (SOLID || (pattern & (1u << (i & 15)))) *p = color;
     if (left-- == 0) break;
+    // The two steps of Bresenham without a branch: the error's pattern along a slanting line
+    // is too irregular to guess.
     int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      p += sx;
-    }
-    if (e2 <= dx) {
-      err += dx;
-      p += sy;
-    }
+    int step_x = -static_cast<int>(e2 >= dy), step_y = -static_cast<int>(e2 <= dx);
+    err += (dy & step_x) + (dx & step_y);
+    p += (sx & step_x) + (sy & step_y);
   }
 }
 
