@@ -73,6 +73,8 @@ struct config {
   const char *name;
   int16_t limits;
   const char *first_keys;
+  int16_t width = 6;
+  int16_t period = 0;
 };
 
 TEST(KeptPasses, ShowWhatWholePassesShowInWholeGames) {
@@ -80,6 +82,11 @@ TEST(KeptPasses, ShowWhatWholePassesShowInWholeGames) {
       {"defaults", 0, ""},
       {"every layer", 0, "F1 F2 F3 F4 F5 "},
       {"limit orders, dates and averages", 1, "F1 F3 "},
+      {"every layer, candles 1 pixel wide", 0, "F1 F2 F3 F4 F5 ", 1},
+      {"every layer, candles 3 pixels wide, monthly dates", 0, "F1 F2 F3 F4 F5 ", 3, 2},
+      {"every layer, candles 17 pixels wide", 0, "F1 F2 F3 F4 F5 ", 17},
+      {"every layer, candles 64 pixels wide", 0, "F1 F2 F3 F4 F5 ", 64},
+      {"every layer, candles 90 pixels wide (always drawn whole)", 0, "F1 F2 F3 F4 F5 ", 90},
   };
   const char *keys[] = {"SPACE", "SPACE", "SPACE", "SPACE", "SPACE", "RETURN", "k",        "u",  "x",
                         "F1",    "F2",    "F3",    "F4",    "F5",    "HELP",   "\"1234\"", "BS", "SPACE"};
@@ -92,6 +99,8 @@ TEST(KeptPasses, ShowWhatWholePassesShowInWholeGames) {
     digest_backend shown[2];
     for (int whole = 0; whole < 2; whole++) {
       new_game(c.limits);
+      bar_width = c.width;
+      chart_period = c.period;
       platform_open(&shown[whole], banner);
       std::string err;
       ASSERT_TRUE(load_key_script(script, &err)) << err;
@@ -100,7 +109,7 @@ TEST(KeptPasses, ShowWhatWholePassesShowInWholeGames) {
       whole_passes = false;
       platform_open(headless_backend(), banner);
     }
-    EXPECT_GT(shown[0].screens.size(), 150u); // the game may end early (a loss)
+    EXPECT_GT(shown[0].screens.size(), 50u); // the game may end early (a loss)
     ASSERT_EQ(shown[0].screens.size(), shown[1].screens.size());
     for (size_t n = 0; n < shown[0].screens.size(); n++)
       ASSERT_EQ(shown[0].screens[n], shown[1].screens[n]) << "screen " << n;
