@@ -82,6 +82,7 @@ void chart_fixture::SetUp() {
     t_idx[i] = 0;
   }
   bar_count = 0;
+  bars_changed();
   start_pos = cur_pos = 0;
   reset_settings();
   show_date = show_price = show_avg = show_rci = show_data = 0;
