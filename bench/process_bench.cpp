@@ -25,11 +25,21 @@ long run_game(const std::vector<std::string> &words) {
   std::string out_dir = bench::scratch_dir();
   out_dir.insert(0, 1, '$'); // the log's prefix ($DIR/)
   out_dir += '/';
-  std::vector<std::string> all = {bench::game_binary(), "--headless", "--clock=1", out_dir};
+  // --no-results: the game as a bot plays it, and as it was timed before the results screen came
+  std::vector<std::string> all = {bench::game_binary(), "--headless", "--no-results", "--clock=1", out_dir};
   all.insert(all.end(), words.begin(), words.end());
   std::vector<char *> argv;
   for (std::string &w : all) argv.push_back(w.data());
   argv.push_back(nullptr);
+
+  // The history goes to the scratch directory too, and is removed after each run like the log:
+  // a growing history would be read by every results screen.
+  std::vector<std::string> env_words = {"XDG_DATA_HOME=" + bench::scratch_dir()};
+  for (char **e = environ; *e; e++)
+    if (std::string(*e).rfind("XDG_DATA_HOME=", 0) != 0) env_words.push_back(*e);
+  std::vector<char *> envp;
+  for (std::string &w : env_words) envp.push_back(w.data());
+  envp.push_back(nullptr);
 
   posix_spawn_file_actions_t acts;
   posix_spawn_file_actions_init(&acts);
@@ -38,7 +48,7 @@ long run_game(const std::vector<std::string> &words) {
   posix_spawn_file_actions_addopen(&acts, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addchdir_np(&acts, bench::sample_dir().c_str());
   pid_t pid;
-  int rc = posix_spawn(&pid, argv[0], &acts, nullptr, argv.data(), environ);
+  int rc = posix_spawn(&pid, argv[0], &acts, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&acts);
   if (rc != 0) throw std::runtime_error("bench: can't start " + all[0]);
   int status = 0;
@@ -46,8 +56,9 @@ long run_game(const std::vector<std::string> &words) {
   wait4(pid, &status, 0, &use);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("bench: the game failed");
 
-  // The trade log (named by the stock's code) would grow from run to run.
+  // The trade log (named by the stock's code) and the history would grow from run to run.
   std::string dir = bench::scratch_dir();
+  unlink((dir + "/travekon/history.csv").c_str());
   if (DIR *d = opendir(dir.c_str())) {
     while (dirent *e = readdir(d)) {
       std::string n = e->d_name;

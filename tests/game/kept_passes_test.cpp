@@ -29,7 +29,9 @@ struct digest_backend : backend {
   std::vector<uint64_t> screens;
   bool open(const char *, std::string *) override { return true; }
   void close() override {}
-  uint16_t wait_key() override { return KEY_ESC; }
+  void shut() override {}
+  uint16_t wait_key(bool) override { return KEY_ESC; }
+  void present() override {}
   void show() override {
     uint64_t h = 14695981039346656037ull;
     for (int y = 0; y < SCREEN_H; y++)
