@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 
 using namespace chart_test;
 

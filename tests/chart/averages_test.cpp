@@ -4,7 +4,7 @@
 #include <limits>
 #include <random>
 
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 
 using namespace chart_test;
 
@@ -22,12 +22,6 @@ protected:
     price_hi = 1240;
   }
 };
-
-void fill_screen(int colour) {
-  setviewport(0, 0, 639, 399, 0);
-  setfillstyle(FILL_SOLID, colour);
-  bar(0, 0, 639, 399);
-}
 
 struct value_case {
   std::vector<int32_t> closes;

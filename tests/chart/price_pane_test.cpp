@@ -2,7 +2,7 @@
 #include <random>
 #include <set>
 
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 #include "support/real_calendar.h"
 
 using namespace chart_test;
