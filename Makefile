@@ -59,7 +59,7 @@ web-play: web
 bench: deps
 	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAVEKON_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build build-bench -j $(JOBS)
-	build-bench/bench/chart_bench
+	build-bench/bench/travekon_bench
 
 # Every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600).
 fuzz: deps

@@ -1,6 +1,5 @@
 // The moving-average lines over the candles and their label boxes.
 #include <cstdio>
-#include <cstdlib>
 
 #include "chart/chart.h"
 #include "market/market.h"
@@ -21,8 +20,16 @@ void fill_averages(float *avg_buf, int16_t n) {
   }
 }
 
+indicator_lines avg_lines;
+
 void draw_averages() {
-  float *avg_buf = static_cast<float *>(area_alloc(bar_count, sizeof(float)));
+  // avg_buf holds every line: worked out on the first pass that shows them on these bars.
+  float *avg_buf = kept_lines(avg_lines, avg_days, avg_count);
+  if (avg_buf == nullptr) {
+    avg_buf = new_lines(avg_lines, avg_days, avg_count);
+    if (avg_buf != nullptr)
+      for (int k = 0; k < avg_count; k++) fill_averages(avg_buf + k * bar_count, avg_days[k]);
+  }
   setviewport(0, 0, 639, 399, 0);
   setviewport(40, 30, 629, 270, 0);
   setlinestyle(LINE_USER, 0x5555, 1);
@@ -30,21 +37,25 @@ void draw_averages() {
     setfillstyle(FILL_SOLID, 0);
     return;
   }
+  const int16_t *rows = kept_rows(avg_lines, price_lo, price_hi, price_to_y);
   for (int k = 0; k < avg_count; k++) {
     int16_t n = avg_days[k];
+    const float *line_k = avg_buf + k * bar_count;
+    const int16_t *rows_k = rows + k * bar_count; // price_to_y of line_k at this scale
     setcolor(k + 2);
-    fill_averages(avg_buf, n);
 
-    moveto(0, price_to_y(avg_buf[start_pos]));
-    for (int i = start_pos + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, price_to_y(avg_buf[i]));
+    moveto(0, rows_k[start_pos]);
+    polyline_on(rows_k, start_pos + 1);
 
     setfillstyle(FILL_SOLID, 0);
     bar(550, 200 + 20 * k, 593, 220 + 20 * k);
     char text[64];
-    std::snprintf(text, sizeof text, "avg(%3d)", n);
+    text_out name(text, sizeof text); // "avg(%3d)"
+    name.put("avg(");
+    name.number(n, 3);
+    name.put(")");
     outtextxy(550, 200 + 20 * k, text);
-    std::snprintf(text, sizeof text, "%6.1f", static_cast<double>(avg_buf[cur_pos - 1]));
+    tenths_label(text, sizeof text, line_k[cur_pos - 1]);
     outtextxy(550, 210 + 20 * k, text);
   }
-  std::free(avg_buf);
 }

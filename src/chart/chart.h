@@ -1,7 +1,12 @@
 // Chart display: the scale and price pane, the volume pane and data line, the indicators.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
+
+#include "market/market.h"
+#include "settings/settings.h"
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
 extern int32_t price_hi, price_lo, vol_hi;
@@ -11,16 +16,105 @@ void set_scale();
 int16_t price_to_y(float price);
 void draw_price_pane();
 
-// A pane row from its exact value: truncated toward zero, held to the 16-bit range (a line to
-// a point far outside the pane then runs off the screen); not-a-number gives row 0.
-int16_t truncate_row(long double y);
+// A pane row from its exact value (float or extended precision): truncated toward zero, held
+// to the 16-bit range (a line to a point far outside the pane then runs off the screen);
+// not-a-number gives row 0.
+template <typename real>
+int16_t truncate_row(real y) {
+  if (std::isnan(y)) return 0;
+  if (y <= INT16_MIN) return INT16_MIN;
+  if (y >= INT16_MAX) return INT16_MAX;
+  return static_cast<int16_t>(std::trunc(y));
+}
+// span - (x - base) x span / range in extended precision, in that order, as a row (truncate_row):
+// the rows of price_to_y and vol_to_y.
+int16_t scaled_row(float x, int32_t base, int64_t range, int span);
 
 // ---- volume pane and data line (volume_pane.cpp) ------------------------------------------
 int16_t vol_to_y(float v);
 void draw_volume_pane();
 void draw_data_line();
 
+// ---- indicator lines kept for the game (indicator_lines.cpp) -------------------------------
+// One area of count lines of bar_count values, line k from k x bar_count on, with the periods
+// and the bars (bar_serial) they were worked out for; beside them the lines' pane rows at one
+// scale.
+// Rows of bars kept at one scale: the bars from .. to - 1 of the bars of serial have theirs
+// worked out for the scale lo .. hi.
+struct bar_rows {
+  uint32_t serial;
+  int32_t lo, hi;
+  int16_t from, to;
+};
+// Works out (work(a, b) for bars a .. b - 1) the rows of the bars on the chart not yet kept at
+// this scale; a new scale or new bars start afresh.
+template <typename piece>
+void keep_bar_rows(bar_rows &kept, int32_t lo, int32_t hi, piece work);
+
+struct indicator_lines {
+  float *values;
+  int16_t *rows;
+  uint32_t serial;
+  int16_t bars, count;
+  int16_t days[5];
+  int16_t from, to; // bars whose values are worked out (the averages: all)
+  bar_rows rows_kept;
+};
+// The kept lines when they were worked out for these periods and the present bars; else
+// nullptr (stale lines are released).
+float *kept_lines(indicator_lines &kept, const int16_t *days, int16_t count);
+// A fresh zero-filled area for these periods (at most five), kept from now on; nullptr when it
+// cannot be had.
+float *new_lines(indicator_lines &kept, const int16_t *days, int16_t count);
+void release_lines(indicator_lines &kept);
+// The rows of the kept lines for the bars on the chart at the scale lo .. hi, worked out with
+// to_row where they are not yet: a row of a value stays the same until the scale changes.
+const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t (*to_row)(float));
+// From the current position (at bar from - 1, the moveto before), lineto the rows of the bars
+// from .. cur_pos - 1 at their candles' x; pieces that cannot reach the screen in this pass
+// only move the position.
+void polyline_on(const int16_t *rows, int from);
+
+// ---- the figures of the chart's texts (label_text.cpp) ------------------------------------
+// The label of an indicator's value: "%6.1f" of v, as printf writes it, without printf's cost.
+void tenths_label(char *out, size_t size, float v);
+// A text built into a buffer of size bytes (at least 1), always terminated, cut at its end.
+struct text_out {
+  char *p, *end;
+  text_out(char *buf, size_t size) : p(buf), end(buf + size) { *p = '\0'; }
+  void put(const char *text);
+  // As "%*ld" with the width, or "%+*ld" with plus: right-aligned, '-' or '+' before the digits.
+  void number(int64_t v, int width = 0, bool plus = false);
+};
+
+// Grows the stretch of bars from .. to - 1 to cover need_from .. need_to - 1, and ahead bars
+// further when it grows at the end (at most to bar_count); fill(a, b) works out each piece
+// a .. b - 1 that was missing.
+template <typename piece>
+void extend_stretch(int16_t &from, int16_t &to, int need_from, int need_to, int ahead, int last, piece fill) {
+  if (need_from >= need_to) return;
+  if (need_from < from) {
+    fill(need_from, from);
+    from = static_cast<int16_t>(need_from);
+  }
+  if (need_to > to) {
+    int new_to = need_to + ahead < last ? need_to + ahead : last;
+    fill(to, new_to);
+    to = static_cast<int16_t>(new_to);
+  }
+}
+
+template <typename piece>
+void keep_bar_rows(bar_rows &kept, int32_t lo, int32_t hi, piece work) {
+  if (kept.serial != bar_serial || kept.lo != lo || kept.hi != hi || kept.from == kept.to) {
+    kept = bar_rows{bar_serial, lo, hi, start_pos, start_pos};
+  }
+  extend_stretch(kept.from, kept.to, start_pos, cur_pos, 0, bar_count, work);
+}
+
 // ---- moving averages (averages.cpp) -------------------------------------------------------
+// The lines of every period of avg_days, worked out when the layer is first drawn on these bars.
+extern indicator_lines avg_lines;
 void draw_averages();
 // avg_buf (bar_count entries) gets the line of period n: the mean of the n closes ending at
 // each bar, 0 before the first full window.
@@ -31,7 +125,20 @@ extern float *idx; // MAXDATA values: the RCI series of the line being drawn (ca
 
 // idx for the run; "error : can't alloc [idx] area." and exit code 1.
 void alloc_rci_area();
+// Releases idx and the kept lines of both indicators.
 void free_rci_area();
+// The RCI lines of every period of rci_days, worked out for the bars on the chart when the
+// layer is first drawn on these bars, and extended as the chart moves on.
+extern indicator_lines rci_lines;
 void calc_rci(int16_t n);
 int16_t rci_to_y(float v);
 void draw_rci();
+
+// ---- passes kept to where the chart changes (chart_pass.cpp) ------------------------------
+// Around one pass of the game loop, after its rescale test: a pass that follows a complete one
+// with the same scale, window, layers and periods, and at most one bar more, draws only where
+// the picture can differ from the one on the screen; any other draws everything, and so does
+// one told whole (a key is read halfway through it, with the screen as it is then).
+void begin_chart_pass(bool whole);
+void end_chart_pass(bool complete); // complete: every part of the pass was drawn
+extern bool whole_passes;           // tests: every pass draws everything

@@ -1,4 +1,5 @@
 // The chart's scale and the price pane: banner, layer line, frame, grids, candles.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +44,14 @@ void date_label(int32_t value, bool monthly, char *text, size_t size) {
     std::snprintf(text, size, "%02ld%02ld", static_cast<long>(yy % 100), static_cast<long>(value % 100));
 }
 
+// Whether a label of at most chars characters at (x, y), in the chart's text style, can paint
+// anything in this pass: a glyph of size 4 is at most 9 pixels wide and stands on rows -1 to 9
+// from the text's top, so the box around it is ample. A pass kept elsewhere leaves out the
+// formatting too.
+bool label_reaches(int x, int y, int chars) {
+  return drawing_reaches(x - 8, y - 20, x + 10 * chars + 8, y + 30);
+}
+
 void draw_date_grid() {
   setcolor(7);
   setlinestyle(LINE_USER, 0x1111, 1);
@@ -53,9 +62,11 @@ void draw_date_grid() {
     int32_t value = monthly ? date[i] / 10000 : date[i] / 100;
     if (value == ref) continue;
     if (!monthly && value % 2 != 0) continue; // odd months leave the reference where it was
-    char text[16];
-    date_label(value, monthly, text, sizeof text);
-    outtextxy(x - 11, 252, text);
+    if (label_reaches(x - 11, 252, 11)) {
+      char text[16];
+      date_label(value, monthly, text, sizeof text);
+      outtextxy(x - 11, 252, text);
+    }
     line(x, -10, x, 250);
     ref = value;
   }
@@ -78,24 +89,39 @@ void draw_price_grid() {
     if (y - price_to_y(level_price(static_cast<int16_t>(e + 1))) < 10) continue;
     int32_t label = static_cast<int32_t>(e) * price_step;
     if (price_hi > 10000) label /= 10;
-    char text[16];
-    std::snprintf(text, sizeof text, "%5ld", static_cast<long>(label));
-    outtextxy(-42, y - 6, text);
+    if (label_reaches(-42, y - 6, 11)) {
+      char text[16];
+      text_out(text, sizeof text).number(label, 5); // "%5ld"
+      outtextxy(-42, y - 6, text);
+    }
     line(-5, y, 605, y);
   }
 }
 
+// The rows of each candle's open, close, high and low at the present scale, kept until it changes.
+int16_t candle_rows[MAXDATA][4];
+bar_rows candle_rows_kept;
+
 void draw_candles() {
   setlinestyle(LINE_SOLID, 0, 1);
+  keep_bar_rows(candle_rows_kept, price_lo, price_hi, [](int a, int b) {
+    for (int i = a; i < b; i++) {
+      const int32_t prices[4] = {op[i], cp[i], hp[i], lp[i]};
+      for (int k = 0; k < 4; k++) candle_rows[i][k] = price_to_y(static_cast<float>(prices[k]));
+    }
+  });
   int body_half = (bar_width - 1) / 2;
   for (int i = start_pos; i < cur_pos; i++) {
     int x = (i - start_pos) * bar_width;
     int colour = op[i] <= cp[i] ? 4 : 3;
     setcolor(colour);
     setfillstyle(FILL_SOLID, colour);
-    bar(x - body_half, price_to_y(static_cast<float>(op[i])), x + body_half,
-        price_to_y(static_cast<float>(cp[i])));
-    line(x, price_to_y(static_cast<float>(hp[i])), x, price_to_y(static_cast<float>(lp[i])));
+    const int16_t *rows = candle_rows[i];
+    int16_t open_y = rows[0], close_y = rows[1], high_y = rows[2], low_y = rows[3];
+    int top = std::min({open_y, close_y, high_y, low_y}), bottom = std::max({open_y, close_y, high_y, low_y});
+    if (!drawing_reaches(x - body_half, top, x + body_half, bottom)) continue; // a pass kept elsewhere
+    bar(x - body_half, open_y, x + body_half, close_y);
+    line(x, high_y, x, low_y);
   }
 }
 
@@ -122,18 +148,22 @@ void set_scale() {
   cleardevice();
 }
 
-int16_t truncate_row(long double y) {
-  if (std::isnan(y)) return 0;
-  if (y <= INT16_MIN) return INT16_MIN;
-  if (y >= INT16_MAX) return INT16_MAX;
-  return static_cast<int16_t>(std::trunc(y));
+int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
+  // For a whole x the quotient is exact in whole numbers: the true value lies at least
+  // 1 / range from any whole number it is not, far more than extended precision can be off
+  // by, so it truncates the same. Whole arithmetic spares the slow extended division.
+  if (range > 0 && x == std::trunc(x) && std::fabs(x) <= 2147483648.0f) {
+    int64_t num = span * range - span * (static_cast<int64_t>(x) - base);
+    int64_t row = num / range; // truncated toward zero
+    return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
+  }
+  long double y = span - (static_cast<long double>(x) - base) * span / static_cast<long double>(range);
+  return truncate_row(y);
 }
 
 int16_t price_to_y(float price) {
   if (price == 0) return 0; // a missing value sits on the top edge
-  long double x = price;
-  long double y = 240.0L - (x - price_lo) * 240.0L / (static_cast<long double>(price_hi) - price_lo);
-  return truncate_row(y);
+  return scaled_row(price, price_lo, static_cast<int64_t>(price_hi) - price_lo, 240);
 }
 
 void draw_price_pane() {

@@ -9,9 +9,16 @@
 int16_t vol_to_y(float v) {
   // Without a positive top of the scale every bar stands as a one-row bar on the bottom edge.
   if (vol_hi <= 0) return 70;
-  long double y = 70.0L - static_cast<long double>(v) * 70.0L / vol_hi;
-  return truncate_row(y);
+  return scaled_row(v, 0, vol_hi, 70);
 }
+
+namespace {
+
+// The row of each volume bar's top at the present top of the scale, kept until it changes.
+int16_t volume_rows[MAXDATA];
+bar_rows volume_rows_kept;
+
+} // namespace
 
 void draw_volume_pane() {
   setviewport(0, 0, 639, 399, 0);
@@ -21,10 +28,14 @@ void draw_volume_pane() {
 
   setviewport(40, 310, 629, 375, 0);
   setfillstyle(FILL_SOLID, 15);
+  keep_bar_rows(volume_rows_kept, 0, vol_hi, [](int a, int b) {
+    for (int i = a; i < b; i++) volume_rows[i] = vol_to_y(static_cast<float>(vol[i]));
+  });
   int body_half = (bar_width - 1) / 2;
   for (int i = start_pos; i < cur_pos; i++) {
     int x = (i - start_pos) * bar_width;
-    bar(x - body_half, 70, x + body_half, vol_to_y(static_cast<float>(vol[i])));
+    int16_t top = volume_rows[i];
+    if (drawing_reaches(x - body_half, 70, x + body_half, top)) bar(x - body_half, 70, x + body_half, top);
   }
 }
 
@@ -38,9 +49,19 @@ void draw_data_line() {
   int j = cur_pos - 1;
   int32_t change = static_cast<int32_t>(static_cast<int64_t>(cp[j]) - cp[j - 1]);
   char text[128];
-  std::snprintf(text, sizeof text, "%5ld %5ld %5ld  [ %ld ] %5ld (%+4ld)", static_cast<long>(op[j]),
-                static_cast<long>(hp[j]), static_cast<long>(lp[j]), static_cast<long>(cp[j]),
-                static_cast<long>(vol[j]), static_cast<long>(change));
+  text_out line(text, sizeof text); // "%5ld %5ld %5ld  [ %ld ] %5ld (%+4ld)"
+  line.number(op[j], 5);
+  line.put(" ");
+  line.number(hp[j], 5);
+  line.put(" ");
+  line.number(lp[j], 5);
+  line.put("  [ ");
+  line.number(cp[j]);
+  line.put(" ] ");
+  line.number(vol[j], 5);
+  line.put(" (");
+  line.number(change, 4, true);
+  line.put(")");
   settextstyle(FONT_SMALL, TEXT_HORIZ, 5);
   outtextxy(10, 384, text);
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);

@@ -65,6 +65,10 @@ extern uint16_t key_code;
 extern char view_cmd[64];
 
 void play_game();
+// One pass of the game loop, for the benchmarks: act on the key (false when it ends the game),
+// then redraw, order step, end test, status line and layers (false when the end test ends it).
+bool do_command(uint16_t code);
+bool draw_pass();
 // start_pos for a history of count bars at candle width width, r a draw of random_number().
 int16_t window_start(int16_t count, int16_t width, int r);
 

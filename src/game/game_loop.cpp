@@ -80,7 +80,8 @@ bool step_bar() {
   return true;
 }
 
-// False when the key ends the game.
+} // namespace
+
 bool do_command(uint16_t code) {
   switch (key_command(code)) {
   case STEP: return step_bar();
@@ -113,6 +114,8 @@ bool do_command(uint16_t code) {
   return true;
 }
 
+namespace {
+
 void status_line() {
   console_printf("\e[1;5H%60s", "");
   console_printf("\e[1;5H");
@@ -122,11 +125,14 @@ void status_line() {
   if (show_name != 0) console_printf("\e[1;60H[%4ld] %-12s", (long)stock_code, stock_name);
 }
 
-// One pass after the command: redraw, order step, end test, status line, layers.
-// False when the end test ends the game.
+} // namespace
+
 bool draw_pass() {
   int16_t j = int16_t(cur_pos - 1);
   if (lp[j] < price_lo || hp[j] > price_hi || vol[j] > vol_hi) set_scale();
+  // An order, or the ex-rights notice, waits for a key halfway through the pass: the screen
+  // shown then must be the panes redrawn whole.
+  begin_chart_pass(order_side != 0 || ex_rights_check() == 1);
   draw_price_pane();
   draw_volume_pane();
   order_step();
@@ -134,13 +140,19 @@ bool draw_pass() {
   step_eval[cur_pos - first_pos] = valuation; // the results' record: the pass shows nothing of it
   setviewport(0, 0, 639, 399, 0);
   // After an order this is still the valuation of the pass before: the order step does not revalue.
-  if (valuation < max_loss || valuation > target_profit) return false;
+  if (valuation < max_loss || valuation > target_profit) {
+    end_chart_pass(false);
+    return false;
+  }
   status_line();
   if (layer_on(show_avg)) draw_averages();
   if (layer_on(show_rci)) draw_rci();
   draw_data_line();
+  end_chart_pass(true);
   return true;
 }
+
+namespace {
 
 void end_game() {
   settle_all();

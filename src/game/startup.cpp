@@ -81,8 +81,10 @@ void choose_stock(const code_pool &pool) {
   int64_t k = static_cast<int64_t>(codes.size());
   std::set<int32_t> drawable, short_codes;
   int16_t most = 0;
-  for (int64_t r = 0; r < 32768 && static_cast<int64_t>(drawable.size()) < k; r++)
-    drawable.insert(codes[static_cast<size_t>(r * k / 32768)]);
+  if (k <= 32768) // every index is some draw's
+    drawable.insert(codes.begin(), codes.end());
+  else
+    for (int64_t r = 0; r < 32768; r++) drawable.insert(codes[static_cast<size_t>(r * k / 32768)]);
   auto try_code = [&](int32_t code) {
     stock_code = code;
     load_stock(stock_code, chart_period);

@@ -7,6 +7,9 @@
 
 int32_t *date, *op, *hp, *lp, *cp, *vol;
 int16_t bar_count;
+uint32_t bar_serial;
+
+void bars_changed() { bar_serial++; }
 
 void alloc_chart_area() {
   date = alloc_series("date");
@@ -15,6 +18,7 @@ void alloc_chart_area() {
   lp = alloc_series("lp");
   cp = alloc_series("cp");
   vol = alloc_series("vol");
+  bars_changed();
 }
 
 void free_chart_area() {
@@ -25,6 +29,7 @@ void free_chart_area() {
   free(op);
   free(date);
   vol = cp = lp = hp = op = date = nullptr;
+  bars_changed();
 }
 
 static void daily_bars(int32_t days) {
@@ -87,4 +92,5 @@ void make_bars(int16_t period) {
     daily_bars(days);
   else if (period == 1 || period == 2)
     grouped_bars(period, days);
+  bars_changed();
 }

@@ -42,6 +42,11 @@ extern int16_t bar_count;
 void alloc_chart_area();
 void free_chart_area();
 void make_bars(int16_t period);
+// Counts every change of the display series (new areas, make_bars, and whoever else rewrites
+// bars, such as a test, through bars_changed): what was worked out from the bars at another
+// count is stale.
+extern uint32_t bar_serial;
+void bars_changed();
 
 // ---- zero-filled areas (area.cpp) -----------------------------------------------------------
 // calloc of count x size bytes; nullptr when it fails or when count or size is 0 or less.

@@ -180,8 +180,24 @@ static void stdout_bytes(const char *bytes, size_t n) {
 void console_write(const char *bytes, size_t n) {
   if (!bytes) return;
   bool open = graphics_is_open;
-  if (!open) stdout_bytes(bytes, n);
-  for (size_t i = 0; i < n; i++) plane_byte(static_cast<uint8_t>(bytes[i]), open);
+  if (!open) stdout_bytes(bytes, n); // the text screen goes on too, silent: stdout beeps already
+  for (size_t i = 0; i < n;) {
+    uint8_t b = static_cast<uint8_t>(bytes[i]);
+    // A run of plain ASCII characters within the row goes straight onto the plane, each as
+    // plane_byte would put it (the status line is mostly blanks and figures).
+    if (esc == ESC_NONE && pending_lead < 0 && b >= 0x20 && b < 0x7F && cur_col < TEXT_COLS) {
+      uint8_t *cells = text_cells[cur_row];
+      do {
+        break_pair(cur_row, cur_col);
+        cells[cur_col++] = b;
+        if (++i == n) break;
+        b = static_cast<uint8_t>(bytes[i]);
+      } while (b >= 0x20 && b < 0x7F && cur_col < TEXT_COLS);
+      continue;
+    }
+    plane_byte(b, open);
+    i++;
+  }
 }
 
 void console_printf(const char *fmt, ...) {

@@ -26,39 +26,174 @@ void reset_drawing_state() {
   text_size_now = 4;
 }
 
-static inline void plot(int x, int y, uint8_t color) {
-  if (x >= 0 && x < SCREEN_W && y >= 0 && y < SCREEN_H) gfx_plane[y][x] = color;
+paint_box paint_area = SCREEN_BOX;
+
+// The pass of the moment: the boxes it is kept to (none: everywhere), and the count of
+// changes to the screen made outside passes.
+static paint_box pass_boxes[MAX_PASS_BOXES];
+static int pass_box_count;
+static bool pass_is_open;
+static uint32_t changes;
+
+void pass_open(const int (*boxes)[4], int count) {
+  pass_is_open = true;
+  pass_box_count = 0;
+  for (int b = 0; b < count && b < MAX_PASS_BOXES; b++) {
+    paint_box k{std::max(boxes[b][0], 0), std::max(boxes[b][1], 0), std::min(boxes[b][2], SCREEN_W - 1),
+                std::min(boxes[b][3], SCREEN_H - 1)};
+    if (k.left <= k.right && k.top <= k.bottom) pass_boxes[pass_box_count++] = k;
+  }
+  // Boxes that all lie off the screen leave nothing to draw: one empty box says so.
+  if (count > 0 && pass_box_count == 0) pass_boxes[pass_box_count++] = paint_box{0, 0, -1, -1};
 }
 
-// Bresenham from the first point to the second, both drawn; pattern bit i (from bit 0, over
-// again every 16 pixels) decides the i-th pixel, whether or not it falls on the screen.
+void pass_close() {
+  pass_is_open = false;
+  pass_box_count = 0;
+}
+
+uint32_t screen_changes() { return changes; }
+
+int reach_boxes(int (*boxes)[4]) {
+  for (int k = 0; k < pass_box_count; k++) {
+    const paint_box &b = pass_boxes[k];
+    boxes[k][0] = b.left - st.vp_left, boxes[k][1] = b.top - st.vp_top;
+    boxes[k][2] = b.right - st.vp_left, boxes[k][3] = b.bottom - st.vp_top;
+  }
+  return pass_box_count;
+}
+
+bool drawing_reaches(int x1, int y1, int x2, int y2) {
+  if (pass_box_count == 0) return true;
+  int l = st.vp_left + std::min(c16(x1), c16(x2)), r = st.vp_left + std::max(c16(x1), c16(x2));
+  int t = st.vp_top + std::min(c16(y1), c16(y2)), b = st.vp_top + std::max(c16(y1), c16(y2));
+  for (int k = 0; k < pass_box_count; k++) {
+    const paint_box &box = pass_boxes[k];
+    if (r >= box.left && l <= box.right && b >= box.top && t <= box.bottom) return true;
+  }
+  return false;
+}
+
+void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
+  if (!pass_is_open) changes++;
+  if (pass_box_count == 0) {
+    draw(what);
+    return;
+  }
+  for (int b = 0; b < pass_box_count; b++) {
+    const paint_box &k = pass_boxes[b];
+    if (extent.right < k.left || extent.left > k.right || extent.bottom < k.top || extent.top > k.bottom)
+      continue; // nothing of it in this box
+    paint_area = k;
+    draw(what);
+  }
+  paint_area = SCREEN_BOX;
+}
+
+static inline void plot(int x, int y, uint8_t color) {
+  if (paint_area.holds(x, y)) gfx_plane[y][x] = color;
+}
+
 void plot_line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
-  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
-  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
-  int err = dx + dy;
-  unsigned i = 0;
-  for (;;) {
-    if (pattern & (1u << (i & 15))) plot(x1, y1, color);
-    i++;
-    if (x1 == x2 && y1 == y2) break;
-    int e2 = 2 * err;
-    if (e2 >= dy) {
-      err += dy;
-      x1 += sx;
+  bresenham(x1, y1, x2, y2, [&](int x, int y, unsigned i) {
+    if (pattern & (1u << (i & 15))) plot(x, y, color);
+  });
+}
+
+// A row (vertical false) or a column of the screen at fixed, from a1 to a2 along it: point i
+// is at a1 + i * step, and only those inside the paint area are written.
+static void straight_line(bool vertical, int fixed, int a1, int a2, uint8_t color, uint16_t pattern) {
+  const paint_box &pa = paint_area;
+  int across_lo = vertical ? pa.left : pa.top, across_hi = vertical ? pa.right : pa.bottom;
+  int along_lo = vertical ? pa.top : pa.left, along_hi = vertical ? pa.bottom : pa.right;
+  if (fixed < across_lo || fixed > across_hi) return;
+  int step = a1 <= a2 ? 1 : -1;
+  int last = a1 <= a2 ? a2 - a1 : a1 - a2;
+  int lo = step > 0 ? std::max(0, along_lo - a1) : std::max(0, a1 - along_hi);
+  int hi = step > 0 ? std::min(last, along_hi - a1) : std::min(last, a1 - along_lo);
+  if (lo > hi) return;
+  // Points lo .. hi lie in the area: from the one at lo on, stride pixels apart.
+  int stride = (vertical ? SCREEN_W : 1) * step;
+  uint8_t *p = vertical ? &gfx_plane[a1 + step * lo][fixed] : &gfx_plane[fixed][a1 + step * lo];
+  if (pattern == 0xFFFF) {
+    if (!vertical) {
+      fill_run(step > 0 ? p : p - (hi - lo), hi - lo + 1, color);
+      return;
     }
-    if (e2 <= dx) {
-      err += dx;
-      y1 += sy;
+    for (int i = lo; i < hi; i++, p += stride) *p = color;
+    *p = color; // the last, without a step past it
+    return;
+  }
+  // Only the points whose pattern bit is set: for each of the set bits b, the points
+  // i = b, b + 16, b + 32, ... from the first such point at or after lo.
+  for (int b = 0; b < 16; b++) {
+    if (!(pattern & (1u << b))) continue;
+    int i = lo + ((b - lo) & 15);
+    if (i > hi) continue;
+    uint8_t *q = p + (i - lo) * stride;
+    for (;;) {
+      *q = color;
+      if (i + 16 > hi) break; // no step past the last point
+      i += 16;
+      q += 16 * stride;
     }
   }
 }
 
+// Bresenham as plot_line_abs, for a line wholly inside the paint area: no test of its edges,
+// and the pixel reached by steps along the rows and columns.
+template <bool SOLID>
+static void line_in_area(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
+  uint8_t *p = &gfx_plane[y1][x1];
+  int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+  int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? SCREEN_W : -SCREEN_W;
+  int err = dx + dy;
+  int left = dx > -dy ? dx : -dy; // points after the first
+  for (unsigned i = 0;; i++) {
+    if (SOLID || (pattern & (1u << (i & 15)))) *p = color;
+    if (left-- == 0) break;
+    // The two steps of Bresenham without a branch: the error's pattern along a slanting line
+    // is too irregular to guess.
+    int e2 = 2 * err;
+    int step_x = -static_cast<int>(e2 >= dy), step_y = -static_cast<int>(e2 <= dx);
+    err += (dy & step_x) + (dx & step_y);
+    p += (sx & step_x) + (sy & step_y);
+  }
+}
+
+void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
+  if (y1 == y2)
+    straight_line(false, y1, x1, x2, color, pattern);
+  else if (x1 == x2)
+    straight_line(true, x1, y1, y2, color, pattern);
+  else if (std::max(x1, x2) < paint_area.left || std::min(x1, x2) > paint_area.right ||
+           std::max(y1, y2) < paint_area.top || std::min(y1, y2) > paint_area.bottom)
+    return; // wholly outside
+  else if (paint_area.holds(std::min(x1, x2), std::min(y1, y2)) &&
+           paint_area.holds(std::max(x1, x2), std::max(y1, y2)))
+    pattern == 0xFFFF ? line_in_area<true>(x1, y1, x2, y2, color, pattern)
+                      : line_in_area<false>(x1, y1, x2, y2, color, pattern);
+  else
+    plot_line_abs(x1, y1, x2, y2, color, pattern);
+}
+
 static void draw_line(int x1, int y1, int x2, int y2) {
-  plot_line_abs(st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2),
-                st.color, st.line_pattern);
+  struct segment {
+    int x1, y1, x2, y2;
+  } seg{st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2)};
+  paint_box extent{std::min(seg.x1, seg.x2), std::min(seg.y1, seg.y2), std::max(seg.x1, seg.x2),
+                   std::max(seg.y1, seg.y2)};
+  in_each_box(
+      extent,
+      [](const void *p) {
+        const segment &s = *static_cast<const segment *>(p);
+        line_abs(s.x1, s.y1, s.x2, s.y2, st.color, st.line_pattern);
+      },
+      &seg);
 }
 
 void cleardevice() {
+  changes++;
   std::memset(gfx_plane, 0, sizeof gfx_plane);
   st.cur_x = st.cur_y = 0;
 }
@@ -85,14 +220,17 @@ void setfillstyle(int pattern, int color) {
 }
 
 void bar(int x1, int y1, int x2, int y2) {
-  int l = st.vp_left + std::min(c16(x1), c16(x2)), r = st.vp_left + std::max(c16(x1), c16(x2));
-  int t = st.vp_top + std::min(c16(y1), c16(y2)), b = st.vp_top + std::max(c16(y1), c16(y2));
-  l = std::max(l, 0);
-  t = std::max(t, 0);
-  r = std::min(r, SCREEN_W - 1);
-  b = std::min(b, SCREEN_H - 1);
-  for (int y = t; y <= b; y++)
-    for (int x = l; x <= r; x++) gfx_plane[y][x] = st.fill_color;
+  paint_box b{st.vp_left + std::min(c16(x1), c16(x2)), st.vp_top + std::min(c16(y1), c16(y2)),
+              st.vp_left + std::max(c16(x1), c16(x2)), st.vp_top + std::max(c16(y1), c16(y2))};
+  in_each_box(
+      b,
+      [](const void *p) {
+        const paint_box &box = *static_cast<const paint_box *>(p);
+        int l = std::max(box.left, paint_area.left), r = std::min(box.right, paint_area.right);
+        int t = std::max(box.top, paint_area.top), bottom = std::min(box.bottom, paint_area.bottom);
+        if (l <= r && t <= bottom) fill_rows(&gfx_plane[t][l], r - l + 1, bottom - t + 1, st.fill_color);
+      },
+      &b);
 }
 
 // Edges top, bottom, left, right, each with the pattern from its own start.

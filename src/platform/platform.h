@@ -71,6 +71,22 @@ void outtextxy(int x, int y, const char *text);           // stroked font, top-l
 void settextstyle(int font, int direction, int size);     // FONT_SMALL, TEXT_HORIZ, size 4 or 5
 int text_width(const char *text); // pixels outtextxy advances over text at the current size
 
+// A pass that redraws only where the picture can have changed: from pass_open to pass_close
+// every drawing operation paints only inside the given screen boxes (left, top, right, bottom,
+// both edges included; at most MAX_PASS_BOXES), and everywhere when none are given. Every
+// cleardevice, and every drawing outside a pass, moves screen_changes() on.
+constexpr int MAX_PASS_BOXES = 4;
+void pass_open(const int (*boxes)[4], int count);
+void pass_close();
+uint32_t screen_changes();
+// Whether drawing inside the rectangle (x1, y1)-(x2, y2) of the viewport can paint anything now:
+// false only inside a pass kept to boxes that the rectangle misses. A caller may then leave
+// out drawing that lies wholly inside it.
+bool drawing_reaches(int x1, int y1, int x2, int y2);
+// The same boxes in viewport coordinates, for a caller that tries many pieces; 0 when drawing
+// reaches everywhere.
+int reach_boxes(int (*boxes)[4]);
+
 uint8_t screen_pixel(int x, int y);      // colour number of the graphics plane; 0 outside
 std::string text_row(int row);           // text plane row 1..25 as Shift-JIS bytes, trailing blanks cut
 bool write_screenshot(const char *path); // composed screen, 640 x 400 paletted PNG (text = 15);

@@ -1,75 +1,346 @@
 // outtextxy: Hershey simplex strokes, scaled so that at size 4 a capital stands 7 pixels
 // (21 font units / 3) and a digit advances 6 pixels; size 5 is 5/4 of size 4.
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "hershey_font.h"
 #include "platform_internal.h"
 
 // v / d rounded half away from zero (d > 0)
 static int round_div(int v, int d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }
 
-// Font units times size, to pixels: across, 9/120 of a pixel per unit and size (a digit
-// advances 6 pixels at size 4), so the size-5 data line of five-digit figures stays inside
-// its erase box; down, 1/12 (a capital stands 7 pixels above the baseline at size 4).
-static int x_px(int units_times_size) { return round_div(units_times_size * 9, 120); }
-
+// Across, 9/120 of a pixel per font unit and size (a digit advances 6 pixels at size 4), so
+// the size-5 data line of five-digit figures stays inside its erase box; down, 1/12 (a capital
+// stands 7 pixels above the baseline at size 4). A glyph's place along the text is pen x size
+// x 9 in 1/120 of a pixel, pen counting font units from the left of the text.
+static int place_of(int pen, int size) { return pen * size * 9; }
+static int x_px(int place) { return round_div(place, 120); }
 static int y_px(int units_times_size) { return round_div(units_times_size, 12); }
 
-// One stroke of a glyph, its points in font units, shifted right by dx units. A dot (the
-// tiny closed diamond of ":", ";", ".", "i") is drawn as one pixel at its centre: stroked at
-// this scale, the two dots of ":" would run together into a bar.
-static void draw_stroke(const int8_t (*pts)[2], int n, int ox, int oy, int dx, int size, uint8_t color) {
-  int x0 = pts[0][0], x1 = x0, y0 = pts[0][1], y1 = y0;
-  for (int i = 1; i < n; i++) {
-    x0 = pts[i][0] < x0 ? pts[i][0] : x0;
-    x1 = pts[i][0] > x1 ? pts[i][0] : x1;
-    y0 = pts[i][1] < y0 ? pts[i][1] : y0;
-    y1 = pts[i][1] > y1 ? pts[i][1] : y1;
+static const hershey_glyph &glyph_of(unsigned char c) {
+  if (c < 0x20 || c > 0x7E) c = '?'; // the font holds ASCII only
+  return HERSHEY_GLYPHS[c - 0x20];
+}
+
+// The pieces of glyph g at place (1/120 pixel) and size as seg(x1, y1, x2, y2), in pixels from
+// the text's top-left corner. A dot (the tiny closed diamond of ":", ";", ".", "i") is one
+// pixel at its centre: stroked at this scale, the two dots of ":" would run together into a bar.
+template <typename Seg>
+static void glyph_pieces(const hershey_glyph &g, int place, int size, Seg seg) {
+  const int8_t(*all)[2] = HERSHEY_POINTS + g.first;
+  for (int i = 0; i < g.count;) {
+    if (all[i][0] == HERSHEY_PEN_UP) {
+      i++;
+      continue;
+    }
+    int end = i; // one stroke: points i .. end - 1
+    while (end < g.count && all[end][0] != HERSHEY_PEN_UP) end++;
+    const int8_t(*pts)[2] = all + i;
+    int n = end - i;
+    int x0 = pts[0][0], x1 = x0, y0 = pts[0][1], y1 = y0;
+    for (int k = 1; k < n; k++) {
+      x0 = std::min<int>(x0, pts[k][0]), x1 = std::max<int>(x1, pts[k][0]);
+      y0 = std::min<int>(y0, pts[k][1]), y1 = std::max<int>(y1, pts[k][1]);
+    }
+    bool closed = n > 2 && pts[0][0] == pts[n - 1][0] && pts[0][1] == pts[n - 1][1];
+    if (closed && (x1 - x0) * size <= 12 && (y1 - y0) * size <= 12) {
+      int cx = round_div(2 * place + (x0 + x1 - 2 * g.left) * size * 9, 240);
+      int cy = round_div((y0 + y1 - 2 * HERSHEY_TOP) * size, 24);
+      seg(cx, cy, cx, cy);
+    } else {
+      for (int k = 1; k < n; k++)
+        seg(x_px(place + (pts[k - 1][0] - g.left) * size * 9), y_px((pts[k - 1][1] - HERSHEY_TOP) * size),
+            x_px(place + (pts[k][0] - g.left) * size * 9), y_px((pts[k][1] - HERSHEY_TOP) * size));
+    }
+    i = end;
   }
-  bool closed = n > 2 && pts[0][0] == pts[n - 1][0] && pts[0][1] == pts[n - 1][1];
-  if (closed && (x1 - x0) * size <= 12 && (y1 - y0) * size <= 12) {
-    int cx = ox + round_div((2 * dx + x0 + x1) * size * 9, 240);
-    int cy = oy + round_div((y0 + y1 - 2 * HERSHEY_TOP) * size, 24);
-    plot_line_abs(cx, cy, cx, cy, color, 0xFFFF);
+}
+
+// Calls each(g, place) for the glyphs of text from the left; the rest of a text that runs off
+// the right of the screen is not looked at.
+template <typename Each>
+static void each_glyph(int ox, const char *text, int size, Each each) {
+  int pen = 0;
+  for (const char *p = text; *p; p++) {
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    if (ox + x_px(place_of(pen, size)) >= SCREEN_W) break;
+    each(g, place_of(pen, size));
+    pen += g.right - g.left;
+  }
+}
+
+void stroke_text(int ox, int oy, const char *text, int size, uint8_t color) {
+  each_glyph(ox, text, size, [&](const hershey_glyph &g, int place) {
+    glyph_pieces(g, place, size, [&](int x1, int y1, int x2, int y2) {
+      plot_line_abs(ox + x1, oy + y1, ox + x2, oy + y2, color, 0xFFFF);
+    });
+  });
+}
+
+namespace {
+
+// A glyph drawn once, kept as its pixels and their box. They depend on the glyph, the size
+// and the place within a pixel (place mod 120); the whole pixels of the place only shift them.
+// That holds while no point of the glyph lies left of its left edge (else the rounding of
+// negative places would differ): such a glyph is stroked every time.
+struct dot {
+  int16_t dy, dx;
+};
+
+struct kept_glyph {
+  bool made = false, stroked = false;
+  int16_t left = 0, top = 0, right = -1, bottom = -1;
+  std::vector<dot> dots;
+  std::vector<int32_t> offsets; // of the dots in the screen's rows
+};
+
+// The glyphs of one size. Places move by size x 9 per font unit, so within a pixel only the
+// multiples of gcd(size x 9, 120) occur: 95 glyphs at each of those.
+struct size_table {
+  int phases = 0;
+  uint8_t phase_of[120] = {}; // place mod 120 to its phase number
+  std::unique_ptr<kept_glyph[]> glyphs;
+};
+
+constexpr int MAX_SIZE = 10;     // settextstyle keeps the size to 1 .. 10
+size_table tables[MAX_SIZE + 1]; // made when a size first writes text
+
+bool left_of_its_edge(const hershey_glyph &g) {
+  for (int i = 0; i < g.count; i++) {
+    const int8_t *pt = HERSHEY_POINTS[g.first + i];
+    if (pt[0] != HERSHEY_PEN_UP && pt[0] < g.left) return true;
+  }
+  return false;
+}
+
+size_table &table_of(int size) {
+  size_table &t = tables[size];
+  if (!t.glyphs) {
+    int step = std::gcd(size * 9, 120);
+    t.phases = 120 / step;
+    for (int r = 0; r < 120; r++) t.phase_of[r] = uint8_t(r / step);
+    t.glyphs.reset(new kept_glyph[95 * t.phases]);
+  }
+  return t;
+}
+
+// The glyph at a place of 0 or more.
+const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, int place) {
+  int phase = place % 120;
+  kept_glyph &k = t.glyphs[(&g - HERSHEY_GLYPHS) * t.phases + t.phase_of[phase]];
+  if (k.made) return k;
+  k.made = true;
+  k.stroked = left_of_its_edge(g);
+  if (k.stroked) return k;
+  glyph_pieces(g, phase, size, [&](int x1, int y1, int x2, int y2) {
+    bresenham(x1, y1, x2, y2, [&](int x, int y, unsigned) { k.dots.push_back({int16_t(y), int16_t(x)}); });
+  });
+  auto key = [](const dot &d) { return std::pair(d.dy, d.dx); };
+  std::sort(k.dots.begin(), k.dots.end(), [&](const dot &p, const dot &q) { return key(p) < key(q); });
+  k.dots.erase(
+      std::unique(k.dots.begin(), k.dots.end(), [&](const dot &p, const dot &q) { return key(p) == key(q); }),
+      k.dots.end());
+  for (const dot &d : k.dots) {
+    if (k.right < k.left) k.left = k.right = d.dx, k.top = k.bottom = d.dy;
+    k.left = std::min(k.left, d.dx), k.right = std::max(k.right, d.dx);
+    k.top = std::min(k.top, d.dy), k.bottom = std::max(k.bottom, d.dy);
+    k.offsets.push_back(d.dy * SCREEN_W + d.dx);
+  }
+  return k;
+}
+
+// The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
+void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
+  const paint_box &pa = paint_area;
+  if (k.dots.empty() || gx + k.right < pa.left || gx + k.left > pa.right || oy + k.bottom < pa.top ||
+      oy + k.top > pa.bottom)
+    return; // wholly outside
+  if (gx + k.left >= pa.left && gx + k.right <= pa.right && oy + k.top >= pa.top &&
+      oy + k.bottom <= pa.bottom) {
+    uint8_t *plane = &gfx_plane[0][0];
+    int base = oy * SCREEN_W + gx;
+    for (int32_t off : k.offsets) plane[base + off] = color;
     return;
   }
-  for (int i = 1; i < n; i++)
-    plot_line_abs(ox + x_px((dx + pts[i - 1][0]) * size), oy + y_px((pts[i - 1][1] - HERSHEY_TOP) * size),
-                  ox + x_px((dx + pts[i][0]) * size), oy + y_px((pts[i][1] - HERSHEY_TOP) * size), color,
-                  0xFFFF);
+  for (const dot &d : k.dots)
+    if (pa.holds(gx + d.dx, oy + d.dy)) gfx_plane[oy + d.dy][gx + d.dx] = color;
 }
+
+// A text drawn once at one size: the offsets of its pixels in the screen's rows from its
+// top-left corner, and their box. The chart writes the same texts pass after pass (the banner,
+// the layer line, the labels), so the last ones are kept: four to a slot of the table, the
+// one longest unused giving way.
+struct kept_text {
+  std::string text;
+  int size = 0;
+  uint32_t used = 0;
+  bool stroked = false;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  std::vector<int32_t> offsets;
+};
+
+constexpr size_t TEXT_SLOTS = 64, TEXT_WAYS = 4;
+kept_text kept_texts[TEXT_SLOTS][TEXT_WAYS];
+uint32_t text_clock;
+
+// Every glyph of the text, the ones right of the screen too: they have no pixel on it.
+void make_text(kept_text &k, const char *text, int size) {
+  k.text = text;
+  k.size = size;
+  k.stroked = false;
+  k.left = k.top = 0, k.right = k.bottom = -1;
+  k.offsets.clear();
+  size_table &t = table_of(size);
+  int pen = 0;
+  for (const char *p = text; *p; p++) {
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    int place = place_of(pen, size);
+    pen += g.right - g.left;
+    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, size, place) : nullptr;
+    if (!kg || kg->stroked) {
+      k.stroked = true;
+      return;
+    }
+    if (kg->dots.empty()) continue;
+    int gx = place / 120;
+    if (k.right < k.left)
+      k.left = gx + kg->left, k.right = gx + kg->right, k.top = kg->top, k.bottom = kg->bottom;
+    k.left = std::min(k.left, gx + kg->left), k.right = std::max(k.right, gx + kg->right);
+    k.top = std::min<int>(k.top, kg->top), k.bottom = std::max<int>(k.bottom, kg->bottom);
+    for (int32_t off : kg->offsets) k.offsets.push_back(off + gx);
+  }
+}
+
+// Texts seen once lately, by their hash: a text is kept when it comes the second time. Many
+// come once only (the latest values, the data line of each step), and keeping those would
+// cost more than drawing them glyph by glyph.
+uint32_t seen_once[256];
+
+const kept_text *text_dots(const char *text, int size) {
+  uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
+  for (const char *p = text; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  kept_text *slot = kept_texts[h % TEXT_SLOTS];
+  text_clock++;
+  kept_text *oldest = slot;
+  for (size_t w = 0; w < TEXT_WAYS; w++) {
+    kept_text &k = slot[w];
+    if (k.size == size && k.text == text) {
+      k.used = text_clock;
+      return &k;
+    }
+    if (k.used < oldest->used) oldest = &k;
+  }
+  uint32_t &seen = seen_once[(h >> 8) % 256];
+  if (seen != h) {
+    seen = h;
+    return nullptr;
+  }
+  make_text(*oldest, text, size);
+  oldest->used = text_clock;
+  return oldest;
+}
+
+} // namespace
+
+namespace {
+
+// How far the font's points reach: the highest and lowest, and the most any lies right of its
+// glyph's right edge or left of its left edge, in font units.
+struct font_reach {
+  int top = 0, bottom = 0, overhang = 0, underhang = 0;
+};
+
+const font_reach &reach_of_font() {
+  static const font_reach reach = [] {
+    font_reach f;
+    for (const hershey_glyph &g : HERSHEY_GLYPHS)
+      for (int i = 0; i < g.count; i++) {
+        const int8_t *pt = HERSHEY_POINTS[g.first + i];
+        if (pt[0] == HERSHEY_PEN_UP) continue;
+        f.top = std::min<int>(f.top, pt[1]), f.bottom = std::max<int>(f.bottom, pt[1]);
+        f.overhang = std::max(f.overhang, pt[0] - g.right);
+        f.underhang = std::max(f.underhang, g.left - pt[0]);
+      }
+    return f;
+  }();
+  return reach;
+}
+
+struct text_job {
+  int ox, oy, size;
+  uint8_t color;
+  const char *text;
+  bool in_tables;        // false: a size the tables do not hold
+  const kept_text *kept; // nullptr: not kept (yet), glyph by glyph
+};
+
+void draw_text(const void *p) {
+  const text_job &j = *static_cast<const text_job *>(p);
+  const kept_text *k = j.kept;
+  if (!j.in_tables) {
+    stroke_text(j.ox, j.oy, j.text, j.size, j.color);
+    return;
+  }
+  const paint_box &pa = paint_area;
+  if (k && !k->stroked) {
+    if (k->offsets.empty() || j.ox + k->right < pa.left || j.ox + k->left > pa.right ||
+        j.oy + k->bottom < pa.top || j.oy + k->top > pa.bottom)
+      return; // nothing of it in the area
+    if (j.ox + k->left >= pa.left && j.ox + k->right <= pa.right && j.oy + k->top >= pa.top &&
+        j.oy + k->bottom <= pa.bottom) {
+      uint8_t *plane = &gfx_plane[0][0];
+      int base = j.oy * SCREEN_W + j.ox;
+      for (int32_t off : k->offsets) plane[base + off] = j.color;
+      return;
+    }
+  }
+  // Not kept, or across an edge of the area: glyph by glyph.
+  size_table &t = table_of(j.size);
+  each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
+    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, j.size, place) : nullptr;
+    if (kg && !kg->stroked)
+      put_dots(*kg, j.ox + place / 120, j.oy, j.color);
+    else
+      glyph_pieces(g, place, j.size, [&](int x1, int y1, int x2, int y2) {
+        plot_line_abs(j.ox + x1, j.oy + y1, j.ox + x2, j.oy + y2, j.color, 0xFFFF);
+      });
+  });
+}
+
+} // namespace
 
 void outtextxy(int x, int y, const char *text) {
   if (!text) return;
-  int ox, oy;
-  uint8_t color;
-  text_origin(x, y, &ox, &oy, &color);
-  int size = text_size_now;
-  int pen = 0; // font units from the left of the text
-  for (const char *p = text; *p; p++) {
-    unsigned c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c > 0x7E) c = '?'; // the font holds ASCII only
-    const hershey_glyph &g = HERSHEY_GLYPHS[c - 0x20];
-    if (ox + x_px(pen * size) >= SCREEN_W) break; // the rest is right of the screen
-    for (int i = 0; i < g.count;) {
-      if (HERSHEY_POINTS[g.first + i][0] == HERSHEY_PEN_UP) {
-        i++;
-        continue;
-      }
-      int end = i; // one stroke: points i .. end - 1
-      while (end < g.count && HERSHEY_POINTS[g.first + end][0] != HERSHEY_PEN_UP) end++;
-      draw_stroke(HERSHEY_POINTS + g.first + i, end - i, ox, oy, pen - g.left, size, color);
-      i = end;
-    }
-    pen += g.right - g.left;
-  }
+  text_job j{0, 0, text_size_now, 0, text, false, nullptr};
+  text_origin(x, y, &j.ox, &j.oy, &j.color);
+  j.in_tables = j.size >= 1 && j.size <= MAX_SIZE;
+  if (j.in_tables) j.kept = text_dots(text, j.size);
+  paint_box extent = SCREEN_BOX; // a stroked text anywhere
+  if (j.in_tables && !j.kept) {
+    // Glyph by glyph: within the font's highest and lowest points, and from the text's left
+    // to its advance and the furthest any point lies right of its glyph, a pixel's rounding aside.
+    const font_reach &f = reach_of_font();
+    int right = j.ox + text_width(text) + x_px(f.overhang * j.size * 9) + 2;
+    extent =
+        paint_box{j.ox - x_px(f.underhang * j.size * 9) - 2, j.oy + y_px((f.top - HERSHEY_TOP) * j.size) - 2,
+                  right, j.oy + y_px((f.bottom - HERSHEY_TOP) * j.size) + 2};
+  } else if (j.kept && !j.kept->stroked)
+    extent = j.kept->offsets.empty() ? paint_box{0, 0, -1, -1}
+                                     : paint_box{j.ox + j.kept->left, j.oy + j.kept->top,
+                                                 j.ox + j.kept->right, j.oy + j.kept->bottom};
+  in_each_box(extent, draw_text, &j);
 }
 
 // Width in pixels that outtextxy gives the text at the current size.
 int text_width(const char *text) {
   int64_t pen = 0;
   for (const char *p = text; p && *p; p++) {
-    unsigned c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c > 0x7E) c = '?';
-    pen += HERSHEY_GLYPHS[c - 0x20].right - HERSHEY_GLYPHS[c - 0x20].left;
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    pen += g.right - g.left;
   }
   int64_t px = (pen * text_size_now * 9 + 60) / 120;
   return px > INT32_MAX ? INT32_MAX : static_cast<int>(px);

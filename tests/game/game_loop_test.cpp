@@ -80,11 +80,13 @@ protected:
       op[i] = price, cp[i] = price + 4, hp[i] = price + 9, lp[i] = price - 6;
       vol[i] = 50 + int32_t((state >> 8) % 100);
     }
+    bars_changed();
   }
 
   // From bar from on, every price of every bar is price.
   void flat_prices(int from, int32_t price) {
     for (int i = from; i < BARS; i++) op[i] = hp[i] = lp[i] = cp[i] = price;
+    bars_changed();
   }
 
   std::string path(const std::string &name) const { return dir + "/" + name; }
@@ -155,6 +157,7 @@ TEST_F(GameLoop, FirstPassHasTheOrderStepAndTheEndTest) {
 
 TEST_F(GameLoop, FirstPassShowsTheExRightsNotice) {
   cp[NEXT] = cp[NEXT - 1] - 300; // a deep drop on the bar not yet shown
+  bars_changed();
   play("TEXT=" + path("notice.txt") + " x TEXT=" + path("after.txt") + " ESC");
   EXPECT_EQ(row1("notice.txt").rfind(utf8(u8"    権利落ち？"), 0), 0u) << row1("notice.txt");
   EXPECT_EQ(row1("after.txt").rfind(utf8(u8"    資金 = "), 0), 0u) << row1("after.txt");
@@ -227,6 +230,7 @@ TEST_F(GameLoop, TheMovedWindowIsRedrawnOnAClearScreen) {
   new_game();
   for (int32_t *s : series) memmove(s, s + 20, sizeof(int32_t) * (BARS - 20));
   bar_count = BARS; // the tail is not reached by this game
+  bars_changed();
   play("SHOT=" + path("fresh.png") + " ESC");
   screen_shot moved, fresh;
   ASSERT_TRUE(read_shot(moved_png, &moved));

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "platform_fixture.h"
 #include "support/fixture.h"
@@ -175,4 +177,36 @@ TEST_F(console, fatal_exit_shows_the_message_and_ends_with_its_code) {
   EXPECT_EQ(out, "error : can't alloc [date] area.\n"); // repeated after the screen closed
   EXPECT_EQ(fatal_in_child(false, &out), 3);
   EXPECT_EQ(out, "error : can't alloc [date] area.\n"); // only once on the terminal
+}
+
+// Runs of plain characters are written onto the plane in one go: whatever the bytes, over
+// whatever double-byte characters stand there, a text written at once leaves the plane and
+// the cursor as the same text written one byte at a time.
+TEST_F(console, a_text_at_once_leaves_what_it_leaves_byte_by_byte) {
+  std::mt19937 gen(21);
+  const std::string pieces[] = {"A",        "7",    " ",    "  ",         "ABCDEFG",   KEN,        KEN + KEN,
+                                "\x82\xA0", "\x82", "\n",   "\x1b[1;79H", "\x1b[3;1H", "\x1b[",    "2J",
+                                "\xA0",     "~",    "\x7F", "\x1b[1;5H",  "\x1b[2;6H", "\x1b[1;1H"};
+  std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+  for (int round = 0; round < 300; round++) {
+    std::string text;
+    for (int n = 0; n < 60; n++) text += pieces[pick(gen)];
+    std::string base; // rows 1 .. 3 full of double-byte characters, some of them shifted by one
+    for (int n = 0; n < 120; n++) base += n % 37 == 5 ? std::string(" ") : KEN;
+    std::vector<std::string> planes;
+    for (bool at_once : {true, false}) {
+      console_reset(); // no half-read sequence or character from the run before
+      clear_text_plane();
+      console_write(base.data(), base.size()); // some double-byte characters to write over
+      if (at_once)
+        console_write(text.data(), text.size());
+      else
+        for (char c : text) console_write(&c, 1);
+      console_write("#", 1); // where the cursor stands
+      std::string all(reinterpret_cast<const char *>(text_cells), sizeof text_cells);
+      all.append(reinterpret_cast<const char *>(text_kinds), sizeof text_kinds); // which half of what
+      planes.push_back(all);
+    }
+    ASSERT_EQ(planes[0], planes[1]) << "round " << round;
+  }
 }

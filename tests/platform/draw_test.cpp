@@ -16,7 +16,7 @@ TEST_F(drawing, bar_fills_the_same_pixels_in_every_corner_order) {
     cleardevice();
     setfillstyle(FILL_SOLID, 4);
     bar(c.x1, c.y1, c.x2, c.y2);
-    EXPECT_EQ(count_color(10, 18, 12, 20, 4), 9) << c.x1 << "," << c.y1;
+    EXPECT_EQ(count_colour(10, 18, 12, 20, 4), 9) << c.x1 << "," << c.y1;
     EXPECT_EQ(count_lit(0, 0, SCREEN_W - 1, SCREEN_H - 1), 9) << c.x1 << "," << c.y1;
     if (&c == orders) std::memcpy(first, gfx_plane, sizeof first);
     EXPECT_EQ(std::memcmp(first, gfx_plane, sizeof first), 0) << c.x1 << "," << c.y1;
@@ -27,18 +27,18 @@ TEST_F(drawing, bar_with_equal_y_is_one_row_and_uses_the_fill_colour_only) {
   setcolor(2);
   setfillstyle(FILL_SOLID, 9);
   bar(5, 7, 9, 7);
-  EXPECT_EQ(count_color(5, 7, 9, 7, 9), 5);
+  EXPECT_EQ(count_colour(5, 7, 9, 7, 9), 5);
   EXPECT_EQ(count_lit(0, 0, SCREEN_W - 1, SCREEN_H - 1), 5); // no outline in colour 2
 }
 
 TEST_F(drawing, rectangle_is_its_four_edges_in_the_drawing_colour) {
   setcolor(2);
   rectangle(10, 10, 20, 15);
-  EXPECT_EQ(count_color(10, 10, 20, 10, 2), 11); // top
-  EXPECT_EQ(count_color(10, 15, 20, 15, 2), 11); // bottom
-  EXPECT_EQ(count_color(10, 10, 10, 15, 2), 6);  // left
-  EXPECT_EQ(count_color(20, 10, 20, 15, 2), 6);  // right
-  EXPECT_EQ(count_lit(11, 11, 19, 14), 0);       // hollow
+  EXPECT_EQ(count_colour(10, 10, 20, 10, 2), 11); // top
+  EXPECT_EQ(count_colour(10, 15, 20, 15, 2), 11); // bottom
+  EXPECT_EQ(count_colour(10, 10, 10, 15, 2), 6);  // left
+  EXPECT_EQ(count_colour(20, 10, 20, 15, 2), 6);  // right
+  EXPECT_EQ(count_lit(11, 11, 19, 14), 0);        // hollow
   EXPECT_EQ(count_lit(0, 0, SCREEN_W - 1, SCREEN_H - 1), 30);
 }
 
@@ -70,7 +70,7 @@ TEST_F(drawing, pattern_bits_decide_each_pixel_from_the_start_point) {
   cleardevice();
   setlinestyle(LINE_SOLID, 0x1111, 1); // solid ignores the pattern
   line(0, 5, 19, 5);
-  EXPECT_EQ(count_color(0, 5, 19, 5, 7), 20);
+  EXPECT_EQ(count_colour(0, 5, 19, 5, 7), 20);
 }
 
 TEST_F(drawing, lines_include_both_ends_and_follow_bresenham) {
@@ -98,9 +98,9 @@ TEST_F(drawing, lineto_draws_from_the_position_that_line_leaves_alone) {
   moveto(0, 0);
   line(50, 50, 60, 60);
   lineto(3, 0); // from (0,0), not from (60,60)
-  EXPECT_EQ(count_color(0, 0, 3, 0, 3), 4);
+  EXPECT_EQ(count_colour(0, 0, 3, 0, 3), 4);
   lineto(3, 2); // and on from (3,0)
-  EXPECT_EQ(count_color(3, 0, 3, 2, 3), 3);
+  EXPECT_EQ(count_colour(3, 0, 3, 2, 3), 3);
   EXPECT_EQ(count_lit(0, 0, 49, 49), 6);
 }
 
@@ -110,7 +110,7 @@ TEST_F(drawing, viewport_moves_the_origin_and_never_clips) {
   line(-10, 0, -10, 0); // left of the viewport
   EXPECT_EQ(screen_pixel(30, 10), 5);
   lineto(2, 0); // the position became (0,0)
-  EXPECT_EQ(count_color(40, 10, 42, 10, 5), 3);
+  EXPECT_EQ(count_colour(40, 10, 42, 10, 5), 3);
   setfillstyle(FILL_SOLID, 6);
   bar(200, 200, 200, 200); // beyond the viewport's corner
   EXPECT_EQ(screen_pixel(240, 210), 6);
@@ -151,22 +151,22 @@ TEST_F(drawing, cleardevice_keeps_the_text_and_clear_text_keeps_the_graphics) {
   EXPECT_EQ(count_lit(0, 0, SCREEN_W - 1, SCREEN_H - 1), 0);
   setcolor(1);
   lineto(1, 0); // position went back to (0,0)
-  EXPECT_EQ(count_color(0, 0, 1, 0, 1), 2);
+  EXPECT_EQ(count_colour(0, 0, 1, 0, 1), 2);
 
   bar(0, 0, 9, 9);
   console_printf("\x1b[2J");
   EXPECT_EQ(text_row(1), "");
-  EXPECT_EQ(count_color(0, 0, 9, 9, 12), 100);
+  EXPECT_EQ(count_colour(0, 0, 9, 9, 12), 100);
 }
 
 TEST_F(drawing, nothing_outside_the_screen_is_drawn_or_breaks) {
   setcolor(15);
   setfillstyle(FILL_SOLID, 15);
   bar(-32768, -32768, 32767, 32767);
-  EXPECT_EQ(count_color(0, 0, SCREEN_W - 1, SCREEN_H - 1, 15), SCREEN_W * SCREEN_H);
+  EXPECT_EQ(count_colour(0, 0, SCREEN_W - 1, SCREEN_H - 1, 15), SCREEN_W * SCREEN_H);
   cleardevice();
   line(-32768, 200, 32767, 200);
-  EXPECT_EQ(count_color(0, 200, SCREEN_W - 1, 200, 15), SCREEN_W);
+  EXPECT_EQ(count_colour(0, 200, SCREEN_W - 1, 200, 15), SCREEN_W);
   EXPECT_EQ(count_lit(0, 0, SCREEN_W - 1, 199), 0);
   cleardevice();
   // far off the screen in every direction, and arguments wider than the game's 16 bits

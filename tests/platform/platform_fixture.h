@@ -6,6 +6,7 @@
 #include "platform/key_script.h"
 #include "platform/platform.h"
 #include "platform/platform_internal.h"
+#include "support/screen_count.h"
 
 struct headless_screen : ::testing::Test {
   void SetUp() override {
@@ -23,18 +24,3 @@ struct headless_screen : ::testing::Test {
     clock_unset();
   }
 };
-
-// Screen pixels of one colour inside a rectangle, both edges included.
-inline int count_color(int x1, int y1, int x2, int y2, uint8_t color) {
-  int n = 0;
-  for (int y = y1; y <= y2; y++)
-    for (int x = x1; x <= x2; x++) n += screen_pixel(x, y) == color;
-  return n;
-}
-
-inline int count_lit(int x1, int y1, int x2, int y2) {
-  int n = 0;
-  for (int y = y1; y <= y2; y++)
-    for (int x = x1; x <= x2; x++) n += screen_pixel(x, y) != 0;
-  return n;
-}

@@ -296,6 +296,7 @@ void put_bars(const std::vector<bar_row> &bars) {
     vol[i] = bars[i].volume;
   }
   bar_count = int16_t(bars.size());
+  bars_changed();
 }
 
 } // namespace fixture

@@ -39,7 +39,8 @@ size_t dpac_block_offset(int16_t day_count, int16_t code_count, int16_t extra_si
 struct bar_row {
   int32_t date, open, high, low, close, volume = 0;
 };
-// Writes bars into the display series from bar 0 on and sets bar_count.
+// Writes bars into the display series from bar 0 on and sets bar_count; the indicator lines
+// worked out from the bars before are stale (bars_changed).
 void put_bars(const std::vector<bar_row> &bars);
 
 // dir/RDD.CFG with one path per line, in the order given.

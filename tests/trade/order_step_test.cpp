@@ -42,6 +42,7 @@ TEST_F(order_step_test, ex_rights_table) {
   for (const ex_rights_case &c : EX_RIGHTS_CASES) {
     cp[0] = c.last_close;
     cp[1] = c.next_close;
+    bars_changed();
     EXPECT_EQ(ex_rights_check(), c.expected) << c.last_close << " -> " << c.next_close;
   }
 }
@@ -55,6 +56,7 @@ TEST_F(order_step_test, the_notice_waits_for_one_key) {
 
   clear_row1();
   cp[1] = 370;
+  bars_changed();
   keys("z");
   order_step();
   EXPECT_EQ(message(), "");

@@ -43,6 +43,7 @@ protected:
     saved_ = {date, op, hp, lp, cp, vol};
     int32_t **series[] = {&date, &op, &hp, &lp, &cp, &vol};
     for (int32_t **s : series) *s = static_cast<int32_t *>(calloc(MAXDATA, sizeof(int32_t)));
+    bars_changed();
     saved_tbl_ = trade_tbl;
     trade_tbl = static_cast<trade_rec *>(calloc(MAXTRADE, sizeof(trade_rec)));
     reset_settings();
@@ -59,6 +60,7 @@ protected:
       free(*series[i]);
       *series[i] = saved_[i];
     }
+    bars_changed();
     free(trade_tbl);
     trade_tbl = saved_tbl_;
   }

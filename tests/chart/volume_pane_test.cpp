@@ -1,5 +1,5 @@
 // The volume pane and the data line on the headless screen.
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 
 using namespace chart_test;
 
@@ -84,12 +84,6 @@ struct data_case {
   bar_row last;
   const char *text;
 };
-
-void fill_screen(int colour) {
-  setviewport(0, 0, 639, 399, 0);
-  setfillstyle(FILL_SOLID, colour);
-  bar(0, 0, 639, 399);
-}
 
 TEST_F(volume_pane, data_line_shows_the_figures_of_the_last_bar_on_the_chart) {
   // clang-format off

@@ -1,6 +1,6 @@
 // A whole chart with every layer on, drawn in the game's order; the picture is kept as
 // chart_all_layers.png in the test's build directory for a look.
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 #include "support/fixture.h"
 
 using namespace chart_test;

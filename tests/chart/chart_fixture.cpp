@@ -1,5 +1,5 @@
 // The chart tests' fixture and screen helpers.
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,12 +20,10 @@ screen_copy grab_screen() {
   return s;
 }
 
-int count_colour(int x0, int y0, int x1, int y1, int c) {
-  int n = 0;
-  for (int y = y0; y <= y1; y++)
-    for (int x = x0; x <= x1; x++)
-      if (screen_pixel(x, y) == c) n++;
-  return n;
+void fill_screen(int colour) {
+  setviewport(0, 0, 639, 399, 0);
+  setfillstyle(FILL_SOLID, colour);
+  bar(0, 0, 639, 399);
 }
 
 std::string region_diff(const screen_copy &got, const screen_copy &want, int x0, int y0, int x1, int y1) {
@@ -82,6 +80,7 @@ void chart_fixture::SetUp() {
     t_idx[i] = 0;
   }
   bar_count = 0;
+  bars_changed();
   start_pos = cur_pos = 0;
   reset_settings();
   show_date = show_price = show_avg = show_rci = show_data = 0;

@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "support/fixture.h"
+#include "support/screen_count.h"
 
 namespace chart_test {
 
@@ -23,8 +24,8 @@ using fixture::bar_row;
 using screen_copy = std::vector<uint8_t>;
 screen_copy grab_screen();
 
-// Pixels of colour c inside the screen rectangle (both edges included).
-int count_colour(int x0, int y0, int x1, int y1, int c);
+// The whole graphics plane in one colour, the viewport back on the whole screen.
+void fill_screen(int colour);
 
 // Where two screens differ inside a rectangle: "" when they agree, else the first few places.
 std::string region_diff(const screen_copy &got, const screen_copy &want, int x0, int y0, int x1, int y1);

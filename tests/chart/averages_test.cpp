@@ -1,7 +1,10 @@
 // The moving averages: their values, lines and label boxes.
+#include <climits>
+#include <cstring>
+#include <limits>
 #include <random>
 
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 
 using namespace chart_test;
 
@@ -19,12 +22,6 @@ protected:
     price_hi = 1240;
   }
 };
-
-void fill_screen(int colour) {
-  setviewport(0, 0, 639, 399, 0);
-  setfillstyle(FILL_SOLID, colour);
-  bar(0, 0, 639, 399);
-}
 
 struct value_case {
   std::vector<int32_t> closes;
@@ -159,6 +156,77 @@ TEST_F(averages, leave_the_price_pane_dotted_with_a_black_fill_even_without_memo
     EXPECT_EQ(count_colour(40, 10, 55, 10, 1), 8) << "dotted 0x5555";
     EXPECT_EQ(screen_pixel(40, 5), 0) << "black fill at the pane's origin";
   }
+}
+
+// The labels' values are written without printf, and must read exactly as "%6.1f" writes them:
+// halves of a tenth (exact in binary) to the even tenth, negative values that round to 0 as
+// -0.0, the widest values, and what is no number at all.
+TEST(tenths_label, reads_as_printf_writes_it) {
+  std::vector<float> values = {0.0f,
+                               -0.0f,
+                               0.05f,
+                               0.25f,
+                               -0.25f,
+                               0.75f,
+                               2.5f,
+                               -2.45f,
+                               99.95f,
+                               -100.0f,
+                               1234.55f,
+                               0.04f,
+                               -0.04f,
+                               1e-40f,
+                               -1e-40f,
+                               123456.7f,
+                               16777215.0f,
+                               3.4e38f,
+                               -3.4e38f,
+                               1e15f,
+                               9.99e14f,
+                               std::numeric_limits<float>::infinity(),
+                               -std::numeric_limits<float>::infinity(),
+                               std::numeric_limits<float>::quiet_NaN()};
+  for (int k = -4000; k <= 4000; k++) values.push_back(float(k) / 4.0f); // every quarter: ties
+  std::mt19937 gen(6);
+  std::uniform_int_distribution<uint32_t> bits;
+  for (int n = 0; n < 300000; n++) {
+    uint32_t b = bits(gen);
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    values.push_back(f);
+    values.push_back(float(int32_t(b % 2000001) - 1000000) / 10.0f);
+  }
+  for (float v : values) {
+    char want[512], got[512];
+    std::snprintf(want, sizeof want, "%6.1f", static_cast<double>(v));
+    tenths_label(got, sizeof got, v);
+    ASSERT_STREQ(got, want) << "bits of " << v;
+  }
+}
+
+// The chart's whole figures are written without printf too, as "%ld", "%5ld" and "%+4ld" write
+// them: right-aligned, the sign before the digits, longer figures in full.
+TEST(text_out, numbers_read_as_printf_writes_them) {
+  std::vector<int64_t> values = {0, 1, -1, 9, 10, 99, -99, 12345, 123456, -12345, INT32_MAX, INT32_MIN};
+  std::mt19937 gen(8);
+  std::uniform_int_distribution<int64_t> any(INT32_MIN, INT32_MAX), small(-20000, 20000);
+  for (int n = 0; n < 20000; n++) values.push_back(n % 2 ? any(gen) : small(gen));
+  for (int64_t v : values)
+    for (int width : {0, 3, 4, 5})
+      for (bool plus : {false, true}) {
+        char want[64], got[64];
+        std::snprintf(want, sizeof want, plus ? "%+*ld" : "%*ld", width, static_cast<long>(v));
+        text_out out(got, sizeof got);
+        out.put("[");
+        out.number(v, width, plus);
+        out.put("]");
+        ASSERT_EQ(std::string(got), "[" + std::string(want) + "]") << v << " width " << width;
+      }
+  char tiny[6];
+  text_out cut(tiny, sizeof tiny);
+  cut.put("avg(");
+  cut.number(12345, 3);
+  EXPECT_STREQ(tiny, "avg(1") << "cut at the buffer's end, terminated";
 }
 
 } // namespace

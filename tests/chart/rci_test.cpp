@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <random>
 
-#include "chart/chart_test.h"
+#include "chart/chart_fixture.h"
 
 using namespace chart_test;
 
@@ -208,12 +208,6 @@ struct line_case {
   int first_x;       // screen x where it starts
   const char *value; // label value; nullptr: none
 };
-
-void fill_screen(int colour) {
-  setviewport(0, 0, 639, 399, 0);
-  setfillstyle(FILL_SOLID, colour);
-  bar(0, 0, 639, 399);
-}
 
 TEST_F(rci, lines_and_labels_in_the_volume_pane) {
   // 130 bars; bars 100 .. 119 on the chart, screen x 40 .. 154.

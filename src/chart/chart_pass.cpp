@@ -1,0 +1,94 @@
+// Passes that redraw only where the chart can have changed. Between two screen clears a pass
+// paints everything the pass before it painted, in the same order, and the same again: the
+// same frames, grids, candles, lines and labels, since the scale, the window and the layers
+// are the same. What a step adds (the newest candle and volume bar, perhaps a date line and
+// its label, the lines' newest pieces) lies in a band of columns around the newest bar, and
+// what changes in place (the label boxes and their values, the data line) lies at the right
+// edge and along the bottom. Everywhere else the pass would paint exactly the pixels that are
+// there already, so drawing is kept to those boxes.
+#include <cstring>
+
+#include "chart/chart.h"
+#include "market/market.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+bool whole_passes;
+
+namespace {
+
+// Everything a pass draws from, but the newest bar.
+struct pass_key {
+  uint32_t bars, screen;
+  int16_t start, width, period;
+  int32_t lo, hi, vol_top;
+  int16_t step;
+  int16_t layers[5];
+  int16_t averages[6], rcis[6];
+};
+
+pass_key last_key;
+int16_t last_cur;
+bool last_valid;
+
+pass_key key_now() {
+  pass_key k;
+  std::memset(&k, 0, sizeof k); // the padding too: keys are compared byte by byte
+  k.bars = bar_serial;
+  k.screen = screen_changes();
+  k.start = start_pos;
+  k.width = bar_width;
+  k.period = chart_period;
+  k.lo = price_lo;
+  k.hi = price_hi;
+  k.vol_top = vol_hi;
+  k.step = price_step;
+  const int16_t layers[5] = {show_date, show_price, show_avg, show_rci, show_data};
+  std::memcpy(k.layers, layers, sizeof layers);
+  k.averages[0] = avg_count;
+  std::memcpy(k.averages + 1, avg_days, sizeof avg_days);
+  k.rcis[0] = rci_count;
+  std::memcpy(k.rcis + 1, rci_days, sizeof rci_days);
+  return k;
+}
+
+} // namespace
+
+void begin_chart_pass(bool whole) {
+  pass_key key = key_now();
+  int16_t shown = static_cast<int16_t>(cur_pos - start_pos);
+  // The band's columns must stay well inside the 16-bit coordinates.
+  bool small = bar_width >= 1 && bar_width <= 64 && shown >= 1 && shown <= 500;
+  bool same = last_valid && small && std::memcmp(&key, &last_key, sizeof key) == 0 &&
+              (cur_pos == last_cur || cur_pos == last_cur + 1);
+  if (whole || whole_passes || !same) {
+    pass_open(nullptr, 0);
+  } else {
+    int boxes[3][4] = {
+        {588, 226, 639, 399}, // the label boxes of the averages (from screen row 230) and the RCI
+        {0, 381, 639, 399},   // the data line, its erase box and the banner (below the volume frame)
+        {0, 0, -1, -1},
+    };
+    int count = 2;
+    if (cur_pos == last_cur + 1) {
+      // The newest bar: its candle, volume bar and wick, the lines' pieces from the bar before,
+      // and a date line with its label (from 11 pixels left of the bar, up to eight digits).
+      int x = 40 + (cur_pos - 1 - start_pos) * bar_width;
+      int body_half = (bar_width - 1) / 2;
+      boxes[2][0] = x - (bar_width > 16 ? bar_width : 16);
+      boxes[2][2] = x + (body_half > 60 ? body_half : 60);
+      boxes[2][1] = 0;
+      boxes[2][3] = 399;
+      count = 3;
+    }
+    pass_open(boxes, count);
+  }
+  last_key = key;
+  last_cur = cur_pos;
+  last_valid = false; // until the pass is complete
+}
+
+void end_chart_pass(bool complete) {
+  pass_close();
+  last_valid = complete && screen_changes() == last_key.screen;
+}

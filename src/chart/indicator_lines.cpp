@@ -1,0 +1,83 @@
+// The indicator lines kept for the game: the history does not change while a game is played,
+// so each line is worked out once and every pass draws it from here.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "chart/chart.h"
+#include "market/market.h"
+#include "platform/platform.h"
+#include "settings/settings.h"
+
+float *kept_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
+  bool same = kept.values != nullptr && count >= 0 && count <= 5 && kept.serial == bar_serial &&
+              kept.bars == bar_count && kept.count == count &&
+              std::memcmp(kept.days, days, sizeof(int16_t) * count) == 0;
+  if (!same) release_lines(kept);
+  return kept.values;
+}
+
+float *new_lines(indicator_lines &kept, const int16_t *days, int16_t count) {
+  release_lines(kept);
+  if (count < 0 || count > 5) return nullptr;
+  int64_t n = static_cast<int64_t>(count) * bar_count;
+  kept.values = static_cast<float *>(area_alloc(n, sizeof(float) + sizeof(int16_t)));
+  if (kept.values == nullptr) return nullptr;
+  kept.rows = reinterpret_cast<int16_t *>(kept.values + n);
+  kept.from = kept.to = 0;
+  kept.rows_kept = bar_rows{};
+  kept.serial = bar_serial;
+  kept.bars = bar_count;
+  kept.count = count;
+  std::memcpy(kept.days, days, sizeof(int16_t) * count);
+  return kept.values;
+}
+
+void release_lines(indicator_lines &kept) {
+  std::free(kept.values);
+  kept.values = nullptr;
+  kept.rows = nullptr;
+}
+
+const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t (*to_row)(float)) {
+  keep_bar_rows(kept.rows_kept, lo, hi, [&](int a, int b) {
+    for (int k = 0; k < kept.count; k++)
+      for (int i = a; i < b; i++) kept.rows[k * bar_count + i] = to_row(kept.values[k * bar_count + i]);
+  });
+  return kept.rows;
+}
+
+void polyline_on(const int16_t *rows, int from) {
+  // The boxes of a kept pass hold only small coordinates, which the 16-bit cut leaves alone.
+  int boxes[MAX_PASS_BOXES][4];
+  int count = reach_boxes(boxes);
+  if (count == 0) {
+    for (int i = from; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rows[i]);
+    return;
+  }
+  // Only the pieces in the columns of some box can reach it: piece i spans the x of bars i - 1
+  // and i, so it meets columns l .. r when x(i) >= l and x(i - 1) <= r.
+  int first = cur_pos, last = from - 1;
+  for (int k = 0; k < count; k++) {
+    int l = boxes[k][0], r = boxes[k][2];
+    int lo = start_pos + (l <= 0 ? 0 : (l + bar_width - 1) / bar_width);
+    int hi = r < 0 ? start_pos - 1 : start_pos + r / bar_width + 1;
+    first = std::min(first, std::max(lo, from)), last = std::max(last, std::min(hi, cur_pos - 1));
+  }
+  auto x_of = [](int i) { return (i - start_pos) * bar_width; };
+  int at = from - 1; // the bar the position stands at
+  for (int i = first; i <= last; i++) {
+    int xa = x_of(i - 1), xb = x_of(i), ya = rows[i - 1], yb = rows[i];
+    bool reaches = false;
+    for (int k = 0; k < count && !reaches; k++)
+      reaches = xb >= boxes[k][0] && xa <= boxes[k][2] && std::max(ya, yb) >= boxes[k][1] &&
+                std::min(ya, yb) <= boxes[k][3];
+    if (!reaches) continue;
+    if (at != i - 1) moveto(xa, ya); // where the pieces left out would have left the position
+    lineto(xb, yb);
+    at = i;
+  }
+  if (at != cur_pos - 1) moveto(x_of(cur_pos - 1), rows[cur_pos - 1]);
+}
