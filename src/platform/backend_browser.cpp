@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "autoplay.h"
 #include "keymap.h"
 #include "platform_internal.h"
 
@@ -37,11 +38,6 @@ EM_ASYNC_JS(void, page_pause, (int ms), { await Module.page.pause(ms); });
 // clang-format on
 
 constexpr int PAGE_GONE = -1, PAGE_NO_KEY = -2;
-
-// As the window has them: the pace of a key script's keys and of auto-play, and its key.
-constexpr int SCRIPT_PACE_MS = 100, AUTO_PACE_MS = 300;
-constexpr uint16_t RETURN_KEY = 0x1C0D;
-static bool is_auto_key(uint16_t code) { return code == 0x1D61 || code == 0x1D41; } // a or A
 
 // The page's key -> PC-98 key number; the character comes with the number (keymap.cpp), as in
 // the window. A key is found by its name (a letter in lower case), else by its place on the
@@ -132,13 +128,12 @@ static uint16_t page_key_code(const char *key, const char *code, bool shift, boo
 }
 
 struct page : backend {
-  bool autoplay = false;
+  autoplay play;
   bool kept = false;     // up after closegraph: the screens after the game, one press each
-  double next_step = 0;  // when auto-play gives its next bar
   double last_pause = 0; // when a key script last let the page draw
 
   bool open(const char *title, std::string *) override {
-    autoplay = false;
+    play.on = false;
     if (!kept) page_open(title); // else the screen is still up since closegraph
     kept = false;
     return true;
@@ -149,14 +144,14 @@ struct page : backend {
   void close() override {
     std::fflush(stdout);
     page_close(); // forgets the keys not yet read
-    autoplay = false;
+    play.on = false;
     kept = true;
     if (quit_requested) shut();
   }
 
   void shut() override {
     std::fflush(stdout);
-    autoplay = false;
+    play.on = false;
     kept = false;
     page_shut();
   }
@@ -178,8 +173,6 @@ struct page : backend {
     page_show(rgba, int(sizeof rgba));
   }
 
-  static int pace(int fallback) { return window_pace_ms >= 0 ? window_pace_ms : fallback; }
-
   // A key script's key comes next: the picture, then the pace, so a replay can be watched.
   // Without a pace the page still gets a turn to draw every frame's time.
   void show() override {
@@ -194,18 +187,12 @@ struct page : backend {
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
   // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
   uint16_t wait_key(bool command) override {
-    if (!command) autoplay = false;
+    if (!command) play.on = false;
     present();
     for (;;) {
-      int ms = -1;
-      if (autoplay) {
-        double now = emscripten_get_now();
-        if (now >= next_step) {
-          next_step = std::max(next_step + pace(AUTO_PACE_MS), now);
-          return RETURN_KEY;
-        }
-        ms = int(next_step - now) + 1;
-      }
+      double now = emscripten_get_now();
+      if (play.due(now)) return RETURN_KEY;
+      int ms = play.on ? int(play.next_step - now) + 1 : -1;
       char key[32], code[32];
       int got = page_next_key(ms, key, int(sizeof key), code, int(sizeof code));
       if (got == PAGE_GONE) {
@@ -216,13 +203,7 @@ struct page : backend {
       if ((got & 4) && kept) continue; // a held key does not run through the screens after the game
       uint16_t k = page_key_code(key, code, got & 1, got & 2);
       if (k == 0) continue;
-      if (command && is_auto_key(k)) { // starts auto-play, or stops it
-        autoplay = !autoplay;
-        next_step = emscripten_get_now();
-        continue;
-      }
-      autoplay = false; // any other key stops it, and is taken as usual
-      return k;
+      if (play.key(k, command, emscripten_get_now())) return k;
     }
   }
 

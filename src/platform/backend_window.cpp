@@ -11,13 +11,10 @@
 #include <cstring>
 #include <deque>
 
+#include "autoplay.h"
 #include "keymap.h"
 #include "platform_internal.h"
 #include "sdl_library.h"
-
-static const int SCRIPT_PACE_MS = 100; // before each key of a key script, unless --pace says
-static const int AUTO_PACE_MS = 300;   // between the bars of auto-play, unless --pace says
-static const uint16_t RETURN_KEY = 0x1C0D;
 
 // Milliseconds of a clock that only goes forward (<chrono> does not build with the game's
 // Shift-JIS literals).
@@ -26,9 +23,6 @@ static int64_t now_ms() {
   clock_gettime(CLOCK_MONOTONIC, &t);
   return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
-
-// The auto-play key: a or A, which the game does not use.
-static bool is_auto_key(uint16_t code) { return code == 0x1D61 || code == 0x1D41; }
 
 // A window needs a display, an X server or a Wayland compositor: without one SDL would open
 // a window on a driver that shows nothing. A driver named in SDL_VIDEODRIVER is the user's.
@@ -121,15 +115,14 @@ struct window : backend {
   SDL_Renderer *ren = nullptr;
   SDL_Texture *tex = nullptr;
   std::deque<uint16_t> keys;
-  bool autoplay = false;
-  bool kept = false;     // up after closegraph: the screens after the game, one press each
-  int64_t next_step = 0; // when auto-play gives its next bar (now_ms)
+  autoplay play;
+  bool kept = false; // up after closegraph: the screens after the game, one press each
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
 
   bool open(const char *title, std::string *err) override {
     if (win) { // still up since closegraph: the next screen shows in it
-      autoplay = false;
+      play.on = false;
       return true;
     }
     if (!have_display()) {
@@ -163,7 +156,7 @@ struct window : backend {
     }
     sdl.SetTextureScaleMode(tex, SDL_ScaleModeNearest); // hard pixel edges at any size
     keys.clear();
-    autoplay = false;
+    play.on = false;
     kept = false;
     return true;
   }
@@ -180,7 +173,7 @@ struct window : backend {
   void close() override {
     handle_pending();
     keys.clear();
-    autoplay = false;
+    play.on = false;
     kept = true;
     if (quit_requested) shut();
   }
@@ -189,7 +182,7 @@ struct window : backend {
   // a window opened later would connect again for nothing.
   void shut() override {
     keys.clear();
-    autoplay = false;
+    play.on = false;
     kept = false;
     if (!win) return;
     if (tex) sdl.DestroyTexture(tex);
@@ -282,13 +275,11 @@ struct window : backend {
     while (!quit_requested && now_ms() < until) wait_events(until - now_ms());
   }
 
-  static int pace(int fallback) { return window_pace_ms >= 0 ? window_pace_ms : fallback; }
-
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
   // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
   uint16_t wait_key(bool command) override {
     if (!win) return terminal_key();
-    if (!command) autoplay = false;
+    if (!command) play.on = false;
     draw_picture();
     for (;;) {
       handle_pending();
@@ -296,19 +287,10 @@ struct window : backend {
       while (!keys.empty()) {
         uint16_t k = keys.front();
         keys.pop_front();
-        if (command && is_auto_key(k)) { // starts auto-play, or stops it
-          autoplay = !autoplay;
-          next_step = now_ms();
-          continue;
-        }
-        autoplay = false; // any other key stops it, and is taken as usual
-        return k;
+        if (play.key(k, command, double(now_ms()))) return k;
       }
-      if (autoplay && now_ms() >= next_step) {
-        next_step = std::max(next_step + pace(AUTO_PACE_MS), now_ms());
-        return RETURN_KEY;
-      }
-      wait_events(autoplay ? next_step - now_ms() : 100);
+      if (play.due(double(now_ms()))) return RETURN_KEY;
+      wait_events(play.on ? int64_t(play.next_step) - now_ms() : 100);
     }
   }
 
