@@ -114,17 +114,23 @@
     return bytes;
   }
 
-  function keptPaths() {
-    const paths = [];
+  // The names kept in the browser's storage under a prefix, sorted; none in a browser that lets
+  // the page keep nothing (the files then last as long as the page).
+  function storedNames(prefix) {
+    const names = [];
     try {
       for (let i = 0; i < localStorage.length; i++) {
         const k = localStorage.key(i);
-        if (k.startsWith(KEEP)) paths.push(k.substring(KEEP.length));
+        if (k.startsWith(prefix)) names.push(k.substring(prefix.length));
       }
     } catch (e) {
-      // a browser that lets the page keep nothing: the logs last as long as the page
+      // nothing kept
     }
-    return paths.sort();
+    return names.sort();
+  }
+
+  function keptPaths() {
+    return storedNames(KEEP);
   }
 
   function restoreKept() {
@@ -186,16 +192,7 @@
   let dpacScript = null;
 
   function ownDataNames() {
-    const names = [];
-    try {
-      for (let i = 0; i < localStorage.length; i++) {
-        const k = localStorage.key(i);
-        if (k.startsWith(OWN)) names.push(k.substring(OWN.length));
-      }
-    } catch (e) {
-      // nothing kept
-    }
-    return names.sort();
+    return storedNames(OWN);
   }
 
   // dpac.js is loaded the first time; each import runs a module of its own, as a run of the tool.
