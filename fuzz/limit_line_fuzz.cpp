@@ -8,6 +8,7 @@
 // (open, high, low, close, little end first); then the orders, '\n' between them (at most 16):
 // the first byte of each says buy (odd) or sell and how many bars to go on before it (bits 1-2),
 // the rest is what is typed, one key a byte, then RETURN.
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game_state/game_state.h"
 #include "market/market.h"
-#include "settings/settings.h"
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
 extern int32_t price_hi, price_lo, vol_hi;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "chart/chart.h"
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "settings/settings.h"
 #include "trade/trade.h"

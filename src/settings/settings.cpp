@@ -1,4 +1,4 @@
-// The settings and the window state, and the initial values of the settings.
+// The settings and their initial values.
 #include "settings/settings.h"
 
 #include <cstring>
@@ -17,12 +17,6 @@ int16_t short_ok;
 int16_t limit_orders;
 char viewer_cmd[32];
 char out_dir[32];
-
-int32_t stock_code;
-
-int16_t start_pos, cur_pos;
-int16_t show_date, show_price, show_avg, show_rci, show_data, show_name;
-int16_t order_side;
 
 void reset_settings() {
   bar_width = 6;

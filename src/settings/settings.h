@@ -1,6 +1,6 @@
-// The settings of the command line and the game's window on the history: what the chart and
-// the trades read of the game. A leaf: every other folder may include it, it includes nothing
-// of the game. Each global says which file writes it; everyone else only reads.
+// The settings of the command line: what the chart and the trades read of the run's options. A
+// leaf: every other folder may include it, it includes nothing of the game. Each global says
+// which file writes it; everyone else only reads.
 #pragma once
 
 #include <cstdint>
@@ -26,11 +26,3 @@ extern char out_dir[32];
 
 // Every setting back to its initial value: the start of a run, and of every test that plays.
 void reset_settings();
-
-// ---- the stock: written by choose_stock (game/startup.cpp) ---------------------------------
-extern int32_t stock_code;
-
-// ---- the game's window state: written by play_game and its passes (game/game_loop.cpp) ----
-extern int16_t start_pos, cur_pos; // bars start_pos .. cur_pos-1 are on the chart
-extern int16_t show_date, show_price, show_avg, show_rci, show_data, show_name; // odd: on
-extern int16_t order_side; // pending order of this pass: 1 buy, 2 sell, 0 none

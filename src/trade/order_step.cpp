@@ -1,6 +1,7 @@
 // The order step of every pass, the evaluation, and the closing at the end of a game.
 #include "trade/trade.h"
 
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

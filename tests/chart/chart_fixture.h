@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "chart/chart.h"
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "platform/platform.h"
 #include "settings/settings.h"

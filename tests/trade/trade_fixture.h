@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game_state/game_state.h"
 #include "market/market.h"
 #include "platform/key_script.h"
 #include "platform/platform.h"
