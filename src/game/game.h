@@ -151,7 +151,7 @@ struct history_tally {
 void draw_results(const game_record &g, const game_results &r, const history_tally *stock,
                   const history_tally *all);
 
-// ---- the history of every game (history.cpp) ----------------------------------------------
+// ---- the history of every game (history_store.cpp) ----------------------------------------
 // One line of history.csv, as written and as read.
 struct history_entry {
   std::string finished; // local time, ISO 8601 with its offset
@@ -191,6 +191,8 @@ struct history_book {
 history_book read_history(const std::string &path);
 // The games of one stock (code 0: every stock) and one period (null: every period).
 history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr);
-// --history: the table on stdout, then the picture on a screen of its own until a key.
+
+// ---- --history: the table on stdout (history_table.cpp), then the picture on a screen of its
+// ---- own until a key (history_screen.cpp) --------------------------------------------------
 void print_history(const history_book &h, const std::string &path);
 void draw_history(const history_book &h);

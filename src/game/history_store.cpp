@@ -1,5 +1,5 @@
 // The history of every game: history.csv in the player's data folder, one line a game, only
-// ever appended to; and --history's table of it.
+// ever appended to, and read back with its damaged lines counted.
 #include "game/game.h"
 
 #include <fcntl.h>
@@ -22,7 +22,6 @@ const char HISTORY_HEADER[] =
 namespace {
 
 constexpr int HISTORY_COLUMNS = 18; // more may follow in a later version: they are read past
-constexpr int LAST_GAMES = 10;
 
 // Valid UTF-8 is kept; a byte that is not, and every control character, becomes "?", so a
 // line of the history is always one line of text.
@@ -125,42 +124,6 @@ bool date_text(const std::string &s) {
   for (size_t i = 0; i < s.size(); i++)
     if (i != 4 && i != 7 && (s[i] < '0' || s[i] > '9')) return false;
   return true;
-}
-
-// A yen amount with commas between groups of three, a minus sign when negative.
-std::string grouped(int64_t v) {
-  char digits[32];
-  snprintf(digits, sizeof digits, "%lld", static_cast<long long>(v < 0 ? -v : v));
-  std::string out = v < 0 ? "-" : "";
-  size_t n = strlen(digits);
-  for (size_t i = 0; i < n; i++) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += digits[i];
-  }
-  return out;
-}
-
-// Columns a UTF-8 text takes on a terminal: two for the wide characters of Japanese text.
-int columns(const std::string &s) {
-  int cols = 0;
-  for (size_t i = 0; i < s.size();) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : 4;
-    uint32_t cp = b;
-    if (n == 2) cp = ((b & 0x1Fu) << 6) | (static_cast<unsigned char>(s[i + 1]) & 0x3Fu);
-    if (n == 3 && i + 2 < s.size())
-      cp = ((b & 0x0Fu) << 12) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 6) |
-           (static_cast<unsigned char>(s[i + 2]) & 0x3Fu);
-    bool narrow = cp < 0x1100 || (cp >= 0xFF61 && cp <= 0xFF9F) || cp == 0xA5;
-    cols += narrow ? 1 : 2;
-    i += n;
-  }
-  return cols;
-}
-
-std::string pad(const std::string &s, int width) {
-  int cols = columns(s);
-  return cols >= width ? s : s + std::string(size_t(width - cols), ' ');
 }
 
 } // namespace
@@ -341,43 +304,4 @@ history_tally tally_games(const history_book &h, int32_t code, const char *perio
     t.total += e.total;
   }
   return t;
-}
-
-void print_history(const history_book &h, const std::string &path) {
-  if (!h.found || h.games.empty()) {
-    printf("no games in the history yet (%s)\n", path.empty() ? "no data folder" : path.c_str());
-    if (h.skipped > 0) printf("%d lines could not be read and were skipped\n", h.skipped);
-    fflush(stdout);
-    return;
-  }
-  printf("history: %s\n\n", path.c_str());
-  printf("period      games   wins           total         average\n");
-  auto row = [](const char *name, const history_tally &t) {
-    std::string avg = t.games > 0 ? grouped(t.total / t.games) : "-";
-    printf("%-10s %6d %6d %15s %15s\n", name, t.games, t.wins, grouped(t.total).c_str(), avg.c_str());
-  };
-  for (int16_t p = 0; p < 3; p++) row(period_word(p), tally_games(h, 0, period_word(p)));
-  row("all", tally_games(h, 0));
-
-  auto game_row = [](const history_entry &e) {
-    printf("%s  %7ld  %s %-8s %6ld %6ld %15s  %s\n", pad(e.finished, 25).c_str(), long(e.code),
-           pad(e.name, 12).c_str(), e.period.c_str(), long(e.steps), long(e.units), grouped(e.total).c_str(),
-           e.end.c_str());
-  };
-  const history_entry *best = &h.games[0], *worst = &h.games[0];
-  for (const history_entry &e : h.games) {
-    if (e.total > best->total) best = &e;
-    if (e.total < worst->total) worst = &e;
-  }
-  printf("\n%-25s  %7s  %s %-8s %6s %6s %15s  %s\n", "finished", "code", pad("name", 12).c_str(), "period",
-         "steps", "units", "total", "end");
-  printf("best game\n");
-  game_row(*best);
-  printf("worst game\n");
-  game_row(*worst);
-  size_t from = h.games.size() > size_t(LAST_GAMES) ? h.games.size() - LAST_GAMES : 0;
-  printf("the last %zu games\n", h.games.size() - from);
-  for (size_t i = from; i < h.games.size(); i++) game_row(h.games[i]);
-  if (h.skipped > 0) printf("\n%d lines could not be read and were skipped\n", h.skipped);
-  fflush(stdout);
 }

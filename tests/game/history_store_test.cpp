@@ -1,5 +1,4 @@
-// history.csv: where it is, appending a line, reading it back with its damaged lines, and the
-// table of --history.
+// history.csv: where it is, appending a line, reading it back with its damaged lines.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -86,6 +85,41 @@ TEST(HistoryFile, AppendsALineAndTheHeaderOnlyOnce) {
   EXPECT_EQ(h.skipped, 1);
 }
 
+// What a game writes, it reads back: names and options with commas, quotes and blanks.
+TEST(HistoryFile, ALineReadsBackAsItWasWritten) {
+  history_entry e{"2024-05-01T12:34:56+09:00",
+                  -7,
+                  5401,
+                  utf8(u8"見本製鋼"),
+                  "weekly",
+                  6,
+                  "1990-01-04",
+                  "1990-03-07",
+                  8,
+                  4,
+                  2,
+                  2,
+                  -1234567,
+                  89,
+                  -100,
+                  4321,
+                  "target",
+                  "-W"};
+  const std::string texts[] = {"", "a,b", "say \"hi\"", "\"", ",", " blanks kept ", "\"\",\"\""};
+  for (const std::string &text : texts) {
+    history_entry w = e;
+    w.name = text;
+    w.options = text;
+    std::string line = history_line(w);
+    ASSERT_EQ(line.back(), '\n');
+    history_entry r;
+    ASSERT_TRUE(parse_history_line(line.substr(0, line.size() - 1), &r)) << line;
+    EXPECT_EQ(r.name, text) << line;
+    EXPECT_EQ(r.options, text) << line;
+    EXPECT_EQ(history_line(r), line);
+  }
+}
+
 TEST(HistoryFile, AFolderOrFileThatCannotBeWritten) {
   std::string dir = fixture::make_temp_dir("history-no");
   fixture::write_text(dir + "/file", "not a folder");
@@ -134,45 +168,6 @@ TEST(HistoryFile, DamagedLinesAreSkippedAndCounted) {
   EXPECT_EQ(one.total, 700);
   EXPECT_EQ(weekly.games, 1);
   EXPECT_FALSE(read_history(dir + "/none.csv").found);
-}
-
-TEST(HistoryFile, TheTableOfHistory) {
-  std::string dir = fixture::make_temp_dir("history-table");
-  std::string text = HEADER;
-  long totals[] = {120000, -50000, 300000, -1234567, 80000, 0, 10, -10, 20, -20, 30, 40};
-  for (int i = 0; i < 12; i++)
-    text +=
-        game_line("2024-01-" + std::string(i < 9 ? "0" : "") + std::to_string(i + 1) + "T10:00:00+09:00",
-                  5401 + i % 3, i % 4 == 3 ? "weekly" : "daily", totals[i], i == 3 ? "loss_limit" : "esc");
-  text += "damaged\n";
-  fixture::write_text(dir + "/history.csv", text);
-  history_book h = read_history(dir + "/history.csv");
-  testing::internal::CaptureStdout();
-  print_history(h, dir + "/history.csv");
-  std::string out = testing::internal::GetCapturedStdout();
-  const std::string name = utf8(u8"見本製鋼    "); // 8 columns and 4 blanks
-  for (const std::string &expected : {
-           "history: " + dir + "/history.csv\n",
-           std::string("period      games   wins           total         average\n"),
-           std::string("daily           9      6         450,040          50,004\n"),
-           std::string("weekly          3      1      -1,234,537        -411,512\n"),
-           std::string("monthly         0      0               0               -\n"),
-           std::string("all            12      7        -784,497         -65,374\n"),
-           "best game\n2024-01-03T10:00:00+09:00     5403  " + name +
-               " daily         8      4         300,000  esc\n",
-           "worst game\n2024-01-04T10:00:00+09:00     5401  " + name +
-               " weekly        8      4      -1,234,567  loss_limit\n",
-           std::string("the last 10 games\n2024-01-03T10:00:00+09:00"),
-           "2024-01-12T10:00:00+09:00     5403  " + name + " weekly        8      4              40  esc\n",
-           std::string("\n1 lines could not be read and were skipped\n"),
-       })
-    EXPECT_NE(out.find(expected), std::string::npos) << expected << "\nin\n" << out;
-  EXPECT_EQ(out.find("2024-01-02T10"), out.rfind("2024-01-02T10"))
-      << "the second game is not among the last ten";
-
-  testing::internal::CaptureStdout();
-  print_history(read_history(dir + "/none.csv"), dir + "/none.csv");
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), "no games in the history yet (" + dir + "/none.csv)\n");
 }
 
 } // namespace
