@@ -12,7 +12,9 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <utility>
 
+#include "csv/csv_split.h"
 #include "platform/platform.h"
 
 const char HISTORY_HEADER[] =
@@ -22,6 +24,8 @@ const char HISTORY_HEADER[] =
 namespace {
 
 constexpr int HISTORY_COLUMNS = 18; // more may follow in a later version: they are read past
+// The game's own file: every byte of a field is its own, a quote only where csv_field puts one.
+constexpr csv_style HISTORY_CSV = {',', false, true};
 
 // Valid UTF-8 is kept; a byte that is not, and every control character, becomes "?", so a
 // line of the history is always one line of text.
@@ -61,41 +65,6 @@ std::string csv_field(const std::string &s) {
   std::string q = "\"";
   for (char c : s) q += c == '"' ? std::string("\"\"") : std::string(1, c);
   return q + "\"";
-}
-
-// The fields of a CSV line; false for a quote that does not close or stray text after one.
-bool split_csv(const std::string &line, std::vector<std::string> *fields) {
-  fields->clear();
-  size_t i = 0;
-  for (;;) {
-    std::string f;
-    if (i < line.size() && line[i] == '"') {
-      i++;
-      for (;;) {
-        if (i >= line.size()) return false;
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            f += '"';
-            i += 2;
-            continue;
-          }
-          i++;
-          break;
-        }
-        f += line[i++];
-      }
-      if (i < line.size() && line[i] != ',') return false;
-    } else {
-      size_t end = line.find(',', i);
-      if (end == std::string::npos) end = line.size();
-      f = line.substr(i, end - i);
-      if (f.find('"') != std::string::npos) return false;
-      i = end;
-    }
-    fields->push_back(f);
-    if (i >= line.size()) return true;
-    i++; // the comma
-  }
 }
 
 bool whole_number(const std::string &s, int64_t *v) {
@@ -209,16 +178,17 @@ std::string history_line(const history_entry &e) {
 
 bool parse_history_line(const std::string &line, history_entry *e) {
   std::vector<std::string> f;
-  if (!split_csv(line, &f) || f.size() < size_t(HISTORY_COLUMNS)) return false;
+  if (split_csv_line(line, HISTORY_CSV, &f) != CSV_LINE_OK || f.size() < size_t(HISTORY_COLUMNS))
+    return false;
   history_entry h;
   int64_t clock;
-  h.finished = f[0];
-  h.name = f[3];
-  h.period = f[4];
-  h.first_date = f[6];
-  h.last_date = f[7];
-  h.end = f[16];
-  h.options = f[17];
+  h.finished = std::move(f[0]);
+  h.name = std::move(f[3]);
+  h.period = std::move(f[4]);
+  h.first_date = std::move(f[6]);
+  h.last_date = std::move(f[7]);
+  h.end = std::move(f[16]);
+  h.options = std::move(f[17]);
   if (h.finished.empty() || !whole_number(f[1], &clock) || !number32(f[2], &h.code) ||
       !number32(f[5], &h.bar_width) || !date_text(h.first_date) || !date_text(h.last_date) ||
       !number32(f[8], &h.steps) || !number32(f[9], &h.units) || !number32(f[10], &h.wins) ||

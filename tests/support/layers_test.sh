@@ -19,11 +19,12 @@ check() {
 }
 check src/settings "settings"
 check src/game_state "game_state"
+check src/csv "csv"
 check src/platform "platform gen"
 check src/market "market platform"
 check src/chart "chart market settings game_state platform"
 check src/trade "trade market settings game_state platform"
-check src/game "game chart trade market settings game_state platform"
-check tools/dpac "market platform"
+check src/game "game chart trade market settings game_state csv platform"
+check tools/dpac "market csv platform"
 [ $status -eq 0 ] && echo "every include points down"
 exit $status

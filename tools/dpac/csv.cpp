@@ -5,6 +5,8 @@
 
 #include "dpac_tool.h"
 
+#include "csv/csv_split.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -50,45 +52,16 @@ std::string trim(const std::string &s) {
   return s.substr(a, b - a);
 }
 
-// The fields of a line; a field in double quotes may hold the separator, "" stands for one quote.
+// The fields of a line: blanks around a field are padding, a quote inside a plain field is
+// kept as it is, as spreadsheets and exports write them.
 bool split(const std::string &line, char sep, std::vector<std::string> *fields, std::string *why) {
-  fields->clear();
-  size_t i = 0;
-  for (;;) {
-    while (i < line.size() && line[i] == ' ') i++;
-    std::string field;
-    if (i < line.size() && line[i] == '"') {
-      for (i++;; i++) {
-        if (i == line.size()) {
-          *why = "malformed row: a quote is not closed";
-          return false;
-        }
-        if (line[i] == '"') {
-          if (i + 1 < line.size() && line[i + 1] == '"') {
-            field += '"';
-            i++;
-            continue;
-          }
-          i++;
-          break;
-        }
-        field += line[i];
-      }
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\r')) i++;
-      if (i < line.size() && line[i] != sep) {
-        *why = "malformed row: text after a quoted field";
-        return false;
-      }
-    } else {
-      size_t end = line.find(sep, i);
-      if (end == std::string::npos) end = line.size();
-      field = trim(line.substr(i, end - i));
-      i = end;
-    }
-    fields->push_back(field);
-    if (i >= line.size()) return true;
-    i++; // the separator
+  switch (split_csv_line(line, {sep, true, false}, fields)) {
+  case CSV_LINE_OK: return true;
+  case CSV_QUOTE_NOT_CLOSED: *why = "malformed row: a quote is not closed"; break;
+  case CSV_QUOTE_IN_FIELD: // not in this style: a plain field keeps its quotes
+  case CSV_TEXT_AFTER_QUOTE: *why = "malformed row: text after a quoted field"; break;
   }
+  return false;
 }
 
 // The header's columns with the separator that finds most of them.
