@@ -30,10 +30,6 @@
 bool write_screenshot(const char *) { return true; }
 bool write_text_dump(const char *) { return true; }
 
-// The Shift-JIS byte classes of the text screen (screen.cpp, which brings the whole screen).
-bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool sjis_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 void check(bool ok, const char *what) {
   if (!ok) {
     fprintf(stderr, "broken: %s\n", what);

@@ -30,6 +30,7 @@ extern const palette_rgb PALETTE[16]; // 0..255 per channel (0..15 x 17)
 void clear_text_plane();
 void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]); // graphics with the text glyphs in white
 
+// the bytes of a double-byte Shift-JIS character, its first and its second (sjis.cpp)
 bool sjis_lead(uint8_t b);
 bool sjis_trail(uint8_t b);
 

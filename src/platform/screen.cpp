@@ -22,9 +22,6 @@ const palette_rgb PALETTE[16] = {
 
 constexpr uint8_t TEXT_COLOR = 15;
 
-bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
-bool sjis_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
-
 void clear_text_plane() {
   std::memset(text_cells, ' ', sizeof text_cells);
   std::memset(text_kinds, CELL_SINGLE, sizeof text_kinds);

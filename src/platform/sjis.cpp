@@ -4,6 +4,9 @@
 #include "gen/sjis_table.h"
 #include "platform_internal.h"
 
+bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
+bool sjis_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
+
 std::string sjis_to_utf8(const std::string &sjis) {
   std::string out;
   out.reserve(sjis.size());
