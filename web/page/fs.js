@@ -1,0 +1,22 @@
+// The game's file system (Emscripten's, Module.FS): its folder holds the data set and the trade
+// logs, as build/sample does natively.
+export const WORK = '/game';
+
+export function writeFile(path, bytes) {
+  const FS = Module.FS;
+  const dir = path.substring(0, path.lastIndexOf('/'));
+  if (dir !== '') FS.mkdirTree(dir);
+  FS.writeFile(path, bytes);
+}
+
+export function readFile(path) {
+  try {
+    return Module.FS.readFile(path);
+  } catch {
+    return null;
+  }
+}
+
+export function absolute(path) {
+  return path.startsWith('/') ? path : Module.FS.cwd() + '/' + path;
+}

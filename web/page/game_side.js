@@ -1,0 +1,50 @@
+// What the game calls in the page (Module.page): the browser backend's side of the screen, the
+// keys, the pauses, the beep and the kept files.
+import { beep } from './beep.js';
+import { travekon } from './hooks.js';
+import { keep } from './kept.js';
+import { dropKeys, leaving, nextKey } from './keys.js';
+import { showPicture, showing } from './screen.js';
+import { render } from './terminal.js';
+
+export const page = {
+  open(title) {
+    document.title = title;
+    showing('canvas');
+  },
+  // graphics closed: the canvas shows the text screen (the log, the results) until shut
+  close() {
+    dropKeys();
+    render();
+  },
+  shut() {
+    render();
+    showing('terminal');
+  },
+  show(rgba) {
+    showPicture(rgba);
+    if (travekon.firstScreen === null) travekon.firstScreen = performance.now();
+  },
+  // The next key (null: the page is going away), or undefined after ms milliseconds (ms < 0:
+  // no limit).
+  nextKey(ms) {
+    render();
+    return nextKey(ms);
+  },
+  // ms milliseconds, or a turn of the page's events (0), then the game goes on
+  pause(ms) {
+    if (leaving()) return Promise.resolve();
+    render();
+    return new Promise((resolve) => {
+      if (ms > 0) {
+        setTimeout(resolve, ms);
+        return;
+      }
+      const c = new MessageChannel();
+      c.port1.onmessage = () => resolve();
+      c.port2.postMessage(0);
+    });
+  },
+  beep,
+  keep,
+};

@@ -1,0 +1,58 @@
+// The screen: the canvas while the game's graphics is open, else the text screen (terminal.js).
+const box = document.getElementById('screen');
+const canvas = document.getElementById('canvas');
+const terminal = document.getElementById('terminal');
+const context = canvas.getContext('2d');
+const picture = context.createImageData(640, 400);
+
+export function showing(what) {
+  canvas.style.display = what === 'canvas' ? 'block' : 'none';
+  terminal.style.display = what === 'canvas' ? 'none' : 'block';
+  fit();
+}
+
+export const pictureShown = () => canvas.style.display === 'block';
+
+// The game's 640 x 400 picture, as RGBA bytes.
+export function showPicture(rgba) {
+  picture.data.set(rgba);
+  context.putImageData(picture, 0, 0);
+}
+
+// The 640 x 400 screen as large as the page holds, keeping its shape, on whole device pixels;
+// its pixels stay sharp squares (image-rendering: pixelated).
+export function fit() {
+  const full = document.fullscreenElement === box;
+  const w = full ? screen.width : box.clientWidth;
+  const h = full ? screen.height : box.clientHeight;
+  const dpr = window.devicePixelRatio || 1;
+  const s = Math.min((w * dpr) / 640, (h * dpr) / 400);
+  const cw = Math.floor(640 * s) / dpr;
+  const ch = Math.floor(400 * s) / dpr;
+  for (const e of [canvas, terminal]) {
+    e.style.width = cw + 'px';
+    e.style.height = ch + 'px';
+  }
+  terminal.style.fontSize = (ch / 25) * 0.82 + 'px';
+  terminal.style.lineHeight = ch / 25 + 'px';
+}
+
+// In full screen the browser would take ESC for leaving it: the game's ESC is kept for the
+// game where the browser lets the page have it (then holding ESC leaves full screen).
+export function toggleFullscreen() {
+  if (document.fullscreenElement) {
+    document.exitFullscreen();
+  } else if (box.requestFullscreen) {
+    box
+      .requestFullscreen()
+      .then(() => navigator.keyboard && navigator.keyboard.lock && navigator.keyboard.lock(['Escape']))
+      .catch(() => {});
+  }
+}
+
+// The screen follows the page's size: the window, the bar below as it grows, full screen.
+export function followPageSize() {
+  window.addEventListener('resize', fit);
+  if (window.ResizeObserver) new ResizeObserver(fit).observe(box);
+  document.addEventListener('fullscreenchange', fit);
+}
