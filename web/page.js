@@ -37,8 +37,8 @@ window.Module = {
       window.Module.addRunDependency('page');
       say('Loading the price data...');
       Promise.all([loadDataSet(), loadKeys()]).then(
-        () => {
-          say('');
+        ([said]) => {
+          say(said);
           window.Module.removeRunDependency('page');
         },
         (e) => say('The page could not load its data: ' + e.message),

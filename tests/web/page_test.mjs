@@ -545,6 +545,12 @@ async function ownPrices() {
   }
   const lines = (t) => t.split('\n').filter((l) => l !== '').sort().join('\n');
 
+  // before any import the own data set is empty, and the page says so
+  await openPage({ data: 'own', args: '?' });
+  await pageResult();
+  const none = await evaluate('document.getElementById("status").textContent');
+  check(none.startsWith('No prices of your own are kept in this browser'), `own prices: with none kept the page said "${none}"`);
+
   const bad = dpac(['import', 'your-prices', 'BAD.csv']);
   const refused = await choose(join(importDir, 'BAD.csv'));
   check(refused.status === bad.status && bad.status === 1, `own prices: a bad file gives ${refused.status}, natively ${bad.status}`);

@@ -3,7 +3,6 @@
 import { params, playsOwnPrices, servedName } from './address.js';
 import { WORK, writeFile } from './fs.js';
 import { ownDataSet } from './own_prices.js';
-import { say } from './status.js';
 
 async function fetchBytes(url) {
   const r = await fetch(url);
@@ -11,13 +10,12 @@ async function fetchBytes(url) {
   return new Uint8Array(await r.arrayBuffer());
 }
 
-// RDD.CFG and the files it names.
+// RDD.CFG and the files it names; what the status line is to say once they are in place.
 export async function loadDataSet() {
   if (playsOwnPrices()) {
     const set = ownDataSet();
-    if (set.length === 0) say('No prices of your own are kept in this browser: choose CSV files first.');
     for (const [name, bytes] of set) writeFile(WORK + '/' + name, bytes);
-    return;
+    return set.length === 0 ? 'No prices of your own are kept in this browser: choose CSV files first.' : '';
   }
   const list = await fetchBytes('sample/RDD.CFG');
   writeFile(WORK + '/RDD.CFG', list);
@@ -27,6 +25,7 @@ export async function loadDataSet() {
       if (servedName(w)) writeFile(WORK + '/' + w, await fetchBytes('sample/' + w));
     }),
   );
+  return '';
 }
 
 export async function loadKeys() {
