@@ -182,8 +182,10 @@ void print_help() {
   console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
   console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
   console_printf("\n");
-  console_printf("window keys : RETURN or Enter 0x1C0D, SPACE 0x3420, ESC 0x001B, BS 0x0E08,\n");
-  console_printf("              TAB 0x0F09, F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00;\n");
+  console_printf("window keys : RETURN or Enter 0x%04X, SPACE 0x%04X, ESC 0x%04X, BS 0x%04X,\n", KEY_RETURN,
+                 KEY_SPACE, KEY_ESC, KEY_BS);
+  console_printf("              TAB 0x%04X, F1 .. F10 0x%04X .. 0x%04X, F12 or End (HELP) 0x%04X;\n", KEY_TAB,
+                 KEY_F1, KEY_F10, KEY_HELP);
   console_printf("              letters, digits and - , . / carry their key number and character;\n");
   console_printf("              the window keeps F11 and Alt+Enter, and a and A where the game\n");
   console_printf("              waits for its next command: the game never sees them\n");

@@ -44,7 +44,7 @@ static bool named_key(const std::string &t, uint16_t *code) {
   }
   for (int i = 0; i < KEY_NUMBER_ROWS; i++)
     if (std::strlen(KEY_NUMBERS[i].name) > 1 && t == KEY_NUMBERS[i].name) {
-      *code = static_cast<uint16_t>(KEY_NUMBERS[i].number << 8 | KEY_NUMBERS[i].ch);
+      *code = key_code_of(KEY_NUMBERS[i].number, KEY_NUMBERS[i].ch);
       return true;
     }
   if (t.size() == 6 && t[0] == '0' && (t[1] == 'x' || t[1] == 'X')) {
@@ -380,7 +380,7 @@ void key_script_reset() {
 std::string key_token(uint16_t code) {
   for (int i = 0; i < KEY_NUMBER_ROWS; i++) {
     const key_number_row &k = KEY_NUMBERS[i];
-    if (std::strlen(k.name) > 1 && code == (k.number << 8 | k.ch)) return k.name;
+    if (std::strlen(k.name) > 1 && code == key_code_of(k.number, k.ch)) return k.name;
   }
   uint8_t c = static_cast<uint8_t>(code & 0xFF);
   if (c > 0x20 && c < 0x7F && c != '#' && c != '"' && key_code_of_char(c) == code)

@@ -58,7 +58,7 @@ bool read_line(char *buf, int capacity) {
       entered = true;
       break;
     }
-    if (c == 0x08) {
+    if (c == '\b') {
       if (n == 0) continue;
       int last = 0, i = 0; // start of the last character
       while (i < n) {

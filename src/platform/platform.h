@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h" // the key codes read_key gives, by name
+
 // ---- backend -------------------------------------------------------------------------------
 
 // What shows the screen, gives the keys and sounds the beep. Each lives in a file of its own;
@@ -113,8 +115,6 @@ std::string sjis_to_utf8(const std::string &sjis);                     // 0x5C a
 std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" as 0x5C
 
 // ---- keyboard ------------------------------------------------------------------------------
-
-constexpr uint16_t KEY_ESC = 0x001B;
 
 uint16_t read_key();                     // waits; key number high byte, character low byte; the game's
                                          // next command (in the window auto-play may answer: RETURN)
