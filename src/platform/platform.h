@@ -136,6 +136,7 @@ bool load_key_script_file(const char *path, std::string *err);
 // A bad token met in a script that came while the game ran ("error : " and the token): the game
 // ended there as at the script's end. Empty when there was none.
 std::string key_script_error();
+void key_script_reset(); // forgets every loaded script, its stream and its error (tests: a new run)
 bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock stays at N from now
                                        // on) and then every key read, one token a line
 void stop_recording();                 // --record: the game is over; later keys are not written

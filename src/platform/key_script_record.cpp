@@ -1,0 +1,45 @@
+// --record: the keys the game actually reads, written as a key script that plays the same
+// game again.
+#include <cstdio>
+#include <cstring>
+
+#include "key_script.h"
+#include "keymap.h"
+#include "platform_internal.h"
+
+static FILE *record_file;
+
+std::string key_token(uint16_t code) {
+  for (int i = 0; i < KEY_NUMBER_ROWS; i++) {
+    const key_number_row &k = KEY_NUMBERS[i];
+    if (std::strlen(k.name) > 1 && code == key_code_of(k.number, k.ch)) return k.name;
+  }
+  uint8_t c = static_cast<uint8_t>(code & 0xFF);
+  if (c > 0x20 && c < 0x7F && c != '#' && c != '"' && key_code_of_char(c) == code)
+    return std::string(1, static_cast<char>(c));
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "0x%04X", code);
+  return buf;
+}
+
+bool record_keys_to(const char *path) {
+  if (record_file) std::fclose(record_file);
+  record_file = std::fopen(path, "w");
+  if (!record_file) return false;
+  int64_t now = freeze_clock(); // a replay must see the same clock throughout
+  std::fprintf(record_file, "CLOCK=%lld\n", static_cast<long long>(now));
+  std::fflush(record_file);
+  return true;
+}
+
+void record_key(uint16_t code) {
+  if (!record_file) return;
+  std::string t = key_token(code);
+  std::fprintf(record_file, "%s\n", t.c_str());
+  std::fflush(record_file); // complete even if the run is killed
+}
+
+void stop_recording() {
+  if (record_file) std::fclose(record_file);
+  record_file = nullptr;
+}
