@@ -54,12 +54,7 @@ int main(int argc, char **argv) {
     console_printf("%s\n", banner);
     return 0;
   }
-#ifdef __EMSCRIPTEN__
-  backend *screen = browser_backend(); // the browser build: the page's canvas
-#else
-  backend *screen = window_backend();
-#endif
-  platform_open(words.headless ? headless_backend() : screen, banner);
+  platform_open(words.headless ? headless_backend() : default_backend(), banner);
   set_window_options(words.scale, words.pace_ms);
   if (words.clock_given) set_clock(words.clock);
   if (words.keys) {

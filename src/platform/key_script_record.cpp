@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "clock.h"
 #include "key_script.h"
 #include "keymap.h"
-#include "platform_internal.h"
 
 static FILE *record_file;
 

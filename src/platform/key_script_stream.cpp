@@ -12,7 +12,8 @@
 #include <vector>
 
 #include "key_script.h"
-#include "platform_internal.h"
+#include "platform/platform.h"
+#include "quit.h"
 
 static std::vector<script_event> events;
 static size_t next_event, next_key; // where reading stands in events

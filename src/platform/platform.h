@@ -10,16 +10,16 @@
 
 // ---- backend -------------------------------------------------------------------------------
 
-// What shows the screen, gives the keys and sounds the beep. Each lives in a file of its own;
-// a program links the ones it may choose.
+// What shows the screen, gives the keys and sounds the beep (the seam: platform/backend.h).
+// Each lives in a folder of its own under src/backends/; a program links the ones it may choose.
 struct backend;
-backend *headless_backend(); // memory only: no window, no sound, never sleeps (backend_headless.cpp)
-backend *window_backend();   // a desktop window with SDL2 (backend_window.cpp, its own library)
-backend *browser_backend();  // the web page's canvas, keys and Web Audio (backend_browser.cpp, the
-                             // browser build's library in place of the window's)
+backend *headless_backend(); // memory only: no window, no sound, never sleeps (backends/headless)
+backend *default_backend();  // the one the program is linked with: the window (backends/window),
+                             // or in the browser build the page (backends/browser)
 
 // Chooses the backend for the run and the title of its window (the banner); call before
-// graphics_start. Also installs the SIGINT and SIGTERM handlers.
+// graphics_start (before it nothing is shown: the screen is memory only, the keys a script's).
+// Also installs the SIGINT and SIGTERM handlers.
 void platform_open(backend *chosen, const char *title);
 // SIGINT and SIGTERM make every read ESC from then on, so the game ends through its normal end.
 // main installs them first of all, so that a signal at any moment of a run is heard.
@@ -126,6 +126,7 @@ void request_quit();                     // window closed or signal: every read 
 constexpr int QUIT_NONE = 0, QUIT_WINDOW = 1, QUIT_SIGNAL = 2;
 int quit_request(); // why reads give ESC: QUIT_NONE, QUIT_WINDOW (closed, request_quit) or
                     // QUIT_SIGNAL (SIGINT or SIGTERM); a signal wins over a closed window
+void quit_reset();  // reads no longer give ESC for a close or a signal (tests: a new run)
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err
 // ("error : " and the token) on a bad token.

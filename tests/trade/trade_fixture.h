@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "market/market.h"
-#include "platform/key_script.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "support/fixture.h"

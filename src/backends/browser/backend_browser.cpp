@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "autoplay.h"
-#include "keymap.h"
-#include "platform_internal.h"
+#include "backends/autoplay.h"
+#include "platform/backend.h"
 
 // clang-format off
 EM_JS(void, page_open, (const char *title), { Module.page.open(UTF8ToString(title)); });
@@ -39,10 +38,11 @@ EM_ASYNC_JS(void, page_pause, (int ms), { await Module.page.pause(ms); });
 
 constexpr int PAGE_GONE = -1, PAGE_NO_KEY = -2;
 
-// The page's key -> PC-98 key number; the character comes with the number (keymap.cpp), as in
-// the window. A key is found by its name (a letter in lower case), else by its place on the
-// keyboard (code), so a digit with Shift ("!") is still its digit, as the window has it. Keys
-// of the number pad count only where a row names them: keypad Enter is RETURN, as in the window.
+// The page's key -> PC-98 key number; the character comes with the number (key_code_of_number),
+// as in the window. A key is found by its name (a letter in lower case), else by its place on
+// the keyboard (code), so a digit with Shift ("!") is still its digit, as the window has it.
+// Keys of the number pad count only where a row names them: keypad Enter is RETURN, as in the
+// window.
 struct page_key_row {
   const char *key;  // KeyboardEvent.key
   const char *code; // KeyboardEvent.code
@@ -146,7 +146,7 @@ struct page : backend {
     page_close(); // forgets the keys not yet read
     play.on = false;
     kept = true;
-    if (quit_requested) shut();
+    if (quit_request() != QUIT_NONE) shut();
   }
 
   void shut() override {
@@ -212,7 +212,8 @@ struct page : backend {
   void keep(const char *path) override { page_keep(path); }
 };
 
-backend *browser_backend() {
+// The browser build's backend, unless --headless.
+backend *default_backend() {
   static page b;
   return &b;
 }

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <deque>
 
-#include "autoplay.h"
-#include "keymap.h"
-#include "platform_internal.h"
+#include "backends/autoplay.h"
+#include "platform/backend.h"
 #include "sdl_library.h"
+#include "window.h"
 
 // Milliseconds of a clock that only goes forward (<chrono> does not build with the game's
 // Shift-JIS literals).
@@ -34,8 +34,8 @@ static bool have_display() {
   return false;
 }
 
-// Modern key -> PC-98 key number; the character comes with the number (keymap.cpp). F12 and
-// End both stand in for the HELP key, both Enter keys are RETURN.
+// Modern key -> PC-98 key number; the character comes with the number (key_code_of_number).
+// F12 and End both stand in for the HELP key, both Enter keys are RETURN.
 struct window_key_row {
   SDL_Keycode sym;
   key_number number;
@@ -175,7 +175,7 @@ struct window : backend {
     keys.clear();
     play.on = false;
     kept = true;
-    if (quit_requested) shut();
+    if (quit_request() != QUIT_NONE) shut();
   }
 
   // SDL's video stays up until the program ends: closing it would unload the X libraries, and
@@ -272,7 +272,7 @@ struct window : backend {
     if (!win) return;
     present();
     int64_t until = now_ms() + pace(SCRIPT_PACE_MS);
-    while (!quit_requested && now_ms() < until) wait_events(until - now_ms());
+    while (quit_request() == QUIT_NONE && now_ms() < until) wait_events(until - now_ms());
   }
 
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
@@ -283,7 +283,7 @@ struct window : backend {
     draw_picture();
     for (;;) {
       handle_pending();
-      if (quit_requested) return KEY_ESC;
+      if (quit_request() != QUIT_NONE) return KEY_ESC;
       while (!keys.empty()) {
         uint16_t k = keys.front();
         keys.pop_front();
@@ -325,7 +325,8 @@ struct window : backend {
   }
 };
 
-backend *window_backend() {
+// The native game's backend, unless --headless.
+backend *default_backend() {
   static window b;
   return &b;
 }

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform_internal.h"
+#include "platform/backend.h"
 
 constexpr int SCRIPT_PACE_MS = 100; // before each key of a key script, unless --pace says
 constexpr int AUTO_PACE_MS = 300;   // between the bars of auto-play, unless --pace says
