@@ -66,6 +66,8 @@ int main(int argc, char **argv) {
     }
   }
   if (words.record && !record_keys_to(words.record)) fatal_printf("error : can't open %s\n", words.record);
+  if (words.key_times && !time_keys_to(words.key_times))
+    fatal_printf("error : can't open %s\n", words.key_times);
   if (words.history) {
     show_history();
     std::exit(0); // as at the end of main: the picture has waited for a key

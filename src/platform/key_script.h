@@ -48,4 +48,4 @@ uint16_t script_next_key(void (*waiting)() = nullptr);
 // ---- the recorder --------------------------------------------------------------------------
 
 std::string key_token(uint16_t code); // how a key is written in a script
-void record_key(uint16_t code);       // --record: one more key read
+void record_key(uint16_t code);       // --record and --key-times: one more key read

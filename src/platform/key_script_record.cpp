@@ -1,5 +1,7 @@
 // --record: the keys the game actually reads, written as a key script that plays the same
-// game again.
+// game again; and --key-times: every key the run reads with the moment it came.
+#include <time.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +10,8 @@
 #include "keymap.h"
 
 static FILE *record_file;
+static FILE *times_file;
+static int64_t times_start; // ms of the monotonic clock when times_file was opened
 
 std::string key_token(uint16_t code) {
   for (int i = 0; i < KEY_NUMBER_ROWS; i++) {
@@ -32,9 +36,28 @@ bool record_keys_to(const char *path) {
   return true;
 }
 
+// Milliseconds of a clock that only goes forward, the one the window paces by.
+static int64_t monotonic_ms() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+bool time_keys_to(const char *path) {
+  if (times_file) std::fclose(times_file);
+  times_file = std::fopen(path, "w");
+  times_start = monotonic_ms();
+  return times_file != nullptr;
+}
+
 void record_key(uint16_t code) {
-  if (!record_file) return;
+  if (!record_file && !times_file) return;
   std::string t = key_token(code);
+  if (times_file) {
+    std::fprintf(times_file, "%lld %s\n", static_cast<long long>(monotonic_ms() - times_start), t.c_str());
+    std::fflush(times_file);
+  }
+  if (!record_file) return;
   std::fprintf(record_file, "%s\n", t.c_str());
   std::fflush(record_file); // complete even if the run is killed
 }

@@ -141,6 +141,9 @@ void key_script_reset(); // forgets every loaded script, its stream and its erro
 bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock stays at N from now
                                        // on) and then every key read, one token a line
 void stop_recording();                 // --record: the game is over; later keys are not written
+// --key-times: from now on every key the run reads, the game's and those of the screens after
+// it, is written as the milliseconds since this call and its key-script token, one line each.
+bool time_keys_to(const char *path);
 
 // ---- beep, clock, random numbers -----------------------------------------------------------
 
