@@ -142,7 +142,8 @@ bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock st
                                        // on) and then every key read, one token a line
 void stop_recording();                 // --record: the game is over; later keys are not written
 // --key-times: from now on every key the run reads, the game's and those of the screens after
-// it, is written as the milliseconds since this call and its key-script token, one line each.
+// it, is written as the milliseconds since this call and its key-script token, one line each;
+// false when the file cannot be opened.
 bool time_keys_to(const char *path);
 
 // ---- beep, clock, random numbers -----------------------------------------------------------
