@@ -1,8 +1,10 @@
 // What the fuzzed code calls outside the files built here. A fuzz target never means to reach
 // the game's fatal end by surprise: the game's end throws fatal_end with the message, which a
 // target that expects a refusal checks and every other one leaves uncaught, a finding.
+#include "platform/backend.h"
+#include "platform/console.h"
 #include "platform/platform.h"
-#include "platform_internal.h"
+#include "platform/sjis.h"
 
 #include "fuzz_support.h"
 

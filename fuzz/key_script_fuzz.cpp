@@ -2,7 +2,7 @@
 // keys it accepted read back until ESC.
 #include "platform/platform.h"
 
-#include "key_script.h"
+#include "platform/key_script.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -15,7 +15,6 @@
 #include "trade/trade.h"
 
 #include "fuzz_support.h"
-#include "key_script.h"
 
 #include <unistd.h>
 

@@ -30,6 +30,7 @@ struct run_words {
   bool headless = false;
   const char *keys = nullptr;
   const char *record = nullptr;
+  const char *key_times = nullptr;
   bool clock_given = false;
   int64_t clock = 0;
   bool print_bars = false;

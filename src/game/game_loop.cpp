@@ -29,27 +29,27 @@ struct command_row {
 // The whole 16-bit code is compared: key number high byte, character low byte.
 // clang-format off
 const command_row COMMAND_TABLE[] = {
-    {0x1C0D, STEP},  // RETURN
-    {0x3420, STEP},  // SPACE
-    {0x244B, BUY},   // K
-    {0x246B, BUY},   // k
-    {0x2D42, BUY},   // B
-    {0x2D62, BUY},   // b
-    {0x6B00, BUY},   // F10
-    {0xFFFF, BUY},
-    {0x1655, SELL},  // U
-    {0x1675, SELL},  // u
-    {0x1E53, SELL},  // S
-    {0x1E73, SELL},  // s
-    {0x6A00, SELL},  // F9
-    {0xFFFE, SELL},
-    {0x6200, DATE},  // F1
-    {0x6300, PRICE}, // F2
-    {0x6400, AVG},   // F3
-    {0x6500, RCI},   // F4
-    {0x6600, DATA},  // F5
-    {0x3F00, NAME},  // HELP
-    {0x001B, END},   // ESC
+    {KEY_RETURN, STEP},
+    {KEY_SPACE, STEP},
+    {KEY_K, BUY},
+    {KEY_k, BUY},
+    {KEY_B, BUY},
+    {KEY_b, BUY},
+    {KEY_F10, BUY},
+    {KEY_RAW_BUY, BUY},
+    {KEY_U, SELL},
+    {KEY_u, SELL},
+    {KEY_S, SELL},
+    {KEY_s, SELL},
+    {KEY_F9, SELL},
+    {KEY_RAW_SELL, SELL},
+    {KEY_F1, DATE},
+    {KEY_F2, PRICE},
+    {KEY_F3, AVG},
+    {KEY_F4, RCI},
+    {KEY_F5, DATA},
+    {KEY_HELP, NAME},
+    {KEY_ESC, END},
 };
 // clang-format on
 

@@ -54,12 +54,7 @@ int main(int argc, char **argv) {
     console_printf("%s\n", banner);
     return 0;
   }
-#ifdef __EMSCRIPTEN__
-  backend *screen = browser_backend(); // the browser build: the page's canvas
-#else
-  backend *screen = window_backend();
-#endif
-  platform_open(words.headless ? headless_backend() : screen, banner);
+  platform_open(words.headless ? headless_backend() : default_backend(), banner);
   set_window_options(words.scale, words.pace_ms);
   if (words.clock_given) set_clock(words.clock);
   if (words.keys) {
@@ -71,6 +66,8 @@ int main(int argc, char **argv) {
     }
   }
   if (words.record && !record_keys_to(words.record)) fatal_printf("error : can't open %s\n", words.record);
+  if (words.key_times && !time_keys_to(words.key_times))
+    fatal_printf("error : can't open %s\n", words.key_times);
   if (words.history) {
     show_history();
     std::exit(0); // as at the end of main: the picture has waited for a key

@@ -5,13 +5,28 @@
 #include "market/dpac_format.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
-enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, CODES, SCALE, PACE, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
+enum word_kind {
+  HEADLESS,
+  KEYS,
+  RECORD,
+  KEY_TIMES,
+  CLOCK,
+  CODES,
+  SCALE,
+  PACE,
+  PRINT_BARS,
+  NO_RESULTS,
+  HISTORY,
+  HELP,
+  VERSION
+};
 
 const int MAX_SCALE = 16;
 const int MAX_PACE_MS = 60000;
@@ -33,6 +48,10 @@ const word_row RUN_WORDS[] = {
     {"--record=FILE", RECORD,
      "write the keys of this game to FILE as a key script, its first token CLOCK=N; --keys on it plays "
      "the same game again"},
+    {"--key-times=FILE", KEY_TIMES,
+     "write to FILE a line for every key the run reads, the game's and those of the screens after it: the "
+     "milliseconds since the start of the run and the key as a key-script token (the pace of the window "
+     "shows there)"},
     {"--clock=N", CLOCK,
      "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
      "time"},
@@ -127,6 +146,7 @@ bool take_word(const char *word, run_words &w) {
     case VERSION: w.version = w.version || !w.help; return true;
     case KEYS: w.keys = v; return *v != '\0';
     case RECORD: w.record = v; return *v != '\0';
+    case KEY_TIMES: w.key_times = v; return *v != '\0';
     case CLOCK: return (w.clock_given = read_number(v, INT64_MAX, &w.clock));
     case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
     case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);
@@ -136,23 +156,26 @@ bool take_word(const char *word, run_words &w) {
   return false;
 }
 
-// A word's text folded at the end of the 80-column line, under its own column.
+// A word's text folded at the end of the 80-column line, under its own column (a word longer
+// than its column pushes only its first line on).
 void print_word(const word_row &row) {
   const int INDENT = 18, WIDTH = 79;
   console_printf("  %-14s  ", row.word);
-  int col = INDENT;
+  int col = INDENT + std::max(0, static_cast<int>(strlen(row.word)) - 14);
+  bool line_start = true; // no blank before the first word of a line
   const char *p = row.text;
   while (*p) {
     size_t n = strcspn(p, " ");
-    if (col > INDENT && col + 1 + static_cast<int>(n) > WIDTH) {
+    if (!line_start && col + 1 + static_cast<int>(n) > WIDTH) {
       console_printf("\n%*s", INDENT, "");
       col = INDENT;
-    } else if (col > INDENT) {
+    } else if (!line_start) {
       console_printf(" ");
       col++;
     }
     console_printf("%.*s", static_cast<int>(n), p);
     col += static_cast<int>(n);
+    line_start = false;
     p += n;
     p += strspn(p, " ");
   }
@@ -182,8 +205,10 @@ void print_help() {
   console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
   console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
   console_printf("\n");
-  console_printf("window keys : RETURN or Enter 0x1C0D, SPACE 0x3420, ESC 0x001B, BS 0x0E08,\n");
-  console_printf("              TAB 0x0F09, F1 .. F10 0x6200 .. 0x6B00, F12 or End (HELP) 0x3F00;\n");
+  console_printf("window keys : RETURN or Enter 0x%04X, SPACE 0x%04X, ESC 0x%04X, BS 0x%04X,\n", KEY_RETURN,
+                 KEY_SPACE, KEY_ESC, KEY_BS);
+  console_printf("              TAB 0x%04X, F1 .. F10 0x%04X .. 0x%04X, F12 or End (HELP) 0x%04X;\n", KEY_TAB,
+                 KEY_F1, KEY_F10, KEY_HELP);
   console_printf("              letters, digits and - , . / carry their key number and character;\n");
   console_printf("              the window keeps F11 and Alt+Enter, and a and A where the game\n");
   console_printf("              waits for its next command: the game never sees them\n");

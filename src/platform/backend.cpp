@@ -1,11 +1,15 @@
-// Choosing the backend, and the screen's opening and closing that both backends share.
+// Choosing the backend, and the screen's opening and closing that every backend shares.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "backend.h"
+#include "console.h"
+#include "drawing.h"
 #include "key_script.h"
-#include "platform_internal.h"
+#include "planes.h"
+#include "quit.h"
 
 static backend *chosen;
 static std::string title;
@@ -48,9 +52,23 @@ void set_window_options(int scale, int pace_ms) {
   window_pace_ms = pace_ms;
 }
 
+// Before platform_open (a test of a library of the game) nothing is shown: the screen is the
+// planes in memory, the keys are a script's, the beep is only counted, nothing is kept.
+namespace {
+struct unattached : backend {
+  bool open(const char *, std::string *) override { return true; }
+  void close() override {}
+  void shut() override {}
+  uint16_t wait_key(bool) override { return KEY_ESC; }
+  void show() override {}
+  void present() override {}
+  void sound_beep() override {}
+};
+} // namespace
+
 backend *current_backend() {
-  if (!chosen) chosen = headless_backend(); // nothing chosen: memory only
-  return chosen;
+  static unattached none;
+  return chosen ? chosen : &none;
 }
 
 bool graphics_try_start(std::string *why) {

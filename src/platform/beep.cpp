@@ -1,5 +1,5 @@
 // The beeper: counted for the tests, sounded by the backend.
-#include "platform_internal.h"
+#include "backend.h"
 
 static int beeps;
 

@@ -1,7 +1,8 @@
 // The clock (real seconds unless a clock was given) and the game's random generator.
 #include <ctime>
 
-#include "platform_internal.h"
+#include "clock.h"
+#include "platform/platform.h"
 
 static bool clock_fixed;
 static int64_t clock_value;

@@ -11,7 +11,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform_internal.h"
+#include "backend.h"
+#include "quit.h"
 
 constexpr size_t MAX_COMMAND = 123; // the longest command tail DOS takes
 

@@ -7,7 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform_internal.h"
+#include "console.h"
+#include "planes.h"
+#include "sjis.h"
 
 // cursor, 0-based; col == TEXT_COLS means "after column 80": the next character wraps
 static int cur_row, cur_col;

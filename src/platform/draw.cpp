@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform_internal.h"
+#include "drawing.h"
+#include "planes.h"
 
 struct drawing_state {
   int vp_left, vp_top; // viewport origin in screen pixels

@@ -2,8 +2,11 @@
 // backend (the window's keys; nothing but ESC when headless).
 #include <csignal>
 
+#include "backend.h"
+#include "console.h"
 #include "key_script.h"
-#include "platform_internal.h"
+#include "quit.h"
+#include "sjis.h"
 
 volatile int quit_requested;
 volatile sig_atomic_t signals_heard;
@@ -13,6 +16,8 @@ void request_quit() {
 }
 
 int quit_request() { return quit_requested; }
+
+void quit_reset() { quit_requested = QUIT_NONE; }
 
 // A key script fed by a pipe may keep the game waiting: the window stays drawn and answers
 // its close button meanwhile (without the pace, which is for the keys themselves).
@@ -58,7 +63,7 @@ bool read_line(char *buf, int capacity) {
       entered = true;
       break;
     }
-    if (c == 0x08) {
+    if (c == '\b') {
       if (n == 0) continue;
       int last = 0, i = 0; // start of the last character
       while (i < n) {

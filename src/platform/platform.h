@@ -6,18 +6,20 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/keys.h" // the key codes read_key gives, by name
+
 // ---- backend -------------------------------------------------------------------------------
 
-// What shows the screen, gives the keys and sounds the beep. Each lives in a file of its own;
-// a program links the ones it may choose.
+// What shows the screen, gives the keys and sounds the beep (the seam: platform/backend.h).
+// Each lives in a folder of its own under src/backends/; a program links the ones it may choose.
 struct backend;
-backend *headless_backend(); // memory only: no window, no sound, never sleeps (backend_headless.cpp)
-backend *window_backend();   // a desktop window with SDL2 (backend_window.cpp, its own library)
-backend *browser_backend();  // the web page's canvas, keys and Web Audio (backend_browser.cpp, the
-                             // browser build's library in place of the window's)
+backend *headless_backend(); // memory only: no window, no sound, never sleeps (backends/headless)
+backend *default_backend();  // the one the program is linked with: the window (backends/window),
+                             // or in the browser build the page (backends/browser)
 
 // Chooses the backend for the run and the title of its window (the banner); call before
-// graphics_start. Also installs the SIGINT and SIGTERM handlers.
+// graphics_start (before it nothing is shown: the screen is memory only, the keys a script's).
+// Also installs the SIGINT and SIGTERM handlers.
 void platform_open(backend *chosen, const char *title);
 // SIGINT and SIGTERM make every read ESC from then on, so the game ends through its normal end.
 // main installs them first of all, so that a signal at any moment of a run is heard.
@@ -114,8 +116,6 @@ std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" a
 
 // ---- keyboard ------------------------------------------------------------------------------
 
-constexpr uint16_t KEY_ESC = 0x001B;
-
 uint16_t read_key();                     // waits; key number high byte, character low byte; the game's
                                          // next command (in the window auto-play may answer: RETURN)
 int read_char();                         // waits; the character code only, no echo (a notice's key)
@@ -126,6 +126,7 @@ void request_quit();                     // window closed or signal: every read 
 constexpr int QUIT_NONE = 0, QUIT_WINDOW = 1, QUIT_SIGNAL = 2;
 int quit_request(); // why reads give ESC: QUIT_NONE, QUIT_WINDOW (closed, request_quit) or
                     // QUIT_SIGNAL (SIGINT or SIGTERM); a signal wins over a closed window
+void quit_reset();  // reads no longer give ESC for a close or a signal (tests: a new run)
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err
 // ("error : " and the token) on a bad token.
@@ -136,9 +137,14 @@ bool load_key_script_file(const char *path, std::string *err);
 // A bad token met in a script that came while the game ran ("error : " and the token): the game
 // ended there as at the script's end. Empty when there was none.
 std::string key_script_error();
+void key_script_reset(); // forgets every loaded script, its stream and its error (tests: a new run)
 bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock stays at N from now
                                        // on) and then every key read, one token a line
 void stop_recording();                 // --record: the game is over; later keys are not written
+// --key-times: from now on every key the run reads, the game's and those of the screens after
+// it, is written as the milliseconds since this call and its key-script token, one line each;
+// false when the file cannot be opened.
+bool time_keys_to(const char *path);
 
 // ---- beep, clock, random numbers -----------------------------------------------------------
 

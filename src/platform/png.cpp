@@ -1,7 +1,7 @@
 // The screenshots' own PNG writer: a paletted picture, its pixels squeezed by a deflate of our
 // own (LZ77 with the fixed Huffman codes). Nothing of it depends on a library or its version,
 // so every build, native or in the browser, writes the same bytes for the same screen.
-#include "platform_internal.h"
+#include "png.h"
 
 uint32_t crc32_update(uint32_t crc, const uint8_t *p, size_t n) {
   static uint32_t table[256];

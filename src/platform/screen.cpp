@@ -1,7 +1,9 @@
 // The two planes of the screen and their composition: text glyphs white over the graphics.
 #include <cstring>
 
-#include "platform_internal.h"
+#include "backend.h"
+#include "planes.h"
+#include "sjis.h"
 
 uint8_t gfx_plane[SCREEN_H][SCREEN_W];
 uint8_t text_cells[TEXT_ROWS][TEXT_COLS];

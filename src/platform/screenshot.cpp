@@ -2,7 +2,8 @@
 // come from the game's own planes, so both backends write the same bytes.
 #include <cstdio>
 
-#include "platform_internal.h"
+#include "backend.h"
+#include "png.h"
 
 bool write_screenshot(const char *path) {
   static uint8_t screen[SCREEN_H][SCREEN_W];

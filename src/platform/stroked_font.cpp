@@ -7,8 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "drawing.h"
 #include "hershey_font.h"
-#include "platform_internal.h"
+#include "planes.h"
 
 // v / d rounded half away from zero (d > 0)
 static int round_div(int v, int d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }

@@ -1,5 +1,6 @@
 // Looks up the text plane's glyphs in the tables generated from Unifont.
-#include "platform_internal.h"
+#include "planes.h"
+#include "sjis.h"
 #include "unifont_glyphs.h"
 
 const uint8_t *glyph_single(uint8_t code) { return UNIFONT_SINGLE_OK[code] ? UNIFONT_SINGLE[code] : nullptr; }

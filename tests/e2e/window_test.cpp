@@ -427,21 +427,49 @@ TEST(Window, TheLogThenTheResultsShowInTheWindowAndTheNextKeyClosesIt) {
   EXPECT_EQ(log_in(w.dir), log_in(ref));
 }
 
+// How many presses of the key (its X keysym name) an xev on the window has seen: the X server
+// sends every one to the game's window as well, in the same order.
+int presses_seen(const std::string &xev_out, const std::string &keysym) {
+  int presses = 0;
+  for (size_t at = xev_out.find("KeyPress event"); at != std::string::npos;
+       at = xev_out.find("KeyPress event", at + 1)) {
+    size_t end = xev_out.find("\n\n", at);
+    if (xev_out.substr(at, end == std::string::npos ? std::string::npos : end - at)
+            .find(", " + keysym + ")") != std::string::npos)
+      presses++;
+  }
+  return presses;
+}
+
 // A held key repeats in the game (a held SPACE steps on), but not through the screens after
-// it: each waits for a press of its own.
+// it: each waits for a press of its own. The repeats of a held ESC on the log's screen are seen
+// by an xev on the window; the RETURN pressed after them comes to the game after them, and it
+// still finds the log's screen, which it leaves for the results.
 TEST(Window, AHeldKeyDoesNotRunThroughTheScreensAfterTheGame) {
   window_game w;
   ASSERT_NO_FATAL_FAILURE(w.open(fixture::make_temp_dir("window-held")));
+  child xev;
+  xev.pid = fork();
+  if (xev.pid == 0) {
+    int out = open((w.dir + "/xev.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    setenv("DISPLAY", w.display.c_str(), 1);
+    execlp("xev", "xev", "-id", w.id.c_str(), "-event", "keyboard", (char *)nullptr);
+    _exit(127);
+  }
   x_command(w.display, "xdotool keydown space");
   EXPECT_GE(w.wait_recorded(3).size(), 3u) << "the X server repeats a held key";
   x_command(w.display, "xdotool keyup space keydown Escape");
   EXPECT_TRUE(w.waits_for(only_text)) << "the log";
-  usleep(1000000); // a dozen repeats of ESC later, nothing has moved on
-  EXPECT_TRUE(w.grab() && only_text(w.cap)) << "still the log";
-  EXPECT_TRUE(w.game.running());
+  // the press and two repeats: had the repeats been taken, the first would have shown the
+  // results and the second closed the window
+  EXPECT_TRUE(wait_until(60, [&] {
+    return presses_seen(fixture::read_bytes(w.dir + "/xev.txt"), "Escape") >= 3;
+  })) << "xev on the window saw no repeats of the held ESC (scripts/install-deps installs x11-utils)";
   x_command(w.display, "xdotool keyup Escape");
   w.keys("Return");
   EXPECT_TRUE(w.waits_for(coloured)) << "the results screen";
+  EXPECT_TRUE(w.game.running());
   w.keys("Return");
   EXPECT_EQ(w.game.wait_exit(60), 0);
 }
@@ -531,54 +559,86 @@ TEST(Window, AutoPlayStepsByItselfUntilAKeyStopsIt) {
   for (const std::string &k : keys) EXPECT_EQ(k, "RETURN") << joined(keys);
   w.keys("F1");
   ASSERT_TRUE(wait_until(60, [&] { return (keys = recorded(dir)).back() == "F1"; })) << joined(keys);
-  // stopped: ten paces later nothing more has been stepped
-  usleep(1000000);
-  EXPECT_EQ(recorded(dir), keys);
   for (size_t i = 0; i + 1 < keys.size(); i++) EXPECT_EQ(keys[i], "RETURN") << joined(keys);
-  // the window shows what the recorded keys show headless: the chart has moved on by itself
+  // the window shows what the recorded keys show headless, and goes on showing it: the chart
+  // has moved on by itself, and stopped at F1 (a bar more would show another picture)
   std::string ref = fixture::make_temp_dir("window-auto-ref");
   ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
   screen_shot moved = headless_screen(ref, joined(keys)), first = headless_screen(ref, "");
   EXPECT_NE(moved.pixels, first.pixels);
   EXPECT_EQ(w.shows(moved, 1280, 800, {0, 0, 1280, 800}), "");
 
+  // nothing stepped between F1 and the ESC that ended the game, while the window was captured
+  // and compared, many paces long
   w.end_with_escape();
+  EXPECT_EQ(joined(recorded(dir)), joined(keys) + " ESC");
   std::string log = log_in(dir);
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(replayed_log(dir), log);
 }
 
-// A key script played in a window waits --pace milliseconds before each key (100 without it);
-// headless nothing waits. Generous bounds: this is a check of the behaviour, not a benchmark.
+// The lines of a --key-times file: the milliseconds since the start and the key's token.
+struct key_time {
+  long ms;
+  std::string token;
+};
+std::vector<key_time> key_times(const std::string &path) {
+  std::istringstream in(fixture::read_bytes(path));
+  std::vector<key_time> times;
+  key_time t;
+  while (in >> t.ms >> t.token) times.push_back(t);
+  return times;
+}
+
+// A key script played in a window waits --pace milliseconds before each key (100 without it),
+// as the program's own clock tells (--key-times): each key comes at least a pace after the one
+// before, however slow the machine. Headless nothing waits: a pace of a minute before each key
+// would keep it far beyond the limit of the wait.
 TEST(Window, PaceStretchesAReplayInTheWindow) {
   std::string dir = fixture::make_temp_dir("window-pace");
   ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
   // ten keys, and two more reads after the game that the spent script answers with ESC (the
   // log's screen, the results screen): twelve paces
   fixture::write_text(dir + "/ten.keys", "SPACE*9 ESC");
+  const std::string tokens = "SPACE SPACE SPACE SPACE SPACE SPACE SPACE SPACE SPACE ESC ESC ESC";
   child x;
   std::string display;
   ASSERT_TRUE(start_xvfb(&x, &display, "1400x1000x24"));
-  auto replay = [&](const std::string &words) {
-    double start = seconds_now();
-    fixture::run_result r =
-        fixture::run_in(dir, "env",
-                        window_env(display) + " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) +
-                            " --clock=" + std::to_string(CLOCK) + " --keys=ten.keys " + words);
-    EXPECT_EQ(r.exit_code, 0) << words;
-    return seconds_now() - start;
+  struct row {
+    const char *words;
+    long pace_ms;
   };
-  double fast = replay("--pace=0"), paced = replay("--pace=400"), plain = replay("");
-  // the start of a window varies by a few tenths of a second (more in the sanitizer build)
-  EXPECT_GT(paced - fast, 0.75 * 4.8) << "twelve keys at 400 ms";
-  EXPECT_LT(paced - fast, 4.8 + 10.0);
-  EXPECT_GT(plain - fast, 0.5 * 1.2) << "twelve keys at 100 ms";
-  EXPECT_LT(plain - fast, 1.2 + 10.0);
-  double start = seconds_now();
-  EXPECT_EQ(fixture::run_game(dir, "--headless --pace=60000 --scale=16 --clock=7 --keys=ten.keys").exit_code,
-            0);
-  EXPECT_LT(seconds_now() - start, 5.0)
-      << "headless, --pace waits for nothing (the largest --pace and --scale are taken)";
+  for (const row &r : {row{"--pace=400", 400}, row{"", 100}}) {
+    SCOPED_TRACE(r.words);
+    std::remove((dir + "/times.txt").c_str());
+    fixture::run_result run = fixture::run_in(
+        dir, "env",
+        window_env(display) + " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+            " --clock=" + std::to_string(CLOCK) + " --keys=ten.keys --key-times=times.txt " + r.words);
+    EXPECT_EQ(run.exit_code, 0) << run.out;
+    std::vector<key_time> times = key_times(dir + "/times.txt");
+    std::string got;
+    for (const key_time &t : times) got += (got.empty() ? "" : " ") + t.token;
+    EXPECT_EQ(got, tokens);
+    long before = 0; // the start of the run
+    for (const key_time &t : times) {
+      EXPECT_GE(t.ms - before, r.pace_ms) << "a key at " << t.ms << " ms, the one before at " << before;
+      before = t.ms;
+    }
+  }
+
+  // headless the largest --pace and --scale are taken, and the words change nothing it shows
+  // (each from no log: TYPE shows the whole log)
+  remove_logs(dir);
+  fixture::run_result plain = fixture::run_game(dir, "--headless --clock=7 --keys=ten.keys");
+  remove_logs(dir);
+  fixture::run_result paced = fixture::run_in(
+      dir, "timeout",
+      "60 " + fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+          " --headless --pace=60000 --scale=16 --clock=7 --keys=ten.keys --key-times=times.txt");
+  EXPECT_EQ(paced.exit_code, 0) << "headless, --pace waits for nothing";
+  EXPECT_EQ(paced.out, plain.out);
+  EXPECT_EQ(key_times(dir + "/times.txt").size(), 12u);
 }
 
 // The window opens at the largest whole scale that fits the desktop (3 on 2000 x 1300), or at
@@ -673,12 +733,11 @@ TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
        "); --headless plays without one\n", true},
   };
   for (const row &r : rows) {
-    double start = seconds_now();
+    // a game that waited instead would meet the limit: exit code 124
     fixture::run_result res =
-        fixture::run_in(dir, "env",
-                        std::string(r.env) + " " + (r.loads_sdl ? window_env(":9999") : "") + " " +
-                            fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=5 2> err.txt");
-    EXPECT_LT(seconds_now() - start, 10.0) << r.env;
+        fixture::run_in(dir, "timeout",
+                        "60 env " + std::string(r.env) + " " + (r.loads_sdl ? window_env(":9999") : "") +
+                            " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=5 2> err.txt");
     EXPECT_EQ(res.exit_code, 1) << r.env;
     std::string last = res.out.substr(res.out.rfind('\n', res.out.size() - 2) + 1);
     EXPECT_EQ(last.substr(0, strlen(r.starts)), r.starts) << r.env;

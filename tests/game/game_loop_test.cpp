@@ -14,12 +14,9 @@
 #include "e2e/png_read.h"
 #include "game/game.h"
 #include "market/market.h"
-#include "platform/key_script.h"
 #include "platform/platform.h"
 #include "support/fixture.h"
 #include "trade/trade.h"
-
-extern volatile int quit_requested; // the platform's: a test takes a signal back
 
 namespace {
 
@@ -416,7 +413,7 @@ TEST_F(GameLoop, TheGameRecordsItsEndAndItsHistoryLineSaysIt) {
     if (c.signal) {
       EXPECT_EQ(text_row(25), "") << "no results screen";
     }
-    quit_requested = 0;
+    quit_reset(); // the signal taken back
     std::vector<std::string> lines = read_lines(dir + "/travekon/history.csv");
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], HISTORY_HEADER);

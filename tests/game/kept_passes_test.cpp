@@ -12,9 +12,8 @@
 #include "chart/chart.h"
 #include "game/game.h"
 #include "market/market.h"
-#include "platform/key_script.h"
+#include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "support/fixture.h"
 #include "trade/trade.h"
 
@@ -35,7 +34,7 @@ struct digest_backend : backend {
   void show() override {
     uint64_t h = 14695981039346656037ull;
     for (int y = 0; y < SCREEN_H; y++)
-      for (int x = 0; x < SCREEN_W; x++) h = (h ^ gfx_plane[y][x]) * 1099511628211ull;
+      for (int x = 0; x < SCREEN_W; x++) h = (h ^ screen_pixel(x, y)) * 1099511628211ull;
     screens.push_back(h);
   }
   void sound_beep() override {}

@@ -1,6 +1,7 @@
 // The clock and the game's random generator.
 #include <ctime>
 
+#include "platform/clock.h"
 #include "platform_fixture.h"
 
 TEST(random_numbers, the_game_generator_from_seed_1) {

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/planes.h"
 #include "platform_fixture.h"
 #include "support/fixture.h"
 

@@ -2,6 +2,8 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/drawing.h"
+#include "platform/planes.h"
 #include "platform_fixture.h"
 
 using drawing = headless_screen;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/drawing.h"
+#include "platform/planes.h"
 #include "platform_fixture.h"
 
 namespace {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/planes.h"
 #include "platform_fixture.h"
 
 using stroked_font = headless_screen;

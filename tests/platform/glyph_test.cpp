@@ -4,6 +4,9 @@
 
 #include <cstring>
 
+#include "platform/backend.h"
+#include "platform/planes.h"
+#include "platform/sjis.h"
 #include "platform_fixture.h"
 
 using glyphs = headless_screen;

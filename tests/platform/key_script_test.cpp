@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/keymap.h"
+#include "platform/clock.h"
+#include "platform/key_script.h"
 #include "platform_fixture.h"
 #include "support/fixture.h"
 
@@ -222,14 +223,14 @@ TEST_F(key_script, a_signal_turns_every_later_read_into_esc) {
   read_line(buf, sizeof buf);
   EXPECT_STREQ(buf, "");
   EXPECT_EQ(quit_request(), QUIT_SIGNAL);
-  quit_requested = 0;
+  quit_reset();
   EXPECT_EQ(quit_request(), QUIT_NONE);
   std::raise(SIGINT);
   EXPECT_EQ(read_key(), KEY_ESC);
   EXPECT_EQ(quit_request(), QUIT_SIGNAL);
   request_quit(); // a closed window after the signal: still the signal
   EXPECT_EQ(quit_request(), QUIT_SIGNAL);
-  quit_requested = 0;
+  quit_reset();
   request_quit();
   EXPECT_EQ(read_key(), KEY_ESC);
   EXPECT_EQ(quit_request(), QUIT_WINDOW);

@@ -3,9 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/key_script.h"
+#include "platform/clock.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "support/screen_count.h"
 
 struct headless_screen : ::testing::Test {
@@ -13,14 +12,14 @@ struct headless_screen : ::testing::Test {
     platform_open(headless_backend(), "");
     key_script_reset();
     stop_recording();
-    quit_requested = 0;
+    quit_reset();
     graphics_start();
   }
   void TearDown() override {
     closegraph();
     key_script_reset();
     stop_recording();
-    quit_requested = 0;
+    quit_reset();
     clock_unset();
   }
 };

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/png.h"
 #include "platform_fixture.h"
 
 namespace {

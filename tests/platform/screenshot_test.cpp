@@ -8,6 +8,8 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/palette.h"
+#include "platform/planes.h"
 #include "platform_fixture.h"
 #include "support/fixture.h"
 

@@ -2,6 +2,7 @@
 #include <iconv.h>
 
 #include "platform/gen/sjis_table.h"
+#include "platform/sjis.h"
 #include "platform_fixture.h"
 
 TEST(sjis, converts_both_ways) {

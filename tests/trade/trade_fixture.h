@@ -11,7 +11,6 @@
 
 #include "game_state/game_state.h"
 #include "market/market.h"
-#include "platform/key_script.h"
 #include "platform/platform.h"
 #include "settings/settings.h"
 #include "support/fixture.h"

@@ -10,9 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "autoplay.h"
-#include "keymap.h"
-#include "platform_internal.h"
+#include "backends/autoplay.h"
+#include "platform/backend.h"
 
 // clang-format off
 EM_JS(void, page_open, (const char *title), { Module.page.open(UTF8ToString(title)); });
@@ -39,76 +38,77 @@ EM_ASYNC_JS(void, page_pause, (int ms), { await Module.page.pause(ms); });
 
 constexpr int PAGE_GONE = -1, PAGE_NO_KEY = -2;
 
-// The page's key -> PC-98 key number; the character comes with the number (keymap.cpp), as in
-// the window. A key is found by its name (a letter in lower case), else by its place on the
-// keyboard (code), so a digit with Shift ("!") is still its digit, as the window has it. Keys
-// of the number pad count only where a row names them: keypad Enter is RETURN, as in the window.
+// The page's key -> PC-98 key number; the character comes with the number (key_code_of_number),
+// as in the window. A key is found by its name (a letter in lower case), else by its place on
+// the keyboard (code), so a digit with Shift ("!") is still its digit, as the window has it.
+// Keys of the number pad count only where a row names them: keypad Enter is RETURN, as in the
+// window.
 struct page_key_row {
   const char *key;  // KeyboardEvent.key
   const char *code; // KeyboardEvent.code
-  uint8_t number;
+  key_number number;
 };
 
 // clang-format off
 static const page_key_row PAGE_KEYS[] = {
-    {"Escape", "Escape", 0x00},
-    {"1", "Digit1", 0x01},
-    {"2", "Digit2", 0x02},
-    {"3", "Digit3", 0x03},
-    {"4", "Digit4", 0x04},
-    {"5", "Digit5", 0x05},
-    {"6", "Digit6", 0x06},
-    {"7", "Digit7", 0x07},
-    {"8", "Digit8", 0x08},
-    {"9", "Digit9", 0x09},
-    {"0", "Digit0", 0x0A},
-    {"-", "Minus", 0x0B},
-    {"Backspace", "Backspace", 0x0E},
-    {"Tab", "Tab", 0x0F},
-    {"q", "KeyQ", 0x10},
-    {"w", "KeyW", 0x11},
-    {"e", "KeyE", 0x12},
-    {"r", "KeyR", 0x13},
-    {"t", "KeyT", 0x14},
-    {"y", "KeyY", 0x15},
-    {"u", "KeyU", 0x16},
-    {"i", "KeyI", 0x17},
-    {"o", "KeyO", 0x18},
-    {"p", "KeyP", 0x19},
-    {"Enter", "Enter", 0x1C},
-    {"Enter", "NumpadEnter", 0x1C},
-    {"a", "KeyA", 0x1D},
-    {"s", "KeyS", 0x1E},
-    {"d", "KeyD", 0x1F},
-    {"f", "KeyF", 0x20},
-    {"g", "KeyG", 0x21},
-    {"h", "KeyH", 0x22},
-    {"j", "KeyJ", 0x23},
-    {"k", "KeyK", 0x24},
-    {"l", "KeyL", 0x25},
-    {"z", "KeyZ", 0x29},
-    {"x", "KeyX", 0x2A},
-    {"c", "KeyC", 0x2B},
-    {"v", "KeyV", 0x2C},
-    {"b", "KeyB", 0x2D},
-    {"n", "KeyN", 0x2E},
-    {"m", "KeyM", 0x2F},
-    {",", "Comma", 0x30},
-    {".", "Period", 0x31},
-    {"/", "Slash", 0x32},
-    {" ", "Space", 0x34},
-    {"F12", "F12", 0x3F},
-    {"End", "End", 0x3F},
-    {"F1", "F1", 0x62},
-    {"F2", "F2", 0x63},
-    {"F3", "F3", 0x64},
-    {"F4", "F4", 0x65},
-    {"F5", "F5", 0x66},
-    {"F6", "F6", 0x67},
-    {"F7", "F7", 0x68},
-    {"F8", "F8", 0x69},
-    {"F9", "F9", 0x6A},
-    {"F10", "F10", 0x6B},
+    {"Escape", "Escape", KEYNUM_ESC},
+    {"1", "Digit1", KEYNUM_1},
+    {"2", "Digit2", KEYNUM_2},
+    {"3", "Digit3", KEYNUM_3},
+    {"4", "Digit4", KEYNUM_4},
+    {"5", "Digit5", KEYNUM_5},
+    {"6", "Digit6", KEYNUM_6},
+    {"7", "Digit7", KEYNUM_7},
+    {"8", "Digit8", KEYNUM_8},
+    {"9", "Digit9", KEYNUM_9},
+    {"0", "Digit0", KEYNUM_0},
+    {"-", "Minus", KEYNUM_MINUS},
+    {"Backspace", "Backspace", KEYNUM_BS},
+    {"Tab", "Tab", KEYNUM_TAB},
+    {"q", "KeyQ", KEYNUM_Q},
+    {"w", "KeyW", KEYNUM_W},
+    {"e", "KeyE", KEYNUM_E},
+    {"r", "KeyR", KEYNUM_R},
+    {"t", "KeyT", KEYNUM_T},
+    {"y", "KeyY", KEYNUM_Y},
+    {"u", "KeyU", KEYNUM_U},
+    {"i", "KeyI", KEYNUM_I},
+    {"o", "KeyO", KEYNUM_O},
+    {"p", "KeyP", KEYNUM_P},
+    {"Enter", "Enter", KEYNUM_RETURN},
+    {"Enter", "NumpadEnter", KEYNUM_RETURN},
+    {"a", "KeyA", KEYNUM_A},
+    {"s", "KeyS", KEYNUM_S},
+    {"d", "KeyD", KEYNUM_D},
+    {"f", "KeyF", KEYNUM_F},
+    {"g", "KeyG", KEYNUM_G},
+    {"h", "KeyH", KEYNUM_H},
+    {"j", "KeyJ", KEYNUM_J},
+    {"k", "KeyK", KEYNUM_K},
+    {"l", "KeyL", KEYNUM_L},
+    {"z", "KeyZ", KEYNUM_Z},
+    {"x", "KeyX", KEYNUM_X},
+    {"c", "KeyC", KEYNUM_C},
+    {"v", "KeyV", KEYNUM_V},
+    {"b", "KeyB", KEYNUM_B},
+    {"n", "KeyN", KEYNUM_N},
+    {"m", "KeyM", KEYNUM_M},
+    {",", "Comma", KEYNUM_COMMA},
+    {".", "Period", KEYNUM_PERIOD},
+    {"/", "Slash", KEYNUM_SLASH},
+    {" ", "Space", KEYNUM_SPACE},
+    {"F12", "F12", KEYNUM_HELP},
+    {"End", "End", KEYNUM_HELP},
+    {"F1", "F1", KEYNUM_F1},
+    {"F2", "F2", KEYNUM_F2},
+    {"F3", "F3", KEYNUM_F3},
+    {"F4", "F4", KEYNUM_F4},
+    {"F5", "F5", KEYNUM_F5},
+    {"F6", "F6", KEYNUM_F6},
+    {"F7", "F7", KEYNUM_F7},
+    {"F8", "F8", KEYNUM_F8},
+    {"F9", "F9", KEYNUM_F9},
+    {"F10", "F10", KEYNUM_F10},
 };
 // clang-format on
 
@@ -146,7 +146,7 @@ struct page : backend {
     page_close(); // forgets the keys not yet read
     play.on = false;
     kept = true;
-    if (quit_requested) shut();
+    if (quit_request() != QUIT_NONE) shut();
   }
 
   void shut() override {
@@ -191,7 +191,7 @@ struct page : backend {
     present();
     for (;;) {
       double now = emscripten_get_now();
-      if (play.due(now)) return RETURN_KEY;
+      if (play.due(now)) return KEY_RETURN;
       int ms = play.on ? int(play.next_step - now) + 1 : -1;
       char key[32], code[32];
       int got = page_next_key(ms, key, int(sizeof key), code, int(sizeof code));
@@ -212,7 +212,8 @@ struct page : backend {
   void keep(const char *path) override { page_keep(path); }
 };
 
-backend *browser_backend() {
+// The browser build's backend, unless --headless.
+backend *default_backend() {
   static page b;
   return &b;
 }

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <deque>
 
-#include "autoplay.h"
-#include "keymap.h"
-#include "platform_internal.h"
+#include "backends/autoplay.h"
+#include "platform/backend.h"
 #include "sdl_library.h"
+#include "window.h"
 
 // Milliseconds of a clock that only goes forward (<chrono> does not build with the game's
 // Shift-JIS literals).
@@ -34,73 +34,73 @@ static bool have_display() {
   return false;
 }
 
-// Modern key -> PC-98 key number; the character comes with the number (keymap.cpp). F12 and
-// End both stand in for the HELP key, both Enter keys are RETURN.
+// Modern key -> PC-98 key number; the character comes with the number (key_code_of_number).
+// F12 and End both stand in for the HELP key, both Enter keys are RETURN.
 struct window_key_row {
   SDL_Keycode sym;
-  uint8_t number;
+  key_number number;
 };
 
 // clang-format off
 static const window_key_row WINDOW_KEYS[] = {
-    {SDLK_ESCAPE, 0x00},
-    {SDLK_1, 0x01},
-    {SDLK_2, 0x02},
-    {SDLK_3, 0x03},
-    {SDLK_4, 0x04},
-    {SDLK_5, 0x05},
-    {SDLK_6, 0x06},
-    {SDLK_7, 0x07},
-    {SDLK_8, 0x08},
-    {SDLK_9, 0x09},
-    {SDLK_0, 0x0A},
-    {SDLK_MINUS, 0x0B},
-    {SDLK_BACKSPACE, 0x0E},
-    {SDLK_TAB, 0x0F},
-    {SDLK_q, 0x10},
-    {SDLK_w, 0x11},
-    {SDLK_e, 0x12},
-    {SDLK_r, 0x13},
-    {SDLK_t, 0x14},
-    {SDLK_y, 0x15},
-    {SDLK_u, 0x16},
-    {SDLK_i, 0x17},
-    {SDLK_o, 0x18},
-    {SDLK_p, 0x19},
-    {SDLK_RETURN, 0x1C},
-    {SDLK_KP_ENTER, 0x1C},
-    {SDLK_a, 0x1D},
-    {SDLK_s, 0x1E},
-    {SDLK_d, 0x1F},
-    {SDLK_f, 0x20},
-    {SDLK_g, 0x21},
-    {SDLK_h, 0x22},
-    {SDLK_j, 0x23},
-    {SDLK_k, 0x24},
-    {SDLK_l, 0x25},
-    {SDLK_z, 0x29},
-    {SDLK_x, 0x2A},
-    {SDLK_c, 0x2B},
-    {SDLK_v, 0x2C},
-    {SDLK_b, 0x2D},
-    {SDLK_n, 0x2E},
-    {SDLK_m, 0x2F},
-    {SDLK_COMMA, 0x30},
-    {SDLK_PERIOD, 0x31},
-    {SDLK_SLASH, 0x32},
-    {SDLK_SPACE, 0x34},
-    {SDLK_F12, 0x3F},
-    {SDLK_END, 0x3F},
-    {SDLK_F1, 0x62},
-    {SDLK_F2, 0x63},
-    {SDLK_F3, 0x64},
-    {SDLK_F4, 0x65},
-    {SDLK_F5, 0x66},
-    {SDLK_F6, 0x67},
-    {SDLK_F7, 0x68},
-    {SDLK_F8, 0x69},
-    {SDLK_F9, 0x6A},
-    {SDLK_F10, 0x6B},
+    {SDLK_ESCAPE, KEYNUM_ESC},
+    {SDLK_1, KEYNUM_1},
+    {SDLK_2, KEYNUM_2},
+    {SDLK_3, KEYNUM_3},
+    {SDLK_4, KEYNUM_4},
+    {SDLK_5, KEYNUM_5},
+    {SDLK_6, KEYNUM_6},
+    {SDLK_7, KEYNUM_7},
+    {SDLK_8, KEYNUM_8},
+    {SDLK_9, KEYNUM_9},
+    {SDLK_0, KEYNUM_0},
+    {SDLK_MINUS, KEYNUM_MINUS},
+    {SDLK_BACKSPACE, KEYNUM_BS},
+    {SDLK_TAB, KEYNUM_TAB},
+    {SDLK_q, KEYNUM_Q},
+    {SDLK_w, KEYNUM_W},
+    {SDLK_e, KEYNUM_E},
+    {SDLK_r, KEYNUM_R},
+    {SDLK_t, KEYNUM_T},
+    {SDLK_y, KEYNUM_Y},
+    {SDLK_u, KEYNUM_U},
+    {SDLK_i, KEYNUM_I},
+    {SDLK_o, KEYNUM_O},
+    {SDLK_p, KEYNUM_P},
+    {SDLK_RETURN, KEYNUM_RETURN},
+    {SDLK_KP_ENTER, KEYNUM_RETURN},
+    {SDLK_a, KEYNUM_A},
+    {SDLK_s, KEYNUM_S},
+    {SDLK_d, KEYNUM_D},
+    {SDLK_f, KEYNUM_F},
+    {SDLK_g, KEYNUM_G},
+    {SDLK_h, KEYNUM_H},
+    {SDLK_j, KEYNUM_J},
+    {SDLK_k, KEYNUM_K},
+    {SDLK_l, KEYNUM_L},
+    {SDLK_z, KEYNUM_Z},
+    {SDLK_x, KEYNUM_X},
+    {SDLK_c, KEYNUM_C},
+    {SDLK_v, KEYNUM_V},
+    {SDLK_b, KEYNUM_B},
+    {SDLK_n, KEYNUM_N},
+    {SDLK_m, KEYNUM_M},
+    {SDLK_COMMA, KEYNUM_COMMA},
+    {SDLK_PERIOD, KEYNUM_PERIOD},
+    {SDLK_SLASH, KEYNUM_SLASH},
+    {SDLK_SPACE, KEYNUM_SPACE},
+    {SDLK_F12, KEYNUM_HELP},
+    {SDLK_END, KEYNUM_HELP},
+    {SDLK_F1, KEYNUM_F1},
+    {SDLK_F2, KEYNUM_F2},
+    {SDLK_F3, KEYNUM_F3},
+    {SDLK_F4, KEYNUM_F4},
+    {SDLK_F5, KEYNUM_F5},
+    {SDLK_F6, KEYNUM_F6},
+    {SDLK_F7, KEYNUM_F7},
+    {SDLK_F8, KEYNUM_F8},
+    {SDLK_F9, KEYNUM_F9},
+    {SDLK_F10, KEYNUM_F10},
 };
 // clang-format on
 
@@ -175,7 +175,7 @@ struct window : backend {
     keys.clear();
     play.on = false;
     kept = true;
-    if (quit_requested) shut();
+    if (quit_request() != QUIT_NONE) shut();
   }
 
   // SDL's video stays up until the program ends: closing it would unload the X libraries, and
@@ -272,7 +272,7 @@ struct window : backend {
     if (!win) return;
     present();
     int64_t until = now_ms() + pace(SCRIPT_PACE_MS);
-    while (!quit_requested && now_ms() < until) wait_events(until - now_ms());
+    while (quit_request() == QUIT_NONE && now_ms() < until) wait_events(until - now_ms());
   }
 
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
@@ -283,13 +283,13 @@ struct window : backend {
     draw_picture();
     for (;;) {
       handle_pending();
-      if (quit_requested) return KEY_ESC;
+      if (quit_request() != QUIT_NONE) return KEY_ESC;
       while (!keys.empty()) {
         uint16_t k = keys.front();
         keys.pop_front();
         if (play.key(k, command, double(now_ms()))) return k;
       }
-      if (play.due(double(now_ms()))) return RETURN_KEY;
+      if (play.due(double(now_ms()))) return KEY_RETURN;
       wait_events(play.on ? int64_t(play.next_step) - now_ms() : 100);
     }
   }
@@ -325,7 +325,8 @@ struct window : backend {
   }
 };
 
-backend *window_backend() {
+// The native game's backend, unless --headless.
+backend *default_backend() {
   static window b;
   return &b;
 }

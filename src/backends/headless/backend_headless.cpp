@@ -1,7 +1,7 @@
 // The headless backend: the planes live in memory only. No window, no sound, never sleeps.
 #include <cstdio>
 
-#include "platform_internal.h"
+#include "platform/backend.h"
 
 struct headless : backend {
   bool open(const char *, std::string *) override { return true; }

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "platform/keymap.h"
-#include "platform/platform_internal.h"
+#include "backends/window/window.h"
+#include "platform/keys.h"
 
 TEST(window_keys, each_key_of_the_window_gives_its_code) {
   struct sdl_case {
@@ -40,12 +40,15 @@ TEST(window_keys, each_key_of_the_window_gives_its_code) {
   for (const sdl_case &c : cases) EXPECT_EQ(window_key_code(c.sym, c.mod), c.code) << SDL_GetKeyName(c.sym);
 }
 
-// Every printable key of the game's key names has its SDL key of the same character, which
-// gives the same code as the key script's name.
-TEST(window_keys, every_printable_key_name_has_its_window_key) {
-  for (int i = 0; i < KEY_NUMBER_ROWS; i++) {
-    const key_number_row &k = KEY_NUMBERS[i];
-    if (std::strlen(k.name) != 1) continue;
-    EXPECT_EQ(window_key_code(k.name[0], 0), key_code_of_char(static_cast<uint8_t>(k.name[0]))) << k.name;
+// Every printable character a key of the game gives without Shift has its SDL key of the same
+// character, which gives the same code as the key script's name of that character.
+TEST(window_keys, every_printable_key_of_the_game_has_its_window_key) {
+  int keys = 0;
+  for (int c = 0x21; c < 0x7F; c++) {
+    uint16_t code = key_code_of_char(static_cast<uint8_t>(c));
+    if (code >> 8 == 0 || key_code_of_number(static_cast<uint8_t>(code >> 8), false, false) != code) continue;
+    keys++;
+    EXPECT_EQ(window_key_code(c, 0), code) << char(c);
   }
+  EXPECT_EQ(keys, 10 + 1 + 26 + 3) << "digits, -, letters and , . /";
 }

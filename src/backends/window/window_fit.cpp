@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform_internal.h"
+#include "platform/platform.h"
+#include "window.h"
 
 picture_rect fit_picture(int out_w, int out_h) {
   if (out_w <= 0 || out_h <= 0) return {0, 0, 0, 0};

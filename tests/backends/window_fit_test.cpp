@@ -1,7 +1,7 @@
 // Where the picture goes in a window of any size, and the whole scale a window opens at.
 #include <gtest/gtest.h>
 
-#include "platform/platform_internal.h"
+#include "backends/window/window.h"
 
 TEST(window_fit, the_picture_fills_the_window_keeping_its_shape) {
   struct fit_case {

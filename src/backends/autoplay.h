@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "platform_internal.h"
+#include "platform/backend.h"
 
 constexpr int SCRIPT_PACE_MS = 100; // before each key of a key script, unless --pace says
 constexpr int AUTO_PACE_MS = 300;   // between the bars of auto-play, unless --pace says
-constexpr uint16_t RETURN_KEY = 0x1C0D;
 
 // --pace, or the fallback when it was not given.
 inline int pace(int fallback) { return window_pace_ms >= 0 ? window_pace_ms : fallback; }
@@ -23,7 +22,7 @@ struct autoplay {
 
   // A key read at now: false when it was auto-play's own, true when it goes to the game.
   bool key(uint16_t k, bool command, double now) {
-    if (command && (k == 0x1D61 || k == 0x1D41)) {
+    if (command && (k == KEY_a || k == KEY_A)) {
       on = !on;
       next_step = now;
       return false;

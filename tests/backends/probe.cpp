@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/platform.h"
-#include "platform/platform_internal.h"
 #include "support/window_picture.h"
 
 static void draw_picture() {
@@ -130,7 +130,7 @@ int main(int argc, char **argv) {
     return 2;
   }
   const char *keys_out = argv[argc - 2], *shot = argv[argc - 1];
-  platform_open(headless ? headless_backend() : window_backend(), "TRAVEKON.EXE Ver.1.2");
+  platform_open(headless ? headless_backend() : default_backend(), "TRAVEKON.EXE Ver.1.2");
   graphics_start();
   draw_picture();
   beep();

@@ -1,0 +1,47 @@
+// The seam between the platform and its backends: the whole contract a backend implements
+// (struct backend) and all it may call besides platform.h. The platform keeps the screen's
+// planes, the console, the key scripts and the clock; a backend only shows the screen, gives
+// the keys and sounds the beep. Each backend is a folder of src/backends/ with a library of its
+// own, which includes this header and nothing else of the platform's inside.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/keys.h"
+#include "platform/palette.h"
+#include "platform/platform.h"
+
+struct backend {
+  virtual ~backend() = default;
+  virtual bool open(const char *title, std::string *err) = 0; // graphics_start: a screen still
+                                                              // up after closegraph is used again
+  virtual void close() = 0; // closegraph: the screen stays up and shows the text screen
+  virtual void shut() = 0;  // screen_done: the screen goes
+  // Shows the screen and blocks for a key; KEY_ESC on quit. command: the game asks for its next
+  // command (read_key), not for the key of a notice or a line (read_char, read_line).
+  virtual uint16_t wait_key(bool command) = 0;
+  virtual void show() = 0;    // before each key of a key script: show the screen now (a window paces)
+  virtual void present() = 0; // show the screen now, no pace (a script waiting on a pipe, a viewer)
+  virtual void sound_beep() = 0;
+  virtual void keep(const char *) {} // keep_file: only the page has anything to do
+};
+
+// ---- what a backend may call ---------------------------------------------------------------
+
+// The screen as the player sees it: the graphics plane (black once graphics is closed) with the
+// text plane's glyphs over it in colour 15, in the colours of PALETTE.
+void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]);
+
+// --scale and --pace as set_window_options got them (backend.cpp): the whole scale the window
+// opens at (0: the largest that fits the desktop) and the milliseconds of the pace (-1: not
+// given, each use has its default).
+extern int window_scale;
+extern int window_pace_ms;
+
+// The keys: the codes of keys.h, made by key_code_of_number and key_code_of_char. A closed
+// window or a page going away: request_quit (platform.h); quit_request tells whether to stop.
+
+// ---- the platform's side -------------------------------------------------------------------
+
+backend *current_backend(); // the one platform_open chose; before it, one that shows nothing
