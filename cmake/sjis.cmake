@@ -13,7 +13,7 @@
 # Headers are not converted: the test sjis_headers_hold_no_texts keeps texts out of them.
 
 get_filename_component(TRAVEKON_SJIS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE) # the game's tree
-set(TRAVEKON_SJIS_DIR ${TRAVEKON_SJIS_ROOT}/src/platform/gen)
+set(TRAVEKON_SJIS_DIR ${TRAVEKON_SJIS_ROOT}/tools/build)
 set(TRAVEKON_SJIS_TABLE ${CMAKE_BINARY_DIR}/generated/sjis_table.cpp)
 set(TRAVEKON_SJIS_EVERY_CHAR ${CMAKE_BINARY_DIR}/generated/sjis_every_char.cpp)
 

@@ -1,5 +1,5 @@
 #!/bin/sh
-# No file of a folder of src/ (or of the dpac tool) includes a header of a folder above it.
+# No file of a folder of src/, tools/dpac or tools/build includes a header of a folder above it.
 #   layers_test.sh SOURCE_DIR
 set -u
 cd "$1" || exit 1
@@ -18,11 +18,12 @@ check() {
   done
 }
 check src/settings "settings"
-check src/platform "platform gen"
+check src/platform "platform"
 check src/market "market platform"
 check src/chart "chart market settings platform"
 check src/trade "trade market settings platform"
 check src/game "game chart trade market settings platform"
 check tools/dpac "market platform"
+check tools/build "platform"
 [ $status -eq 0 ] && echo "every include points down"
 exit $status
