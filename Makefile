@@ -21,14 +21,14 @@ build-asan: deps
 	cmake -S . -B build-asan -G Ninja -DTRAVEKON_SANITIZE=ON
 	cmake --build build-asan -j $(JOBS)
 
-# The tests' build also has the fuzz targets (clang), so that CTest runs each over its seeds.
 build-test: deps
-	cmake -S . -B build -G Ninja -DTRAVEKON_FUZZ=ON
+	cmake -S . -B build -G Ninja
 	cmake --build build -j $(JOBS)
 
-# the same tree with clang: the game's texts need no help of the compiler
+# the same tree with clang: the game's texts need no help of the compiler; it also has the fuzz
+# targets, so that CTest runs each over its seeds
 build-clang: deps
-	CXX=clang++ cmake -S . -B build-clang -G Ninja
+	CXX=clang++ cmake -S . -B build-clang -G Ninja -DTRAVEKON_FUZZ=ON
 	cmake --build build-clang -j $(JOBS)
 
 # The game is played in play/, which make clean and a rebuild leave alone: the logs stay there.
@@ -63,7 +63,7 @@ bench: deps
 
 # Every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600).
 fuzz: deps
-	cmake -S . -B build-fuzz -G Ninja -DTRAVEKON_FUZZ=ON -DBUILD_TESTING=OFF
+	CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DTRAVEKON_FUZZ=ON -DBUILD_TESTING=OFF
 	cmake --build build-fuzz -j $(JOBS)
 	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS)
 
