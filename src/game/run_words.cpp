@@ -11,7 +11,20 @@
 
 namespace {
 
-enum word_kind { HEADLESS, KEYS, RECORD, CLOCK, CODES, SCALE, PACE, PRINT_BARS, NO_RESULTS, HISTORY, HELP, VERSION };
+enum word_kind {
+  HEADLESS,
+  KEYS,
+  RECORD,
+  CLOCK,
+  CODES,
+  SCALE,
+  PACE,
+  PRINT_BARS,
+  NO_RESULTS,
+  HISTORY,
+  HELP,
+  VERSION
+};
 
 const int MAX_SCALE = 16;
 const int MAX_PACE_MS = 60000;

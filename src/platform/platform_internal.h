@@ -185,5 +185,5 @@ struct picture_rect {
 picture_rect fit_picture(int out_w, int out_h);
 int opening_scale(int usable_w, int usable_h); // the largest whole scale whose picture fits, at least 1
 
-extern volatile int quit_requested; // QUIT_NONE, QUIT_WINDOW or QUIT_SIGNAL
+extern volatile int quit_requested;         // QUIT_NONE, QUIT_WINDOW or QUIT_SIGNAL
 extern volatile sig_atomic_t signals_heard; // SIGINT and SIGTERM since the start (TYPE stops at one)

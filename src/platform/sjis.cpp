@@ -1,8 +1,8 @@
 // Shift-JIS <-> UTF-8 for the terminal. 0x5C is the yen sign on the game's machine, so it
 // becomes "¥"; half-width katakana are one byte, the double-byte characters go through the
 // CP932 tables made at build time (sjis_table.h).
-#include "sjis_table.h"
 #include "platform_internal.h"
+#include "sjis_table.h"
 
 std::string sjis_to_utf8(const std::string &sjis) {
   std::string out;
