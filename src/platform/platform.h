@@ -18,7 +18,7 @@ backend *browser_backend();  // the web page's canvas, keys and Web Audio (backe
 
 // Chooses the backend for the run and the title of its window (the banner); call before
 // graphics_start. Also installs the SIGINT and SIGTERM handlers.
-void platform_open(backend *chosen, const char *title);
+void platform_open(backend *b, const char *window_title);
 // SIGINT and SIGTERM make every read ESC from then on, so the game ends through its normal end.
 // main installs them first of all, so that a signal at any moment of a run is heard.
 void install_signal_handlers();

@@ -135,7 +135,7 @@ TEST_F(Startup, HelpAndVersion) {
 }
 
 // Blanks and line breaks as single blanks, and the README's code marks dropped.
-std::string plain_words(std::string s) {
+std::string plain_words(const std::string &s) {
   std::string out;
   for (char c : s) {
     if (c == '`') continue;
