@@ -1,71 +1,102 @@
-# Thin wrapper over CMake. A plain `make` builds; `make play`, `make test`, `make bench`,
-# `make fuzz` and `make deps` also install what is missing (scripts/install-deps).
+# Thin wrapper over CMake's presets (CMakePresets.json: one for each build folder below). Each
+# target first installs the Debian packages it needs and lacks (scripts/install-deps PROFILE);
+# a plain `make` only builds, into build/.
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 60
-
 PORT ?= 8398
+SOURCES = git ls-files -z '*.cpp' '*.h'
+TIDY = scripts/tidy -j $(JOBS) build-clang/sjis_literals build-clang build-emcc
 
-.PHONY: all deps build build-test build-asan build-clang play test bench fuzz web web-play clean
+.PHONY: all deps play check test build build-asan build-clang web web-play bench fuzz \
+        format format-check tidy clean
 
+# everything build/ is configured for (its tests too once GoogleTest is there)
 all:
-	cmake -S . -B build -G Ninja
+	cmake --preset play
 	cmake --build build -j $(JOBS)
 
 deps:
-	scripts/install-deps
-
-build: deps
-	$(MAKE) all
-
-build-asan: deps
-	cmake -S . -B build-asan -G Ninja -DTRAVEKON_SANITIZE=ON
-	cmake --build build-asan -j $(JOBS)
-
-# The tests' build also has the fuzz targets (clang), so that CTest runs each over its seeds.
-build-test: deps
-	cmake -S . -B build -G Ninja -DTRAVEKON_FUZZ=ON
-	cmake --build build -j $(JOBS)
-
-# the same tree with clang: the game's texts need no help of the compiler
-build-clang: deps
-	CXX=clang++ cmake -S . -B build-clang -G Ninja
-	cmake --build build-clang -j $(JOBS)
+	scripts/install-deps test
 
 # The game is played in play/, which make clean and a rebuild leave alone: the logs stay there.
-# Its RDD.CFG names the sample data where the build made it.
-play: build
+# Its RDD.CFG names the sample data where the build made it. Only the game, dpac and the sample
+# are built, and only what they need is installed.
+play:
+	scripts/install-deps play
+	cmake --preset play
+	cmake --build --preset play -j $(JOBS)
 	mkdir -p play
 	awk '{ for (i = 1; i <= NF; i++) print "../build/sample/" $$i }' build/sample/RDD.CFG > play/RDD.CFG
 	cd play && ../build/travekon $(ARGS)
 
-test: build-test build-asan build-clang web
-	ctest --test-dir build --output-on-failure -j $(JOBS)
-	ctest --test-dir build-clang --output-on-failure -j $(JOBS)
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir build-asan --output-on-failure -j $(JOBS)
-	ctest --test-dir build-emcc --output-on-failure
+# The quick path: the normal build and its tests.
+check: build
+	ctest --preset default -j $(JOBS)
 
-# The browser edition: the page in build-web/, made with em++ and the native build's tools.
-web: build
+# The whole CI: the format, four builds (g++, ASan and UBSan, clang with the fuzz targets and the
+# benchmarks, em++ with the page) and their tests, then clang-tidy on every source.
+test: deps format-check build build-asan build-clang web
+	ctest --preset default -j $(JOBS)
+	ctest --preset clang -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+	ctest --preset emcc
+	$(TIDY)
+
+build:
+	scripts/install-deps check
+	cmake --preset default
+	cmake --build --preset default -j $(JOBS)
+
+build-asan:
+	scripts/install-deps check
+	cmake --preset asan
+	cmake --build --preset asan -j $(JOBS)
+
+# the game's texts need no help of the compiler: clang builds the same program
+build-clang:
+	scripts/install-deps clang
+	cmake --preset clang
+	cmake --build --preset clang -j $(JOBS)
+
+# The browser edition: the page in build-web/, made with em++ and the tools of build/.
+web:
 	scripts/install-deps web
-	emcmake cmake -S . -B build-emcc -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAVEKON_HOST_TOOLS=$(CURDIR)/build \
-	  -DTRAVEKON_WEB_DIR=$(CURDIR)/build-web
-	cmake --build build-emcc -j $(JOBS)
+	cmake --preset play
+	cmake --build --preset play -j $(JOBS)
+	cmake --preset emcc
+	cmake --build --preset emcc -j $(JOBS)
 
 # Serves the page on 127.0.0.1:$(PORT); the trade logs the browser keeps belong to that address.
 web-play: web
 	node web/serve.mjs build-web $(PORT)
 
-bench: deps
-	cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRAVEKON_BENCH=ON -DBUILD_TESTING=OFF
-	cmake --build build-bench -j $(JOBS)
+bench:
+	scripts/install-deps bench
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
 	build-bench/bench/travekon_bench
 
 # Every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600).
-fuzz: deps
-	cmake -S . -B build-fuzz -G Ninja -DTRAVEKON_FUZZ=ON -DBUILD_TESTING=OFF
-	cmake --build build-fuzz -j $(JOBS)
+fuzz:
+	scripts/install-deps fuzz
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 	scripts/fuzz-run build-fuzz $(FUZZ_SECONDS)
+
+# The house format (.clang-format) on every tracked C++ source: format-check fails on a file
+# that differs, format rewrites them.
+format-check:
+	scripts/install-deps lint
+	$(SOURCES) | xargs -0 clang-format --dry-run -Werror
+
+format:
+	scripts/install-deps lint
+	$(SOURCES) | xargs -0 clang-format -i
+
+# clang-tidy (.clang-tidy) on every tracked source as the clang and the browser builds compile it.
+tidy: build-clang web
+	scripts/install-deps lint
+	$(TIDY)
 
 clean:
 	rm -rf build build-asan build-clang build-bench build-fuzz build-emcc build-web

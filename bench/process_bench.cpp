@@ -16,8 +16,6 @@
 
 #include "bench_support.h"
 
-extern char **environ;
-
 namespace {
 
 // Runs the game in the sample directory with these words; returns its peak memory in KiB.

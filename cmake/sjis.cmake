@@ -1,7 +1,10 @@
 # The game's texts are Shift-JIS bytes inside the program, its sources are UTF-8. No compiler
-# flag does the conversion (clang and em++ have none): each source goes through sjis_literals,
-# which writes the texts of its literals as Shift-JIS byte escapes, and the copy in the build
-# tree is compiled in place of the source. The CP932 tables come from the build machine's iconv.
+# flag does the conversion (clang and em++ have none): every compile of a target whose sources
+# come in through travekon_sjis_sources goes through sjis_literals, the target's compiler
+# launcher, which hands the compiler the source itself when no literal of it holds a text above
+# ASCII, and else a copy with those texts as Shift-JIS byte escapes that names the source by a
+# #line. The compile commands, messages and debug info name the real source files; the CP932
+# tables come from the build machine's iconv.
 #
 #   include(cmake/sjis.cmake)                  once, at the top: the two tools and the tables
 #   travekon_sjis_sources(TARGET file...)      like target_sources(TARGET PRIVATE file...)
@@ -13,7 +16,7 @@
 # Headers are not converted: the test sjis_headers_hold_no_texts keeps texts out of them.
 
 get_filename_component(TRAVEKON_SJIS_ROOT ${CMAKE_CURRENT_LIST_DIR}/.. ABSOLUTE) # the game's tree
-set(TRAVEKON_SJIS_DIR ${TRAVEKON_SJIS_ROOT}/src/platform/gen)
+set(TRAVEKON_SJIS_DIR ${TRAVEKON_SJIS_ROOT}/tools/build)
 set(TRAVEKON_SJIS_TABLE ${CMAKE_BINARY_DIR}/generated/sjis_table.cpp)
 set(TRAVEKON_SJIS_EVERY_CHAR ${CMAKE_BINARY_DIR}/generated/sjis_every_char.cpp)
 
@@ -38,56 +41,31 @@ if(NOT TRAVEKON_HOST_TOOLS)
   add_dependencies(sjis_literals sjis_table)
 endif()
 
-# travekon_sjis_sources(TARGET file...): the files as sources of TARGET, each one compiled from
-# its converted copy under <current build dir>/sjis/, with the file's own folder on the include
-# path so its includes find what they found before. Files marked TRAVEKON_UTF8 go in as they are.
+# the launcher: the tool itself, or the native build's in a cross build; a launcher of the
+# user's own (CMAKE_CXX_COMPILER_LAUNCHER, ccache say) runs after it, on what it hands over
+get_target_property(TRAVEKON_SJIS_LAUNCHER sjis_literals IMPORTED_LOCATION)
+if(NOT TRAVEKON_SJIS_LAUNCHER)
+  set(TRAVEKON_SJIS_LAUNCHER ${PROJECT_BINARY_DIR}/sjis_literals)
+endif()
+set(TRAVEKON_SJIS_LAUNCH ${TRAVEKON_SJIS_LAUNCHER} --cxx ${CMAKE_CXX_COMPILER_LAUNCHER})
+
+# travekon_sjis_sources(TARGET file...): the files as sources of TARGET, whose compiles all go
+# through the launcher. A file marked TRAVEKON_UTF8 is compiled with TRAVEKON_UTF8_TEXTS
+# defined, which tells the launcher to leave its texts as they are.
 function(travekon_sjis_sources target)
-  get_target_property(target_dir ${target} SOURCE_DIR)
-  get_property(made DIRECTORY PROPERTY TRAVEKON_SJIS_COPIES)
-  set(copies)
   foreach(file IN LISTS ARGN)
     get_source_file_property(utf8 ${file} TRAVEKON_UTF8)
     if(utf8)
-      target_sources(${target} PRIVATE ${file})
-      continue()
+      set_property(SOURCE ${file} TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
+                   TRAVEKON_UTF8_TEXTS)
     endif()
-    get_filename_component(source ${file} ABSOLUTE)
-    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${source} NORMALIZE generated)
-    cmake_path(IS_PREFIX TRAVEKON_SJIS_ROOT ${source} NORMALIZE in_tree)
-    if(generated) # a source the build writes
-      file(RELATIVE_PATH rel ${CMAKE_BINARY_DIR} ${source})
-      set(rel build/${rel})
-    elseif(in_tree)
-      file(RELATIVE_PATH rel ${TRAVEKON_SJIS_ROOT} ${source})
-    else()
-      message(FATAL_ERROR "travekon_sjis_sources: ${file} lies outside the game's tree")
-    endif()
-    set(copy ${CMAKE_CURRENT_BINARY_DIR}/sjis/${rel})
-    if(NOT copy IN_LIST made) # one rule per copy, however many targets share the file
-      get_filename_component(copy_dir ${copy} DIRECTORY)
-      add_custom_command(
-        OUTPUT ${copy}
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${copy_dir}
-        COMMAND sjis_literals ${source} ${copy}
-        DEPENDS sjis_literals ${source}
-        COMMENT "Shift-JIS texts of ${rel}")
-      list(APPEND made ${copy})
-    endif()
-    get_filename_component(source_dir ${source} DIRECTORY)
-    set_source_files_properties(${copy} TARGET_DIRECTORY ${target} PROPERTIES INCLUDE_DIRECTORIES ${source_dir})
-    target_sources(${target} PRIVATE ${copy})
-    list(APPEND copies ${copy})
+    # a new converter compiles every file again
+    set_property(SOURCE ${file} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS
+                 ${TRAVEKON_SJIS_LAUNCHER})
   endforeach()
-  set_property(DIRECTORY PROPERTY TRAVEKON_SJIS_COPIES ${made})
-  # a target of another folder gets no rule from this one: a target here makes the copies
-  if(copies AND NOT target_dir STREQUAL CMAKE_CURRENT_SOURCE_DIR)
-    string(MD5 tag "${CMAKE_CURRENT_SOURCE_DIR}")
-    string(SUBSTRING ${tag} 0 8 tag)
-    set(maker ${target}_sjis_${tag})
-    if(NOT TARGET ${maker})
-      add_custom_target(${maker})
-      add_dependencies(${target} ${maker})
-    endif()
-    target_sources(${maker} PRIVATE ${copies})
+  target_sources(${target} PRIVATE ${ARGN})
+  set_target_properties(${target} PROPERTIES CXX_COMPILER_LAUNCHER "${TRAVEKON_SJIS_LAUNCH}")
+  if(NOT TRAVEKON_HOST_TOOLS)
+    add_dependencies(${target} sjis_literals)
   endif()
 endfunction()

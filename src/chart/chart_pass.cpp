@@ -26,6 +26,8 @@ struct pass_key {
   int16_t step;
   int16_t layers[5];
   int16_t averages[6], rcis[6];
+  // field by field: the bytes between the fields are nobody's, and two equal keys may differ there
+  bool operator==(const pass_key &) const = default;
 };
 
 pass_key last_key;
@@ -60,8 +62,7 @@ void begin_chart_pass(bool whole) {
   int16_t shown = static_cast<int16_t>(cur_pos - start_pos);
   // The band's columns must stay well inside the 16-bit coordinates.
   bool small = bar_width >= 1 && bar_width <= 64 && shown >= 1 && shown <= 500;
-  bool same = last_valid && small && std::memcmp(&key, &last_key, sizeof key) == 0 &&
-              (cur_pos == last_cur || cur_pos == last_cur + 1);
+  bool same = last_valid && small && key == last_key && (cur_pos == last_cur || cur_pos == last_cur + 1);
   if (whole || whole_passes || !same) {
     pass_open(nullptr, 0);
   } else {

@@ -51,7 +51,7 @@ int main(int argc, char **argv) {
     return 0;
   }
   if (words.version) {
-    console_printf("%s\n", banner);
+    console_printf("%s\ntravekon %s\n", banner, TRAVEKON_VERSION); // the game's, then this program's
     return 0;
   }
   platform_open(words.headless ? headless_backend() : default_backend(), banner);

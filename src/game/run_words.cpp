@@ -75,7 +75,7 @@ const word_row RUN_WORDS[] = {
      "the history of every game (history.csv in the data folder) as a table, then as a picture until a "
      "key, then end with exit code 0 instead of playing"},
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
-    {"--version", VERSION, "the banner, then end with exit code 0"},
+    {"--version", VERSION, "the banner, then this program's version, then end with exit code 0"},
 };
 // clang-format on
 

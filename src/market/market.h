@@ -57,6 +57,6 @@ int32_t *alloc_series(const char *name);
 extern int area_fail_countdown;
 
 // ---- calendar (calendar.cpp) --------------------------------------------------------------
-int32_t day_number(int32_t date, int16_t yy);
-int16_t week_day(int32_t date);
+int32_t day_number(int32_t ymd, int16_t yy);
+int16_t week_day(int32_t ymd);
 int16_t count_days(int32_t from, int32_t to);

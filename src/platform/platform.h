@@ -20,7 +20,7 @@ backend *default_backend();  // the one the program is linked with: the window (
 // Chooses the backend for the run and the title of its window (the banner); call before
 // graphics_start (before it nothing is shown: the screen is memory only, the keys a script's).
 // Also installs the SIGINT and SIGTERM handlers.
-void platform_open(backend *chosen, const char *title);
+void platform_open(backend *b, const char *window_title);
 // SIGINT and SIGTERM make every read ESC from then on, so the game ends through its normal end.
 // main installs them first of all, so that a signal at any moment of a run is heard.
 void install_signal_handlers();

@@ -1,8 +1,8 @@
 // Shift-JIS <-> UTF-8 for the terminal. 0x5C is the yen sign on the game's machine, so it
 // becomes "¥"; half-width katakana are one byte, the double-byte characters go through the
-// CP932 tables made at build time (gen/sjis_table.h).
+// CP932 tables made at build time (sjis_table.h).
 #include "sjis.h"
-#include "gen/sjis_table.h"
+#include "sjis_table.h"
 #include "platform/platform.h"
 
 bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }

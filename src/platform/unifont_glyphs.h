@@ -1,5 +1,5 @@
 // The text plane's glyphs: GNU Unifont's 8x16 and 16x16 forms for the Shift-JIS codes, generated
-// at build time (gen/unifont_gen.cpp). Rows are top to bottom, bit 7 leftmost.
+// at build time (tools/build/unifont_gen.cpp). Rows are top to bottom, bit 7 leftmost.
 #pragma once
 
 #include <cstdint>

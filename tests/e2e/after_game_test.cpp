@@ -38,8 +38,8 @@ fixture::run_result play(const std::string &dir, const std::string &data, const 
   fixture::write_text(dir + "/game.keys", keys);
   return fixture::run_in(dir, "env",
                          "XDG_DATA_HOME=" + fixture::shell_quote(data) + " " +
-                             fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --headless --clock=4321 " +
-                             words + " --keys=game.keys 2> err.txt");
+                             fixture::shell_quote(fixture::game_bin()) + " --headless --clock=4321 " + words +
+                             " --keys=game.keys 2> err.txt");
 }
 
 // Shift-JIS text as a terminal shows it: the right conversion, with the yen sign for 0x5C.
@@ -169,7 +169,7 @@ TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
   fixture::write_text(dir + "/show.keys", "SHOT=history.png TEXT=history.txt RETURN");
   fixture::run_result r = fixture::run_in(dir, "env",
                                           "XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") + " " +
-                                              fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+                                              fixture::shell_quote(fixture::game_bin()) +
                                               " --history --headless --keys=show.keys");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out.rfind("history: " + path + "\n", 0), 0u) << r.out;
@@ -204,7 +204,7 @@ TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
   // no history yet: the table says so and no picture waits for a key
   fixture::run_result none = fixture::run_in(dir, "env",
                                              "XDG_DATA_HOME=" + fixture::shell_quote(dir + "/nothing") + " " +
-                                                 fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --history");
+                                                 fixture::shell_quote(fixture::game_bin()) + " --history");
   EXPECT_EQ(none.exit_code, 0);
   EXPECT_EQ(none.out, "no games in the history yet (" + dir + "/nothing/travekon/history.csv)\n");
 }

@@ -30,7 +30,7 @@ struct replay_row {
   std::string options;
 };
 
-std::string replays_dir() { return std::string(getenv("SOURCE_DIR")) + "/tests/replays"; }
+std::string replays_dir() { return fixture::source_dir() + "/tests/replays"; }
 
 void write_bytes(const std::string &path, const std::string &bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -130,7 +130,7 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       EXPECT_EQ(pixels, fixture::read_bytes(base + ".pixels"));
       if (row.name == "results") { // the README shows this one
         EXPECT_EQ(fixture::read_bytes(dir + "/results.png"),
-                  fixture::read_bytes(std::string(getenv("SOURCE_DIR")) + "/docs/results.png"));
+                  fixture::read_bytes(fixture::source_dir() + "/docs/results.png"));
       }
     }
 
@@ -154,7 +154,7 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
 TEST(GoldenReplays, ReadmePictureIsWhatItsKeysMake) {
   std::string dir = fixture::make_temp_dir("readme-picture");
   ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
-  std::string docs = std::string(getenv("SOURCE_DIR")) + "/docs";
+  std::string docs = fixture::source_dir() + "/docs";
   std::string keys = fixture::read_bytes(docs + "/screenshot.keys");
   const std::string shot = "SHOT=../../docs/screenshot.png";
   size_t at = keys.find(shot);

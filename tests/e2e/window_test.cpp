@@ -140,7 +140,8 @@ void start_window_manager(child *wm, const std::string &display) {
 // The environment words of a game in a window on display.
 std::string window_env(const std::string &display) {
   // the X and SDL libraries keep memory to the end; the game's own leaks are found headless
-  std::string asan = getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "";
+  const char *asan_options = getenv("ASAN_OPTIONS");
+  std::string asan = asan_options ? asan_options : "";
   return "DISPLAY=" + display + " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=" +
          fixture::shell_quote(asan + (asan.empty() ? "" : ":") + "detect_leaks=0");
 }
@@ -150,7 +151,7 @@ std::string window_env(const std::string &display) {
 void start_game(child *g, const std::string &dir, const std::string &display, const std::string &args) {
   std::string line = "exec env " + window_env(display) +
                      " XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") + " " +
-                     fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=" + std::to_string(CLOCK) +
+                     fixture::shell_quote(fixture::game_bin()) + " --clock=" + std::to_string(CLOCK) +
                      " --record=window.keys " + args + " < /dev/null > out.txt";
   g->pid = fork();
   if (g->pid == 0) {
@@ -407,7 +408,7 @@ TEST(Window, TheLogThenTheResultsShowInTheWindowAndTheNextKeyClosesIt) {
   fixture::run_result headless =
       fixture::run_in(ref, "env",
                       "XDG_DATA_HOME=" + fixture::shell_quote(ref + "/data") + " " +
-                          fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+                          fixture::shell_quote(fixture::game_bin()) +
                           " --headless --clock=" + std::to_string(CLOCK) + " --keys=end.keys");
   ASSERT_EQ(headless.exit_code, 0);
   screen_shot log_screen = shot_of(ref + "/log.png"), results = shot_of(ref + "/results.png");
@@ -613,7 +614,7 @@ TEST(Window, PaceStretchesAReplayInTheWindow) {
     std::remove((dir + "/times.txt").c_str());
     fixture::run_result run = fixture::run_in(
         dir, "env",
-        window_env(display) + " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+        window_env(display) + " " + fixture::shell_quote(fixture::game_bin()) +
             " --clock=" + std::to_string(CLOCK) + " --keys=ten.keys --key-times=times.txt " + r.words);
     EXPECT_EQ(run.exit_code, 0) << run.out;
     std::vector<key_time> times = key_times(dir + "/times.txt");
@@ -634,7 +635,7 @@ TEST(Window, PaceStretchesAReplayInTheWindow) {
   remove_logs(dir);
   fixture::run_result paced = fixture::run_in(
       dir, "timeout",
-      "60 " + fixture::shell_quote(getenv("TRAVEKON_BIN")) +
+      "60 " + fixture::shell_quote(fixture::game_bin()) +
           " --headless --pace=60000 --scale=16 --clock=7 --keys=ten.keys --key-times=times.txt");
   EXPECT_EQ(paced.exit_code, 0) << "headless, --pace waits for nothing";
   EXPECT_EQ(paced.out, plain.out);
@@ -681,7 +682,7 @@ TEST(Window, CtrlCEndsTheGameThroughItsNormalEnd) {
 // SDL is loaded when a window opens and only then: the game is not linked with it, a headless
 // game has none of it in its memory, a game in a window has.
 TEST(Window, SdlIsLoadedOnlyForAWindow) {
-  fixture::run_result ldd = fixture::run_in("/", "ldd", fixture::shell_quote(getenv("TRAVEKON_BIN")));
+  fixture::run_result ldd = fixture::run_in("/", "ldd", fixture::shell_quote(fixture::game_bin()));
   EXPECT_EQ(ldd.exit_code, 0);
   EXPECT_NE(ldd.out.find("libc.so"), std::string::npos) << ldd.out;
   EXPECT_EQ(ldd.out.find("SDL"), std::string::npos) << ldd.out;
@@ -737,7 +738,7 @@ TEST(Window, WithoutADisplayOrSdlTheGameSaysSoAndEnds) {
     fixture::run_result res =
         fixture::run_in(dir, "timeout",
                         "60 env " + std::string(r.env) + " " + (r.loads_sdl ? window_env(":9999") : "") +
-                            " " + fixture::shell_quote(getenv("TRAVEKON_BIN")) + " --clock=5 2> err.txt");
+                            " " + fixture::shell_quote(fixture::game_bin()) + " --clock=5 2> err.txt");
     EXPECT_EQ(res.exit_code, 1) << r.env;
     std::string last = res.out.substr(res.out.rfind('\n', res.out.size() - 2) + 1);
     EXPECT_EQ(last.substr(0, strlen(r.starts)), r.starts) << r.env;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -119,19 +120,22 @@ TEST_F(Startup, HelpAndVersion) {
   for (const char *word : {"--headless", "--keys=FILE", "--record=FILE", "--clock=N", "--print-bars",
                            "--version", "RETURN or SPACE", "ESC", "0x1C0D", "0x3F00"})
     EXPECT_NE(r.out.find(word, USAGE.size()), std::string::npos) << word;
+  // the game's banner as it was, then this program's own version, major.minor.patch
+  EXPECT_TRUE(std::regex_match(TRAVEKON_VERSION, std::regex("[0-9]+\\.[0-9]+\\.[0-9]+"))) << TRAVEKON_VERSION;
+  const std::string version = std::string("TRAVEKON.EXE Ver.1.2\ntravekon ") + TRAVEKON_VERSION + "\n";
   r = game("--version -G0");
   EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.out, "TRAVEKON.EXE Ver.1.2\n");
+  EXPECT_EQ(r.out, version);
   // of the two, the first on the line counts
   r = game("--version --help");
-  EXPECT_EQ(r.out, "TRAVEKON.EXE Ver.1.2\n");
+  EXPECT_EQ(r.out, version);
   r = game("--help --version");
   EXPECT_EQ(r.out.substr(0, USAGE.size()), USAGE);
   EXPECT_NE(r.out.find("--print-bars", USAGE.size()), std::string::npos);
 }
 
 // Blanks and line breaks as single blanks, and the README's code marks dropped.
-std::string plain_words(std::string s) {
+std::string plain_words(const std::string &s) {
   std::string out;
   for (char c : s) {
     if (c == '`') continue;

@@ -12,7 +12,6 @@
 
 namespace {
 
-using fixture::day;
 using fixture::stock;
 
 // Every calendar day from first, count of them.
@@ -155,7 +154,8 @@ TEST_F(Reader, DataListIsFoundAlongPath) {
   std::vector<int32_t> d = fixture::calendar_days(950301, 4);
   write("p.dpac", d, {fixture::flat_stock(5401, "A", 4, 100)});
   fixture::write_rdd_cfg(elsewhere, {"p.dpac"}); // its paths are still opened from here
-  std::string saved = getenv("PATH") ? getenv("PATH") : "";
+  const char *path = getenv("PATH");
+  std::string saved = path ? path : "";
   setenv("PATH", ("/nonexistent::" + elsewhere + ":/usr/bin").c_str(), 1);
   load_stock(5401, 0);
   setenv("PATH", saved.c_str(), 1);

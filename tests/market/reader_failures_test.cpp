@@ -10,7 +10,6 @@
 
 namespace {
 
-using fixture::day;
 using fixture::stock;
 
 stock flat(int32_t code, size_t count) { return fixture::flat_stock(code, "X", count, 100); }

@@ -284,7 +284,7 @@ struct fifo_writer {
   explicit fifo_writer(const std::string &dir) : path(dir + "/keys.fifo") {
     EXPECT_EQ(mkfifo(path.c_str(), 0600), 0);
   }
-  void start(std::vector<std::string> pieces) {
+  void start(const std::vector<std::string> &pieces) {
     writer = std::thread([this, pieces] {
       int fd = open(path.c_str(), O_WRONLY);
       for (size_t i = 0; i <= pieces.size(); i++) {

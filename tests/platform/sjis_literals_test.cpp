@@ -1,11 +1,11 @@
-// The build's literal converter (src/platform/gen/sjis_literals.cpp): which literals change and
+// The build's literal converter (tools/build/sjis_literals.cpp): which literals change and
 // how, and the bytes it gives every character against g++'s own conversion.
-#include "platform/gen/sjis_literals.h"
+#include "sjis_literals.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/gen/sjis_table.h"
 #include "platform/platform.h"
+#include "platform/sjis_table.h"
 #include "sjis_every_char.h"
 
 TEST(sjis_literals, rewrites_only_the_texts_that_need_it) {

@@ -1,8 +1,8 @@
 // Shift-JIS <-> UTF-8 as the terminal sees the game's texts.
 #include <iconv.h>
 
-#include "platform/gen/sjis_table.h"
 #include "platform/sjis.h"
+#include "platform/sjis_table.h"
 #include "platform_fixture.h"
 
 TEST(sjis, converts_both_ways) {

@@ -225,8 +225,11 @@ static std::string env_or(const char *name, const char *fallback) {
   return v && *v ? v : fallback;
 }
 
+std::string game_bin() { return env_or("TRAVEKON_BIN", "travekon"); }
+std::string source_dir() { return env_or("SOURCE_DIR", "."); }
+
 run_result run_game(const std::string &dir, const std::string &args, const std::string &stdin_text) {
-  return run_in(dir, env_or("TRAVEKON_BIN", "travekon"), args, stdin_text);
+  return run_in(dir, game_bin(), args, stdin_text);
 }
 
 // The tool sits beside the game in the build directory, should only TRAVEKON_BIN be set.

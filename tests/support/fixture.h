@@ -75,6 +75,10 @@ struct run_result {
 };
 run_result run_in(const std::string &dir, const std::string &bin, const std::string &args,
                   const std::string &stdin_text = "");
+// The game binary (environment TRAVEKON_BIN, or travekon along PATH) and the game's source tree
+// (SOURCE_DIR, or "."), as every test binary's environment has them.
+std::string game_bin();
+std::string source_dir();
 // The same with the game binary (environment TRAVEKON_BIN) or the dpac tool (DPAC_BIN).
 run_result run_game(const std::string &dir, const std::string &args, const std::string &stdin_text = "");
 run_result run_dpac(const std::string &dir, const std::string &args);

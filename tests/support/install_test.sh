@@ -10,7 +10,7 @@ status=0
 for f in bin/travekon bin/dpac; do
   [ -x "$dest/$f" ] || { echo "missing: $f"; status=1; }
 done
-for f in README.md LICENSE NOTICE; do
+for f in README.md NEWS.md LICENSE NOTICE; do
   [ -s "$dest/share/doc/travekon/$f" ] || { echo "missing: share/doc/travekon/$f"; status=1; }
 done
 "$dest/bin/travekon" --version | grep -q '^TRAVEKON.EXE Ver.1.2$' || { echo "the installed game does not run"; status=1; }

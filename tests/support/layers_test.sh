@@ -1,6 +1,6 @@
 #!/bin/sh
-# No file of a folder of src/ (or of the dpac tool) includes a header of a folder above it; the
-# emulated machine's insides stay its own; SDL and emscripten stay inside their backends.
+# No file of a folder of src/, tools/dpac or tools/build includes a header of a folder above it;
+# the emulated machine's insides stay its own; SDL and emscripten stay inside their backends.
 #   layers_test.sh SOURCE_DIR
 set -u
 cd "$1" || exit 1
@@ -22,13 +22,14 @@ check() {
 check src/settings "settings"
 check src/game_state "game_state"
 check src/csv "csv"
-check src/platform "platform gen"
+check src/platform "platform"
 check src/backends "backends platform"
 check src/market "market platform"
 check src/chart "chart market settings game_state platform"
 check src/trade "trade market settings game_state platform"
 check src/game "game chart trade market settings game_state csv platform"
 check tools/dpac "market csv platform"
+check tools/build "platform"
 
 # Of the platform's headers the others include only the contract (platform.h, keys.h), and
 # the backends (and the tests' own backends) the seam (backend.h). Its other headers are the

@@ -19,7 +19,7 @@ namespace {
   "\x20\x89\x7E\x82\xCC\x94\x84\x82\xE8\x92\x8D\x95\xB6\x82\xCD\x96\xF1\x92\xE8\x82\xB5\x82\xDC\x82\xB9\x82\xF1\x82\xC5\x82\xB5\x82\xBD\x81\x42"
 
 // Bar 0 is on the chart; orders fill on the bar at cur_pos.
-const std::vector<bar_row> BARS = {
+const std::vector<fixture::bar_row> BARS = {
     {950428, 500, 520, 490, 510},
     {950501, 550, 580, 500, 560},
     {950502, 1000, 1050, 950, 1000},

@@ -32,8 +32,6 @@
 #define TABLE_FULL_BYTES \
   "\x8E\xE6\x88\xF8\x95\x5C\x82\xAA\x88\xEA\x94\x74\x82\xC5\x82\xB7\x81\x42\x20\x20" PRESS_ANY_KEY "\x81\x42"
 
-using fixture::bar_row;
-
 class trade_fixture : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -65,7 +63,7 @@ protected:
     trade_tbl = saved_tbl_;
   }
 
-  static void set_bars(const std::vector<bar_row> &bars) { fixture::put_bars(bars); }
+  static void set_bars(const std::vector<fixture::bar_row> &bars) { fixture::put_bars(bars); }
 
   static void keys(const std::string &script) {
     std::string err;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "sjis_table.h"
+#include "platform/sjis_table.h"
 
 namespace {
 
