@@ -2,8 +2,8 @@
 // becomes "¥"; half-width katakana are one byte, the double-byte characters go through the
 // CP932 tables made at build time (sjis_table.h).
 #include "sjis.h"
-#include "sjis_table.h"
 #include "platform/platform.h"
+#include "sjis_table.h"
 
 bool sjis_lead(uint8_t b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 bool sjis_trail(uint8_t b) { return b >= 0x40 && b <= 0xFC && b != 0x7F; }
