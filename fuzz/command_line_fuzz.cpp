@@ -109,8 +109,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   argv.push_back(nullptr);
 
   // The "--" words: each one known and complete, or the run ends naming the first that is not.
-  const char *known[] = {"--headless", "--print-bars", "--no-results", "--history", "--help", "--version"};
-  const char *valued[] = {"--keys=", "--record=", "--clock=", "--scale=", "--pace=", "--codes="};
+  const char *known[] = {"--headless", "--print-bars", "--no-results", "--history",
+                         "--sample",   "--help",       "--version"};
+  const char *valued[] = {
+      "--keys=", "--record=", "--key-times=", "--clock=", "--scale=", "--pace=", "--codes="};
   std::string refused;
   bool codes_refused = false; // a --codes= list of something else than codes: its own message
   auto whole_number = [](const char *value, long long max) {

@@ -13,7 +13,9 @@
 #include <cstdlib>
 #include <string>
 
-[[noreturn]] void fatal_exit(const char *message, int) { throw fatal_end(message ? message : ""); }
+[[noreturn]] void fatal_exit(const char *message, int, const char *) {
+  throw fatal_end(message ? message : "");
+}
 
 [[noreturn]] void fatal_printf(const char *fmt, ...) {
   va_list ap, again;

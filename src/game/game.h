@@ -41,12 +41,27 @@ struct run_words {
   bool version = false;
   int scale = 0;    // 0: the largest whole scale that fits the desktop
   int pace_ms = -1; // -1: not given
+  bool sample = false;
 };
+// The words that name a file of the player's: with --sample they are taken from the folder the
+// game was started in (a word that names a file joins this list).
+constexpr const char *run_words::*PATH_WORDS[] = {&run_words::keys, &run_words::record,
+                                                  &run_words::key_times};
 
 // The "--" words of the command line; a word that is none of them, or lacks its value, ends the
 // run with "error : unknown or incomplete word WORD".
 run_words scan_run_words(int argc, char **argv);
 void print_help(); // the usage text, the "--" words and the keys
+
+// ---- --sample (sample_play.cpp) ------------------------------------------------------------
+// The sample that came with the program: ../share/travekon/sample/ from the program's folder
+// once installed, sample/ beside it in a build; "" when there is none.
+std::string sample_folder();
+std::string play_folder(); // the data folder's play/, or "" (see history_folder)
+// --sample: the play folder made, its RDD.CFG written to name the sample, the words' files taken
+// from where the game was started, and the run moved into the play folder; what goes wrong ends
+// the run with "error : --sample: ...". (The page drops the word: it always plays its sample.)
+void play_on_sample(run_words &words);
 
 // ---- start-up (startup.cpp) ---------------------------------------------------------------
 // Bars a stock needs so that the chart window fits: 100 + 880 / bar_width + 1 (bar_width > 0).
@@ -172,6 +187,9 @@ extern const char HISTORY_HEADER[]; // the header line, without its line end
 // $HOME/.local/share/travekon/; "" when neither is set.
 std::string history_folder();
 std::string history_path(); // the folder's history.csv, or ""
+// The folders on the way to path (every part before a "/"), made 0700 where missing; false with
+// errno and the folder that could not be made.
+bool make_folders(const std::string &path, std::string *failed);
 
 std::string local_time_iso(int64_t seconds);      // 2024-05-01T12:34:56+09:00
 std::string command_words(int argc, char **argv); // argv[1..] joined by blanks, as UTF-8

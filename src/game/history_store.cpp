@@ -201,6 +201,18 @@ bool parse_history_line(const std::string &line, history_entry *e) {
   return true;
 }
 
+bool make_folders(const std::string &path, std::string *failed) {
+  // as the data folder's rules ask: for the player alone
+  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
+    std::string dir = path.substr(0, slash);
+    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) {
+      if (failed) *failed = dir;
+      return false;
+    }
+  }
+  return true;
+}
+
 bool append_history(const std::string &path, const std::string &line, std::string *why) {
   auto fail = [&](const std::string &what) {
     if (why) *why = what + ": " + strerror(errno);
@@ -210,11 +222,8 @@ bool append_history(const std::string &path, const std::string &line, std::strin
     if (why) *why = "no data folder ($XDG_DATA_HOME and $HOME are not set)";
     return false;
   }
-  // the folders on the way, as the data folder's rules ask: for the player alone
-  for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-    std::string dir = path.substr(0, slash);
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return fail("can't make " + dir);
-  }
+  std::string dir;
+  if (!make_folders(path, &dir)) return fail("can't make " + dir);
   // read as well, for the last byte; a file the player may only write to is appended to blind
   int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

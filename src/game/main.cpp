@@ -54,6 +54,10 @@ int main(int argc, char **argv) {
     console_printf("%s\ntravekon %s\n", banner, TRAVEKON_VERSION); // the game's, then this program's
     return 0;
   }
+  if (words.sample)
+    play_on_sample(words);
+  else if (!sample_folder().empty()) // where no RDD.CFG is found the player may not know of it
+    note_missing_rdd_cfg("(travekon --sample plays on the sample that came with the game)\n");
   platform_open(words.headless ? headless_backend() : default_backend(), banner);
   set_window_options(words.scale, words.pace_ms);
   if (words.clock_given) set_clock(words.clock);

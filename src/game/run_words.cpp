@@ -24,6 +24,7 @@ enum word_kind {
   PRINT_BARS,
   NO_RESULTS,
   HISTORY,
+  SAMPLE,
   HELP,
   VERSION
 };
@@ -74,6 +75,10 @@ const word_row RUN_WORDS[] = {
     {"--history", HISTORY,
      "the history of every game (history.csv in the data folder) as a table, then as a picture until a "
      "key, then end with exit code 0 instead of playing"},
+    {"--sample", SAMPLE,
+     "play on the sample that came with the game, in play/ of the data folder (its RDD.CFG is written "
+     "at every start), where the trade logs collect; the files of --keys, --record and --key-times are "
+     "taken from where the game was started, $out and a key script's SHOT= and TEXT= from play/"},
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
     {"--version", VERSION, "the banner, then this program's version, then end with exit code 0"},
 };
@@ -142,6 +147,7 @@ bool take_word(const char *word, run_words &w) {
     case PRINT_BARS: w.print_bars = true; return true;
     case NO_RESULTS: w.no_results = true; return true;
     case HISTORY: w.history = true; return true;
+    case SAMPLE: w.sample = true; return true;
     case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
     case VERSION: w.version = w.version || !w.help; return true;
     case KEYS: w.keys = v; return *v != '\0';

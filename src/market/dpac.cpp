@@ -30,7 +30,8 @@ static FILE *dpac_fp;
 static const char *dpac_path;
 static dpac_header head;
 static day_data *data_area;
-static int32_t sought_code; // the stock read_dpac_ptr looked for, for the refusal of its block
+static const char *missing_note; // main's line for the player when no RDD.CFG is found
+static int32_t sought_code;      // the stock read_dpac_ptr looked for, for the refusal of its block
 
 // A file cut short is refused: nothing is played on a partial history. The file, its DATA area
 // and the merged series are let go of first, so that a refusal leaves nothing held.
@@ -72,10 +73,15 @@ static bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
+void note_missing_rdd_cfg(const char *line) { missing_note = line; }
+
 int16_t read_rdd_cfg() {
   std::string found = find_rdd_cfg();
   FILE *f = found.empty() ? nullptr : fopen(found.c_str(), "r");
-  if (!f) fatal_printf("error : can't open %s\n", rdd_name);
+  if (!f) {
+    std::string message = std::string("error : can't open ") + rdd_name + "\n";
+    fatal_exit(message.c_str(), 1, missing_note);
+  }
   int16_t n = 0;
   std::string word;
   for (;;) {

@@ -238,7 +238,7 @@ void console_backspace(int cells) {
   }
 }
 
-void fatal_exit(const char *message, int code) {
+void fatal_exit(const char *message, int code, const char *note) {
   const char *m = message ? message : "";
   bool on_plane = graphics_is_open;
   console_write(m, std::strlen(m));
@@ -247,6 +247,7 @@ void fatal_exit(const char *message, int code) {
     console_write(m, std::strlen(m));
   }
   std::fflush(stdout);
+  if (note) std::fputs(note, stderr);
   std::exit(code);
 }
 

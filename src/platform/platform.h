@@ -107,8 +107,9 @@ void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void console_write(const char *bytes, size_t n);
 
 // "error : ..." already formatted by the caller: shown on the console, the window closed,
-// the message repeated on stdout if it went to the text plane, then exit(code).
-[[noreturn]] void fatal_exit(const char *message, int code = 1);
+// the message repeated on stdout if it went to the text plane, then the note (if any) on
+// standard error, then exit(code).
+[[noreturn]] void fatal_exit(const char *message, int code = 1, const char *note = nullptr);
 [[noreturn]] void fatal_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2))); // exit code 1
 
 std::string sjis_to_utf8(const std::string &sjis);                     // 0x5C as "¥"; unknown bytes as "?"

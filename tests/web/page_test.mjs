@@ -10,7 +10,7 @@
 // - the golden replays (tests/replays): ?keys= plays each key script; the trade log, every SHOT=
 //   picture and TEXT= dump, the text the game writes to its terminal and the beeps are the same;
 // - addresses the game refuses or answers without a game (usage, bad words, a missing script);
-// - a # viewer, which shows nothing in the page;
+// - a # viewer, which shows nothing in the page; --sample, which plays what the page plays;
 // - one game played with real key events (Input.dispatchKeyEvent), held to the key script of
 //   the same keys.
 // The server and the browser are stopped by their process ids. Timings are printed, not judged.
@@ -355,6 +355,16 @@ async function viewer() {
   check(sameBytes(await pageFile(native.log), readMaybe(join(nativeRun, native.log))), 'viewer: the trade logs differ');
 }
 
+// --sample in the address plays what the page always plays: the game of the same keys without it.
+async function sampleWord() {
+  const keys = 'SPACE*4 k SPACE*3 ESC\n';
+  writeFileSync(join(served, 'sample.keys'), keys);
+  writeFileSync(join(nativeRun, 'sample.keys'), keys);
+  const native = playNative(['--clock=4711', '--keys=sample.keys']);
+  await openPage({ args: '--sample', clock: '4711', keys: 'sample.keys' });
+  await compare('sample', await pageResult(), native, [native.log]);
+}
+
 // Real key events, as a player's: keyDown and keyUp of each key, with the names the page reads.
 const VK = { ' ': 32, Enter: 13, Escape: 27, Backspace: 8, Tab: 9, End: 35 };
 function keyEvent(key, code, shift = false, ctrl = false) {
@@ -613,7 +623,7 @@ async function main() {
   await tools.send('Page.enable', {}, session);
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, noGames, viewer, keyEvents, leaving, autoPlay, ownPrices, storageFull };
+  const parts = { replays, noGames, viewer, sampleWord, keyEvents, leaving, autoPlay, ownPrices, storageFull };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }

@@ -4,8 +4,9 @@ export const params = new URLSearchParams(location.search);
 
 const words = (q) => (q.get('args') || '').split(/\s+/).filter((w) => w !== '');
 
+// --sample is what the page always plays (its own sample, or ?data=own): the word goes no further.
 export function commandLine() {
-  const line = words(params);
+  const line = words(params).filter((w) => w !== '--sample');
   if (params.has('clock')) line.push('--clock=' + params.get('clock'));
   if (params.has('keys')) line.push('--keys=' + params.get('keys'));
   return line;
