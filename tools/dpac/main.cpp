@@ -37,9 +37,10 @@ const command_row COMMANDS[] = {
     {"import", "dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N]",
      "A whole data set the game plays in OUTDIR: one dpac file a year, RDD.CFG listing them in date\n"
      "order, and a summary on standard output. The game reads at most 5120 days (32 files): the\n"
-     "most recent years that fit are kept. Then: cd OUTDIR && travekon --codes=all\n"
-     "A second import into OUTDIR replaces the data set of the first as a whole, once the new one\n"
-     "is complete; trade logs and other files there are left as they are.\n\n"},
+     "most recent years that fit are kept. A second import into OUTDIR replaces the data set of the\n"
+     "first as a whole, once the new one is complete; trade logs and other files there are left as\n"
+     "they are.\n\n"
+     "Then: cd OUTDIR && travekon --codes=all\n\n"},
     {"dump", "dpac dump FILE [CODE]",
      "The header, the date range and the codes with their names; with CODE that stock's days as\n"
      "CSV (prices as the game decodes them, volume in shares).\n"},
