@@ -1,6 +1,7 @@
 #!/bin/sh
-# cmake --install puts the game in games/ and dpac in bin/, the sample and the documents in
-# share/; the installed game finds its sample from its own folder.
+# cmake --install puts the game in games/ and dpac in bin/, the sample, the desktop entry, the
+# icons, the AppStream entry and the documents in share/; the installed game finds its sample
+# from its own folder.
 #   install_test.sh BUILD_DIR
 set -u
 dest=$(mktemp -d "${TMPDIR:-/tmp}/travekon-install.XXXXXX")
@@ -11,7 +12,10 @@ for f in games/travekon bin/dpac; do
   [ -x "$dest/usr/$f" ] || { echo "missing: $f"; status=1; }
 done
 for f in doc/travekon/README.md doc/travekon/NEWS.md doc/travekon/LICENSE doc/travekon/NOTICE \
-  travekon/sample/RDD.CFG travekon/sample/1980.dpac travekon/sample/2000.dpac; do
+  travekon/sample/RDD.CFG travekon/sample/1980.dpac travekon/sample/2000.dpac \
+  applications/travekon.desktop metainfo/org.travekon.travekon.metainfo.xml \
+  icons/hicolor/16x16/apps/travekon.png icons/hicolor/256x256/apps/travekon.png \
+  icons/hicolor/scalable/apps/travekon.svg; do
   [ -s "$dest/usr/share/$f" ] || { echo "missing: share/$f"; status=1; }
 done
 # the sample holds what its list names, and nothing else of the build's folder
