@@ -1,7 +1,7 @@
 #!/bin/sh
 # cmake --install puts the game in games/ and dpac in bin/, the sample, the desktop entry, the
-# icons, the AppStream entry and the documents in share/; the installed game finds its sample
-# from its own folder.
+# icons, the AppStream entry, the manual pages and the documents in share/; the installed game
+# finds its sample from its own folder.
 #   install_test.sh BUILD_DIR
 set -u
 dest=$(mktemp -d "${TMPDIR:-/tmp}/travekon-install.XXXXXX")
@@ -15,7 +15,7 @@ for f in doc/travekon/README.md doc/travekon/NEWS.md doc/travekon/LICENSE doc/tr
   travekon/sample/RDD.CFG travekon/sample/1980.dpac travekon/sample/2000.dpac \
   applications/travekon.desktop metainfo/org.travekon.travekon.metainfo.xml \
   icons/hicolor/16x16/apps/travekon.png icons/hicolor/256x256/apps/travekon.png \
-  icons/hicolor/scalable/apps/travekon.svg; do
+  icons/hicolor/scalable/apps/travekon.svg man/man6/travekon.6.gz man/man1/dpac.1.gz; do
   [ -s "$dest/usr/share/$f" ] || { echo "missing: share/$f"; status=1; }
 done
 # the sample holds what its list names, and nothing else of the build's folder
