@@ -7,8 +7,8 @@ PORT ?= 8398
 SOURCES = git ls-files -z '*.cpp' '*.h'
 TIDY = scripts/tidy -j $(JOBS) build-clang/sjis_literals build-clang build-emcc
 
-.PHONY: all deps play check test build build-asan build-clang web web-play bench fuzz \
-        format format-check tidy clean
+.PHONY: all deps play check test build build-asan build-clang web web-play package package-check \
+        bench fuzz format format-check tidy clean
 
 # everything build/ is configured for (its tests too once GoogleTest is there)
 all:
@@ -34,12 +34,14 @@ check: build
 	ctest --preset default -j $(JOBS)
 
 # The whole CI: the format, four builds (g++, ASan and UBSan, clang with the fuzz targets and the
-# benchmarks, em++ with the page) and their tests, then clang-tidy on every source.
-test: deps format-check build build-asan build-clang web
+# benchmarks, em++ with the page) and their tests, the Debian package checked as a distribution
+# checks it, then clang-tidy on every source.
+test: deps format-check build build-asan build-clang web package
 	ctest --preset default -j $(JOBS)
 	ctest --preset clang -j $(JOBS)
 	ctest --preset asan -j $(JOBS)
 	ctest --preset emcc
+	scripts/package-check build-package
 	$(TIDY)
 
 build:
@@ -65,6 +67,23 @@ web:
 	cmake --build --preset play -j $(JOBS)
 	cmake --preset emcc
 	cmake --build --preset emcc -j $(JOBS)
+
+# The Debian package of the install (CPack's DEB generator) and the page's tarball, in
+# build-package/ with their SHA256SUMS: built as Debian builds, with dpkg-buildflags' flags.
+package: web
+	scripts/install-deps package
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake --preset package -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build --preset package -j $(JOBS)
+	rm -f build-package/*.deb build-package/*.tar.gz build-package/SHA256SUMS
+	cd build-package && cpack -G DEB
+	cmake --build --preset package --target web_tarball
+	cd build-package && sha256sum *.deb *.tar.gz > SHA256SUMS
+
+# lintian, the validators, and the package unpacked and installed in folders of their own.
+package-check: package
+	scripts/package-check build-package
 
 # Serves the page on 127.0.0.1:$(PORT); the trade logs the browser keeps belong to that address.
 web-play: web
@@ -99,4 +118,4 @@ tidy: build-clang web
 	$(TIDY)
 
 clean:
-	rm -rf build build-asan build-clang build-bench build-fuzz build-emcc build-web
+	rm -rf build build-asan build-clang build-bench build-fuzz build-emcc build-web build-package
