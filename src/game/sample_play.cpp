@@ -69,6 +69,9 @@ std::vector<std::string> sample_words(const std::string &sample) {
 // replaced in one step, so no game ever sees it missing.
 void link_sample(const std::string &play, const std::string &sample) {
   std::string link = play + LINK;
+  struct stat st;
+  if (lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) // the player's own: left alone
+    refuse(link + " is in the way of the link to the sample (it is no link): move it away");
   char buf[PATH_MAX];
   ssize_t n = readlink(link.c_str(), buf, sizeof buf - 1);
   if (n >= 0 && std::string(buf, static_cast<size_t>(n)) == sample) return;
@@ -108,11 +111,10 @@ void write_list(const std::string &play, const std::vector<std::string> &words) 
   }
 }
 
-// A relative file of the player's, as seen from the folder the game was started in; standard
-// input (-) stays as it is.
+// A relative file of the player's, as seen from the folder the game was started in.
 const char *from_start(const char *path, const std::string &start) {
   static std::deque<std::string> kept; // the words point here for the rest of the run
-  if (!path || path[0] == '/' || strcmp(path, "-") == 0) return path;
+  if (!path || path[0] == '/') return path;
   if (start.empty()) refuse(reason(std::string("can't tell the folder the game started in, for ") + path));
   kept.push_back(start + "/" + path);
   return kept.back().c_str();
@@ -148,7 +150,10 @@ void play_on_sample(run_words &words) {
   if (play.empty()) refuse("no folder to play in: neither XDG_DATA_HOME (a full path) nor HOME is set");
   char cwd[PATH_MAX];
   std::string start = getcwd(cwd, sizeof cwd) ? cwd : "";
-  for (const char *run_words::*word : PATH_WORDS) words.*word = from_start(words.*word, start);
+  for (const char *run_words::*word : PATH_WORDS) {
+    bool standard_input = word == &run_words::keys && words.keys && strcmp(words.keys, "-") == 0;
+    if (!standard_input) words.*word = from_start(words.*word, start);
+  }
   std::string failed;
   if (!make_folders(play, &failed)) refuse(reason("can't make " + failed));
   std::vector<std::string> list = sample_words(sample);

@@ -156,14 +156,22 @@ TEST(Sample, ReplacesWhatIsStale) {
   EXPECT_EQ(words_of(fixture::read_bytes(play + "RDD.CFG"))[0],
             "sample/" + words_of(fixture::read_bytes(built_sample() + "/RDD.CFG"))[0]);
 
-  fs::remove(play + "sample");
-  fs::create_directory(play + "sample");
-  fixture::write_text(play + "sample/mine.txt", "mine");
-  r = run(root, env, "--sample --headless --no-results --clock=7 --keys=-", GAME_KEYS);
-  EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.out, "error : --sample: can't put the link to the sample in place of " + play +
-                       "sample: Is a directory\n");
-  EXPECT_EQ(fixture::read_bytes(play + "sample/mine.txt"), "mine");
+  // a folder or a file of the player's in the link's place
+  for (bool folder : {true, false}) {
+    SCOPED_TRACE(folder ? "a folder" : "a file");
+    fs::remove_all(play + "sample");
+    if (folder) {
+      fs::create_directory(play + "sample");
+      fixture::write_text(play + "sample/mine.txt", "mine");
+    } else {
+      fixture::write_text(play + "sample", "mine");
+    }
+    r = run(root, env, "--sample --headless --no-results --clock=7 --keys=-", GAME_KEYS);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, "error : --sample: " + play +
+                         "sample is in the way of the link to the sample (it is no link): move it away\n");
+    EXPECT_EQ(fixture::read_bytes(play + (folder ? "sample/mine.txt" : "sample")), "mine");
+  }
   for (const fs::directory_entry &e : fs::directory_iterator(play))
     EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
 }
