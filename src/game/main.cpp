@@ -46,6 +46,8 @@ void show_history() {
 int main(int argc, char **argv) {
   install_signal_handlers(); // a signal from the first moment on ends the game through its end
   run_words words = scan_run_words(argc, argv);
+  language = words.lang; // once, before any text
+  language_chosen = words.lang_given;
   if (words.help) {
     print_help();
     return 0;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -24,6 +25,7 @@ enum word_kind {
   PRINT_BARS,
   NO_RESULTS,
   HISTORY,
+  LANG,
   HELP,
   VERSION
 };
@@ -74,6 +76,10 @@ const word_row RUN_WORDS[] = {
     {"--history", HISTORY,
      "the history of every game (history.csv in the data folder) as a table, then as a picture until a "
      "key, then end with exit code 0 instead of playing"},
+    {"--lang=LANG", LANG,
+     "the language of the game's texts and screens: ja, Japanese, the game's own, or en, English "
+     "(without it, TRAVEKON_LANG=LANG in the environment chooses; without both, Japanese); the screens "
+     "after the game then also say which key goes on; the trade log's file is the same in both"},
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
     {"--version", VERSION, "the banner, then this program's version, then end with exit code 0"},
 };
@@ -132,6 +138,17 @@ bool read_codes(const char *word, const char *s, code_pool *pool) {
   return !pool->codes.empty();
 }
 
+// The languages --lang= and TRAVEKON_LANG take.
+bool read_language(const char *s, text_language *out) {
+  if (strcmp(s, "ja") == 0)
+    *out = LANG_JA;
+  else if (strcmp(s, "en") == 0)
+    *out = LANG_EN;
+  else
+    return false;
+  return true;
+}
+
 // False when the word is none of the rows or lacks its value.
 bool take_word(const char *word, run_words &w) {
   for (const word_row &row : RUN_WORDS) {
@@ -151,6 +168,11 @@ bool take_word(const char *word, run_words &w) {
     case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
     case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);
     case CODES: return read_codes(word, v, &w.codes);
+    case LANG:
+      if (*v == '\0') return false;
+      if (!read_language(v, &w.lang)) fatal_printf("error : --lang= takes ja or en (%s)\n", word);
+      w.lang_given = true;
+      return true;
     }
   }
   return false;
@@ -189,6 +211,13 @@ run_words scan_run_words(int argc, char **argv) {
   for (int i = 1; i < argc; i++)
     if (strncmp(argv[i], "--", 2) == 0 && !take_word(argv[i], w))
       fatal_printf("error : unknown or incomplete word %s\n", argv[i]);
+  // --lang wins; an empty TRAVEKON_LANG is none
+  const char *env = w.lang_given ? nullptr : getenv("TRAVEKON_LANG");
+  if (env && *env) {
+    if (!read_language(env, &w.lang))
+      fatal_printf("error : TRAVEKON_LANG takes ja or en (TRAVEKON_LANG=%s)\n", env);
+    w.lang_given = true;
+  }
   return w;
 }
 
