@@ -165,3 +165,7 @@ int random_number();             // state = state * 22695477 + 1; bits 16..30 (0
 // Waits for it; the status is ignored. A line over 123 characters runs nothing.
 void run_command(const char *line, const char *file_arg = nullptr);
 std::string last_command(); // what run_command was last asked to run
+// How TYPE shows each line of its file (given without its line end): a reader of another
+// language may see its words in their place (the trade log in English). Null, the default: the
+// file's bytes as they are.
+void set_type_lines(std::string (*line_for_reader)(const std::string &line));

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "settings/settings.h"
 
@@ -92,3 +93,8 @@ void write_trade_log();
 extern const text_pair MARK_OPEN;   // the side that opened the unit
 extern const text_pair MARK_CLOSE;  // the side that closed it by an order
 extern const text_pair MARK_VALUED; // closed at the end of the game, at the last close
+
+// A line of a trade log (Shift-JIS, without its line end) as a reader of English sees it: the
+// log's own words in English in the same columns; the stock's name and the figures as they are.
+// Any other line is given back as it is.
+std::string log_line_in_english(const std::string &line);

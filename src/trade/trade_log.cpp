@@ -43,6 +43,28 @@ const text_pair CONGRATULATIONS = {"おめでとう！！！", "CONGRATULATIONS!
 const text_pair NO_LOG = {"取引記録を書けません。  何かキーを押して下さい。", "Can't write the trade log.  Hit any key."};
 // clang-format on
 
+// Where each text stands in a line of the log, for the reader of English.
+enum log_place {
+  WHOLE_LINE, // the line is the text
+  LINE_START, // the line begins with it
+  SIDE_MARK,  // a unit's row begins with it, and it follows the row's " | "
+};
+struct log_text {
+  log_place place;
+  const text_pair *text;
+};
+// clang-format off
+const log_text LOG_TEXTS[] = {
+    {WHOLE_LINE, &LOG_HEADER},
+    {SIDE_MARK, &MARK_OPEN},
+    {SIDE_MARK, &MARK_CLOSE},
+    {SIDE_MARK, &MARK_VALUED},
+    {LINE_START, &TOTAL_LINE},
+    {WHOLE_LINE, &BANKRUPT},
+    {WHOLE_LINE, &CONGRATULATIONS},
+};
+// clang-format on
+
 int log_fd = -1;    // open from the start of a game to its end; -1 when no log is written
 off_t size_before;  // the file's size before this game's block
 bool made_for_game; // the file did not exist before this game
@@ -187,4 +209,32 @@ void write_trade_log() {
     return;
   }
   keep_file(log_name);
+}
+
+std::string log_line_in_english(const std::string &line) {
+  std::string body = line, end;
+  if (!body.empty() && body.back() == '\r') { // a log kept with DOS line ends
+    body.pop_back();
+    end = "\r";
+  }
+  auto starts = [](const std::string &s, size_t at, const char *text) {
+    return at <= s.size() && s.compare(at, strlen(text), text) == 0;
+  };
+  for (const log_text &t : LOG_TEXTS) {
+    const char *ja = t.text->ja, *en = t.text->en;
+    if (t.place == WHOLE_LINE && body == ja) return en + end;
+    if (t.place == LINE_START && starts(body, 0, ja)) return en + body.substr(strlen(ja)) + end;
+  }
+  // a unit's row: "MARK date ... | MARK date ..."; a mark and its English take the same two columns
+  size_t second = body.find(" | ");
+  if (second == std::string::npos) return line;
+  bool row = false;
+  for (size_t at : {size_t(0), second + 3})
+    for (const log_text &t : LOG_TEXTS)
+      if (t.place == SIDE_MARK && starts(body, at, t.text->ja) &&
+          starts(body, at + strlen(t.text->ja), " ")) {
+        body.replace(at, strlen(t.text->ja), t.text->en);
+        row = row || at == 0;
+      }
+  return row ? body + end : line;
 }
