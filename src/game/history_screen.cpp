@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "game/plot.h"
@@ -23,6 +24,8 @@ const text_pair LAST_GAMES = {"   最近の %d回", "   the last %d games"};
 // a row of each period: its name in as many columns as the longest one's
 const text_pair PERIOD_ROW = {"\e[%d;3H%s %5d回  勝ち %5d  計 %15s", "\e[%d;3H%-7s games %5d  won %5d  total %15s"};
 const text_pair SKIPPED = {"\e[25;3H読めない行 %d (飛ばしました)", "\e[25;3Hunreadable lines %d (skipped)"};
+// with a language chosen: the key that closes, at the right of the bottom row
+const text_pair CLOSE_HINT = {"何かキーを押すと終了します。", "Hit any key to close."};
 // clang-format on
 
 std::string money(int64_t v) { return money_text(clamp32(v)); }
@@ -99,4 +102,6 @@ void draw_history(const history_book &h) {
     if (t.games > 0) console_printf(text_of(AVERAGE), money(t.total / t.games).c_str());
   }
   if (h.skipped > 0) console_printf(text_of(SKIPPED), h.skipped);
+  if (language_chosen)
+    console_printf("\e[25;%dH%s", 80 - int(strlen(text_of(CLOSE_HINT))), text_of(CLOSE_HINT));
 }

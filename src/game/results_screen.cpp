@@ -56,6 +56,8 @@ const text_pair THIS_STOCK = {"この銘柄 %d回 勝ち %d 計 %s", "stock: gam
 const text_pair ALL_STOCKS = {"   全銘柄 %d回 勝ち %d 計 %s", "   all: games %d, won %d, %s"};
 const text_pair NOT_KEPT = {"成績の記録 (history.csv) に書けませんでした。",
                             "The game could not go into the history (history.csv)."};
+// with a language chosen: the key that closes, at the right of the row under the closes
+const text_pair CLOSE_HINT = {"何かキーを押すと終了します。", "Hit any key to close."};
 // clang-format on
 
 // A fill: an up triangle under a buy's price, a down triangle over a sale's.
@@ -211,6 +213,8 @@ void draw_results(const game_record &g, const game_results &r, const history_tal
   const int eval_colors[] = {EVALUATION, BUY_HOLD, FRAME, LOSS_LIMIT, TARGET};
   const uint16_t eval_patterns[] = {0xFFFF, 0xFFFF, DOTS, DASHES, DASHES};
   legend(16, eval_colors, eval_patterns, EVAL_LABELS, 5);
+  if (language_chosen)
+    console_printf("\e[9;%dH%s", 80 - int(strlen(text_of(CLOSE_HINT))), text_of(CLOSE_HINT));
 
   figures(r, g);
 

@@ -105,6 +105,9 @@ void keep_file(const char *path);
 // BEL beeps (once). On the text plane always; while graphics is closed also on stdout in UTF-8.
 void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void console_write(const char *bytes, size_t n);
+// The same onto the text plane only, never onto stdout: a word of the screen's own (a hint of
+// which key goes on) that the terminal's reader does not need.
+void screen_write(const char *text);
 
 // "error : ..." already formatted by the caller: shown on the console, the window closed,
 // the message repeated on stdout if it went to the text plane, then exit(code).
