@@ -86,6 +86,11 @@ extern int32_t step_eval[MAXDATA + 1];
 extern game_end_kind game_end;
 extern int64_t game_clock; // the clock reading the game was seeded with
 
+// ---- the keys' screen (key_list.cpp) -------------------------------------------------------
+// Its lines for set_key_help: the game's keys as they stand (the layers on or off, the options
+// that change what a key does), in the run's language.
+std::vector<std::string> key_list_lines();
+
 // ---- the results of a game (results.cpp) --------------------------------------------------
 // One game as it was recorded: the figures are worked out from this alone.
 struct game_record {

@@ -163,6 +163,7 @@ bool draw_pass() {
 namespace {
 
 void end_game() {
+  set_key_help(nullptr);
   settle_all();
   step_eval[cur_pos - first_pos] = valuation; // the game's last value is its total
   write_trade_log();
@@ -192,6 +193,7 @@ int16_t window_start(int16_t count, int16_t width, int r) {
 }
 
 void play_game() {
+  set_key_help(key_list_lines); // where the game waits for its next command
   start_trading();
   show_date = show_price = show_avg = show_rci = show_name = 0;
   show_data = limit_orders == 1 ? 1 : 0; // -P starts the game with the data line shown

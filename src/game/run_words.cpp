@@ -230,6 +230,8 @@ void print_help() {
   console_printf("       u, U, s, S or F9 sell            F1 dates  F2 prices  F3 averages\n");
   console_printf("       F4 RCI  F5 data line             HELP (F12 or End)  the stock's name\n");
   console_printf("       ESC  end the game\n");
+  console_printf("       h or H  the keys over the screen in the window (KEYS in a key script);\n");
+  console_printf("               any key gives the screen back\n");
   console_printf("       a or A  auto-play in the window: a bar every --pace ms (300); any other\n");
   console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
   console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
@@ -239,6 +241,6 @@ void print_help() {
   console_printf("              TAB 0x%04X, F1 .. F10 0x%04X .. 0x%04X, F12 or End (HELP) 0x%04X;\n", KEY_TAB,
                  KEY_F1, KEY_F10, KEY_HELP);
   console_printf("              letters, digits and - , . / carry their key number and character;\n");
-  console_printf("              the window keeps F11 and Alt+Enter, and a and A where the game\n");
-  console_printf("              waits for its next command: the game never sees them\n");
+  console_printf("              the window keeps F11 and Alt+Enter, and a, A, h and H where the\n");
+  console_printf("              game waits for its next command: the game never sees them\n");
 }

@@ -27,6 +27,16 @@ void console_reset() {
   pending_lead = -1;
 }
 
+console_state console_save() { return {cur_row, cur_col, int(esc), esc_params, pending_lead}; }
+
+void console_restore(const console_state &s) {
+  cur_row = s.row;
+  cur_col = s.col;
+  esc = static_cast<esc_state>(s.esc);
+  esc_params = s.esc_params;
+  pending_lead = s.pending_lead;
+}
+
 static void scroll_up() {
   std::memmove(text_cells[0], text_cells[1], sizeof text_cells[0] * (TEXT_ROWS - 1));
   std::memmove(text_kinds[0], text_kinds[1], sizeof text_kinds[0] * (TEXT_ROWS - 1));

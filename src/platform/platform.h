@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/keys.h" // the key codes read_key gives, by name
 
@@ -148,6 +149,18 @@ void stop_recording();                 // --record: the game is over; later keys
 // it, is written as the milliseconds since this call and its key-script token, one line each;
 // false when the file cannot be opened.
 bool time_keys_to(const char *path);
+
+// ---- the keys' screen ----------------------------------------------------------------------
+
+// The lines of the keys' screen, Shift-JIS, asked for each time it is shown (so they can tell
+// the keys of that moment): at most 21 of at most 72 columns.
+using key_help_lines = std::vector<std::string> (*)();
+// h or H from the window or the page, and a key script's token KEYS, where the game waits for
+// its next command (read_key): lines() in a box over the screen until any key, which is used
+// up; then the screen as it was, pixels and text, and read_key waits on. The game never sees
+// these keys, and --record and --key-times write none of them. Null, the default: h and H are
+// keys like any other, and KEYS is passed over.
+void set_key_help(key_help_lines lines);
 
 // ---- beep, clock, random numbers -----------------------------------------------------------
 
