@@ -2,7 +2,8 @@
 // diffed against their expected trade log, final text dump and screenshot digests: of the PNG
 // files' bytes, and of the pictures they decode to (NAME.pixels, one colour number a pixel, so
 // a change of the PNG encoder shows the pictures stayed the same). Each game is played once
-// more from its --record file, which must give the same log and final screenshot.
+// more from its --record file, which must give the same log and final screenshot (without its
+// --lang: the same log). A row of --history shows the games of NAME.csv, its history.
 //
 // TRAVEKON_UPDATE_REPLAYS=1 writes the expected files from this run instead (look at the
 // screenshots it leaves in the printed directories before committing them).
@@ -94,6 +95,15 @@ std::string pixel_digests(const std::string &dir) {
   return fixture::run_in(raw, "sha256sum", names).out;
 }
 
+// The options less a --lang= word: what the same keys play in the described game.
+std::string without_language(const std::string &options) {
+  std::istringstream words(options);
+  std::string out;
+  for (std::string w; words >> w;)
+    if (w.rfind("--lang=", 0) != 0) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
 TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
   std::vector<replay_row> rows = read_list();
   ASSERT_GE(rows.size(), 4u);
@@ -103,14 +113,20 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     std::string dir = fixture::make_temp_dir("replay-" + row.name);
     ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
     setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1); // the results screen shows its history
+    std::string history = fixture::read_bytes(replays_dir() + "/" + row.name + ".csv");
+    if (!history.empty()) { // the history the row starts with
+      fixture::run_in(dir, "mkdir", "-p data/travekon");
+      write_bytes(dir + "/data/travekon/history.csv", history);
+    }
+    const bool plays = row.options.find("--history") == std::string::npos; // else only the picture
     std::string keys = replays_dir() + "/" + row.name + ".keys";
     std::string args = "--headless --clock=" + std::to_string(row.clock) + " " + row.options +
                        " --keys=" + fixture::shell_quote(keys) + " --record=record.keys";
     fixture::run_result r = fixture::run_game(dir, args);
     EXPECT_EQ(r.exit_code, 0);
     std::string log_file = log_name_in(dir);
-    ASSERT_FALSE(log_file.empty()) << "no trade log in " << dir;
-    std::string log = fixture::read_bytes(dir + "/" + log_file);
+    ASSERT_EQ(log_file.empty(), !plays) << "a trade log, of a game, in " << dir;
+    std::string log = plays ? fixture::read_bytes(dir + "/" + log_file) : "";
     std::string text = fixture::read_bytes(dir + "/final.txt");
     std::string digests = shot_digests(dir);
     std::string pixels = pixel_digests(dir);
@@ -118,7 +134,7 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     ASSERT_NE(digests.find("final.png"), std::string::npos) << "the keys end without SHOT=final.png";
     std::string base = replays_dir() + "/" + row.name;
     if (update) {
-      write_bytes(base + ".log", log);
+      if (plays) write_bytes(base + ".log", log);
       write_bytes(base + ".txt", text);
       write_bytes(base + ".sha256", digests);
       write_bytes(base + ".pixels", pixels);
@@ -134,7 +150,10 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       }
     }
 
-    // The same game from its record, with the final screenshot asked for at the last key.
+    if (!plays) continue;
+
+    // The same game from its record, with the final screenshot asked for at the last key. A
+    // record of a game with a language plays the same game without it: the same trade log.
     std::string record = fixture::read_bytes(dir + "/record.keys");
     ASSERT_EQ(record.rfind("CLOCK=" + std::to_string(row.clock), 0), 0u) << record.substr(0, 40);
     while (!record.empty() && isspace((unsigned char)record.back())) record.pop_back();
@@ -143,10 +162,13 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     record.insert(last + 1, "SHOT=again.png ");
     write_bytes(dir + "/again.keys", record);
     ASSERT_EQ(std::rename((dir + "/" + log_file).c_str(), (dir + "/first.log").c_str()), 0);
-    fixture::run_result again = fixture::run_game(dir, "--headless " + row.options + " --keys=again.keys");
+    std::string options = without_language(row.options);
+    fixture::run_result again = fixture::run_game(dir, "--headless " + options + " --keys=again.keys");
     EXPECT_EQ(again.exit_code, 0);
     EXPECT_EQ(fixture::read_bytes(dir + "/" + log_file), log);
-    EXPECT_EQ(fixture::read_bytes(dir + "/again.png"), fixture::read_bytes(dir + "/final.png"));
+    if (options == row.options) {
+      EXPECT_EQ(fixture::read_bytes(dir + "/again.png"), fixture::read_bytes(dir + "/final.png"));
+    }
   }
 }
 
