@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -104,6 +105,26 @@ std::string without_language(const std::string &options) {
   return out;
 }
 
+// What of a text in English is not English: every character above ASCII but the yen sign and
+// the stock's name, which is data (as "[5401] NAME" shows it), one line each.
+std::string not_english(const std::string &text) {
+  static const std::regex stock_name("\\[[0-9]+\\] [^ \n]+");
+  std::string rest = std::regex_replace(text, stock_name, "[]"), found;
+  for (size_t i = 0; i < rest.size(); i++) {
+    if (static_cast<unsigned char>(rest[i]) < 0x80) continue;
+    if (rest.compare(i, 2, "\xC2\xA5") == 0) {
+      i++;
+      continue;
+    }
+    size_t line = rest.rfind('\n', i);
+    line = line == std::string::npos ? 0 : line + 1;
+    found += rest.substr(line, rest.find('\n', i) - line) + "\n";
+    i = rest.find('\n', i);
+    if (i == std::string::npos) break;
+  }
+  return found;
+}
+
 TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
   std::vector<replay_row> rows = read_list();
   ASSERT_GE(rows.size(), 4u);
@@ -132,6 +153,16 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     std::string pixels = pixel_digests(dir);
     ASSERT_FALSE(text.empty()) << "the keys end without TEXT=final.txt";
     ASSERT_NE(digests.find("final.png"), std::string::npos) << "the keys end without SHOT=final.png";
+    // in English: no Japanese on any text screen or the terminal, but the stock's name
+    if (row.options.find("--lang=en") != std::string::npos) {
+      for (const std::string &n : files_in(dir))
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) {
+          EXPECT_EQ(not_english(fixture::read_bytes(dir + "/" + n)), "") << n;
+        }
+      if (plays) {
+        EXPECT_EQ(not_english(r.out), "") << "the terminal";
+      }
+    }
     std::string base = replays_dir() + "/" + row.name;
     if (update) {
       if (plays) write_bytes(base + ".log", log);
