@@ -153,8 +153,8 @@ std::string money(int64_t v) { return money_text(clamp32(v)); }
 
 void figures(const game_results &r, const game_record &g) {
   char v[48];
-  const int L = 3, R = 43, W = 36;
-  auto figure = [W](int row, int col, const text_pair &label, const char *value) {
+  constexpr int L = 3, R = 43, W = 36;
+  auto figure = [](int row, int col, const text_pair &label, const char *value) {
     text_figure(row, col, text_of(label), value, W);
   };
   snprintf(v, sizeof v, text_of(UNITS_VALUE), r.units_bought, r.units_sold);

@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -105,22 +104,29 @@ std::string without_language(const std::string &options) {
   return out;
 }
 
-// What of a text in English is not English: every character above ASCII but the yen sign and
-// the stock's name, which is data (as "[5401] NAME" shows it), one line each.
+// What of a text in English is not English: every line with a character above ASCII but the
+// yen sign and the stock's name, which is data (as "[5401] NAME" shows it).
 std::string not_english(const std::string &text) {
-  static const std::regex stock_name("\\[[0-9]+\\] [^ \n]+");
-  std::string rest = std::regex_replace(text, stock_name, "[]"), found;
-  for (size_t i = 0; i < rest.size(); i++) {
-    if (static_cast<unsigned char>(rest[i]) < 0x80) continue;
-    if (rest.compare(i, 2, "\xC2\xA5") == 0) {
-      i++;
-      continue;
+  std::string found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    bool name = false; // within "[digits] NAME"
+    for (size_t i = 0; i < line.size(); i++) {
+      unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c == ' ' && name && i > 0 && line[i - 1] != ']') name = false;
+      if (c == ']') {
+        size_t open = line.rfind('[', i);
+        name = open != std::string::npos && open + 1 < i && i + 1 < line.size() && line[i + 1] == ' ' &&
+               line.find_first_not_of("0123456789", open + 1) == i;
+      }
+      if (c < 0x80 || name) continue;
+      if (line.compare(i, 2, "\xC2\xA5") == 0) {
+        i++;
+        continue;
+      }
+      found += line + "\n";
+      break;
     }
-    size_t line = rest.rfind('\n', i);
-    line = line == std::string::npos ? 0 : line + 1;
-    found += rest.substr(line, rest.find('\n', i) - line) + "\n";
-    i = rest.find('\n', i);
-    if (i == std::string::npos) break;
   }
   return found;
 }
