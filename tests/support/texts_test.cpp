@@ -80,10 +80,10 @@ std::string conversions(const std::string &s) {
   for (size_t i = 0; i < s.size(); i++) {
     if (s[i] != '%') continue;
     size_t k = i + 1;
-    std::string spec;
+    std::string taken;
     for (; k < s.size() && strchr("-+ #0123456789.*lhz", s[k]); k++)
-      if (strchr("*lhz", s[k])) spec += s[k];
-    if (k < s.size() && s[k] != '%') out += spec + s[k] + ",";
+      if (strchr("*lhz", s[k])) taken += s[k];
+    if (k < s.size() && s[k] != '%') out += taken + s[k] + ",";
     i = k;
   }
   return out;

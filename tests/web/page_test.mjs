@@ -80,13 +80,17 @@ function logSizes(dir) {
   return sizes;
 }
 
+// the history of these games alone, and no language of the player's (TRAVEKON_LANG)
+const nativeEnv = { ...process.env, XDG_DATA_HOME: nativeData };
+delete nativeEnv.TRAVEKON_LANG;
+
 function playNative(words, cwd = nativeRun) {
   const before = logSizes(cwd);
   const t0 = performance.now();
   const r = spawnSync(join(nativeDir, 'travekon'), [...words, '--headless'], {
     cwd,
     maxBuffer: 1 << 26,
-    env: { ...process.env, XDG_DATA_HOME: nativeData }, // the history of these games alone
+    env: nativeEnv,
   });
   const ms = performance.now() - t0;
   const after = logSizes(cwd);
