@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -88,6 +89,7 @@ void check_list(const std::vector<std::string> &words, char letter, const int16_
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  unsetenv("TRAVEKON_LANG"); // the language comes from the words alone here
   std::vector<std::string> words;
   if (size > 0) {
     std::string all(reinterpret_cast<const char *>(data), size);
@@ -112,9 +114,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const char *known[] = {"--headless", "--print-bars", "--no-results", "--history",
                          "--sample",   "--help",       "--version"};
   const char *valued[] = {
-      "--keys=", "--record=", "--key-times=", "--clock=", "--scale=", "--pace=", "--codes="};
+      "--keys=", "--record=", "--key-times=", "--clock=", "--scale=", "--pace=", "--codes=", "--lang="};
   std::string refused;
   bool codes_refused = false; // a --codes= list of something else than codes: its own message
+  bool lang_refused = false;  // a --lang= of another language: its own message
+  std::string lang_word;      // the last --lang= taken
   auto whole_number = [](const char *value, long long max) {
     if (*value == '\0' || strlen(value) > 18 || strspn(value, "0123456789") != strlen(value)) return -1LL;
     long long n = atoll(value);
@@ -135,6 +139,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           ok = whole_number(value, 16) >= 1;
         } else if (kind == "--pace=") {
           ok = whole_number(value, 60000) >= 0;
+        } else if (kind == "--lang=") {
+          ok = strcmp(value, "ja") == 0 || strcmp(value, "en") == 0;
+          lang_refused = !ok && *value != '\0';
+          if (ok) lang_word = value;
         } else if (kind == "--codes=") {
           if (strcmp(value, "all") == 0) {
             ok = true;
@@ -171,7 +179,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     run = scan_run_words(argc, argv.data());
   } catch (const fatal_end &end) {
     check(!refused.empty(), "a good -- word refused");
-    if (codes_refused)
+    if (lang_refused)
+      check(end.what() == "error : --lang= takes ja or en (" + refused + ")\n", "the refusal of a language");
+    else if (codes_refused)
       check(end.what() == "error : --codes= takes codes 1.." + std::to_string(DPAC_MAX_CODE) +
                               " separated by commas, or all (" + refused + ")\n",
             "the refusal of a --codes list");
@@ -180,6 +190,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     return 0;
   }
   check(refused.empty(), "a bad -- word taken");
+  check(run.lang_given == !lang_word.empty(), "--lang given");
+  if (!lang_word.empty())
+    check(run.lang == (lang_word == "en" ? LANG_EN : LANG_JA), "the language of --lang");
   if (run.help || run.version) check(run.help != run.version, "both --help and --version");
 
   // The game's option scan: the first word of each kind counts.

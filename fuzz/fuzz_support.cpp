@@ -3,6 +3,7 @@
 // target that expects a refusal checks and every other one leaves uncaught, a finding.
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/key_help.h"
 #include "platform/platform.h"
 #include "platform/sjis.h"
 
@@ -62,6 +63,12 @@ void console_printf(const char *fmt, ...) {
 }
 void console_write(const char *, size_t) {}
 void console_backspace(int) {}
+void screen_write(const char *) {}
+
+// No screen to show the keys' box on: h and KEYS are keys like any other, as without lines.
+void set_key_help(key_help_lines) {}
+bool key_help_given() { return false; }
+void show_key_help(uint16_t (*)()) {}
 
 // No screen: the keys come from a key script only.
 namespace {

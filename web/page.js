@@ -1,7 +1,7 @@
 // The page around the game (travekon.js and travekon.wasm, built with em++), one module a
 // concern under page/: the command line from the address, the data set and the kept trade logs
 // in the game's file system, the player's own prices, the canvas and the text screen, the keys,
-// the beep, and the hooks of the tests (window.travekon). This module puts them together as
+// the beep, the page's languages, and the hooks of the tests (window.travekon). This module puts them together as
 // the runtime's Module before travekon.js runs (index.html loads that after it). The game's
 // side of it is the browser backend (Module.page).
 import { commandLine, newGameAddress, playsOwnPrices, sampleAddress } from './page/address.js';
@@ -11,12 +11,16 @@ import { page } from './page/game_side.js';
 import { travekon } from './page/hooks.js';
 import { restoreKept, showLinks } from './page/kept.js';
 import { listenToKeys } from './page/keys.js';
+import { keptLanguage, labelPage, languageSwitch, pageText } from './page/lang.js';
 import { importPrices } from './page/own_prices.js';
 import { followPageSize, showing, toggleFullscreen } from './page/screen.js';
 import { say } from './page/status.js';
 import { errors, output, render } from './page/terminal.js';
 
 window.travekon = travekon;
+keptLanguage(); // before the address is read as the command line
+labelPage();
+languageSwitch();
 
 const again = document.getElementById('again');
 again.href = newGameAddress();
@@ -35,13 +39,13 @@ window.Module = {
       restoreKept();
       showLinks(null);
       window.Module.addRunDependency('page');
-      say('Loading the price data...');
+      say(pageText('loadingData'));
       Promise.all([loadDataSet(), loadKeys()]).then(
         ([said]) => {
           say(said);
           window.Module.removeRunDependency('page');
         },
-        (e) => say('The page could not load its data: ' + e.message),
+        (e) => say(pageText('noData', e.message)),
       );
     },
   ],
@@ -58,7 +62,7 @@ window.Module = {
   },
   onAbort(what) {
     travekon.done = true;
-    say('The game stopped: ' + what);
+    say(pageText('stopped', what));
   },
 };
 

@@ -36,6 +36,8 @@ struct run_words {
   bool print_bars = false;
   bool no_results = false;
   bool history = false;
+  text_language lang = LANG_JA; // --lang=, else TRAVEKON_LANG
+  bool lang_given = false;
   code_pool codes;
   bool help = false;
   bool version = false;
@@ -48,8 +50,9 @@ struct run_words {
 constexpr const char *run_words::*PATH_WORDS[] = {&run_words::keys, &run_words::record,
                                                   &run_words::key_times};
 
-// The "--" words of the command line; a word that is none of them, or lacks its value, ends the
-// run with "error : unknown or incomplete word WORD".
+// The "--" words of the command line, and TRAVEKON_LANG when --lang= is not among them; a word
+// that is none of them, or lacks its value, ends the run with "error : unknown or incomplete
+// word WORD", a language other than ja and en with "error : ... takes ja or en (...)".
 run_words scan_run_words(int argc, char **argv);
 void print_help(); // the usage text, the "--" words and the keys
 
@@ -97,6 +100,11 @@ extern int16_t first_pos; // cur_pos when the game began: an order on the first 
 extern int32_t step_eval[MAXDATA + 1];
 extern game_end_kind game_end;
 extern int64_t game_clock; // the clock reading the game was seeded with
+
+// ---- the keys' screen (key_list.cpp) -------------------------------------------------------
+// Its lines for set_key_help: the game's keys as they stand (the layers on or off, the options
+// that change what a key does), in the run's language.
+std::vector<std::string> key_list_lines();
 
 // ---- the results of a game (results.cpp) --------------------------------------------------
 // One game as it was recorded: the figures are worked out from this alone.
@@ -158,6 +166,7 @@ const char *period_word(int16_t period); // daily, weekly, monthly
 std::string iso_date(int32_t yymmdd);    // 960329 -> 1996-03-29, 1191127 -> 2019-11-27
 
 // ---- the results screen (results_screen.cpp) ----------------------------------------------
+extern const text_pair PERIOD_NAMES[3]; // the periods' names, in the order of chart_period
 // Games and wins (a game with a total above 0) and their total, of one stock and of all.
 struct history_tally {
   int games, wins;

@@ -116,12 +116,20 @@ bool do_command(uint16_t code) {
 
 namespace {
 
+// The status line's names: the cash, the shares held, the evaluation. The English line ends
+// left of the stock's name too.
+// clang-format off
+const text_pair CASH_NAME = {"資金", "Cash"};
+const text_pair SHARES_NAME = {"株数", "Shares"};
+const text_pair VALUATION_NAME = {"評価", "P/L"};
+// clang-format on
+
 void status_line() {
   console_printf("\e[1;5H%60s", "");
   console_printf("\e[1;5H");
-  console_printf("資金 = %-10s  ", money_text(cash));
-  console_printf("株数 = %-5ld  ", (long)(int32_t(position) * 1000));
-  console_printf("評価 = %-10s\n", money_text(valuation));
+  console_printf("%s = %-10s  ", text_of(CASH_NAME), money_text(cash));
+  console_printf("%s = %-5ld  ", text_of(SHARES_NAME), (long)(int32_t(position) * 1000));
+  console_printf("%s = %-10s\n", text_of(VALUATION_NAME), money_text(valuation));
   if (show_name != 0) console_printf("\e[1;60H[%4ld] %-12s", (long)stock_code, stock_name);
 }
 
@@ -155,6 +163,7 @@ bool draw_pass() {
 namespace {
 
 void end_game() {
+  set_key_help(nullptr);
   settle_all();
   step_eval[cur_pos - first_pos] = valuation; // the game's last value is its total
   write_trade_log();
@@ -184,6 +193,7 @@ int16_t window_start(int16_t count, int16_t width, int r) {
 }
 
 void play_game() {
+  set_key_help(key_list_lines); // where the game waits for its next command
   start_trading();
   show_date = show_price = show_avg = show_rci = show_name = 0;
   show_data = limit_orders == 1 ? 1 : 0; // -P starts the game with the data line shown

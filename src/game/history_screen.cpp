@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "game/plot.h"
@@ -14,7 +15,18 @@ namespace {
 constexpr int FRAME = 7, GAIN = 4, LOSS = 3, RUNNING = 14; // a gain red as a rising candle
 constexpr int PANE_LEFT = 56, PANE_RIGHT = 631, PANE_TOP = 28, PANE_BOTTOM = 316;
 
-const char *const PERIOD_NAMES[] = {"日足", "週足", "月足"};
+// clang-format off
+const text_pair HEADING = {"\e[1;3H成績の記録  %d回  勝ち %d  計 %s", "\e[1;3Hhistory  games %d  won %d  total %s"};
+const text_pair AVERAGE = {"  平均 %s", "  average %s"};
+const text_pair GAIN_NAME = {"利益", "gain"}, LOSS_NAME = {"損失", "loss"};
+const text_pair RUNNING_NAME = {"累計（万円）", "running sum (10,000 yen)"};
+const text_pair LAST_GAMES = {"   最近の %d回", "   the last %d games"};
+// a row of each period: its name in as many columns as the longest one's
+const text_pair PERIOD_ROW = {"\e[%d;3H%s %5d回  勝ち %5d  計 %15s", "\e[%d;3H%-7s games %5d  won %5d  total %15s"};
+const text_pair SKIPPED = {"\e[25;3H読めない行 %d (飛ばしました)", "\e[25;3Hunreadable lines %d (skipped)"};
+// with a language chosen: the key that closes, at the right of the bottom row
+const text_pair CLOSE_HINT = {"何かキーを押すと終了します。", "Hit any key to close."};
+// clang-format on
 
 std::string money(int64_t v) { return money_text(clamp32(v)); }
 
@@ -26,8 +38,8 @@ void draw_history(const history_book &h) {
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
   console_printf("\e[2J");
   history_tally all = tally_games(h, 0);
-  console_printf("\e[1;3H成績の記録  %d回  勝ち %d  計 %s", all.games, all.wins, money(all.total).c_str());
-  if (all.games > 0) console_printf("  平均 %s", money(all.total / all.games).c_str());
+  console_printf(text_of(HEADING), all.games, all.wins, money(all.total).c_str());
+  if (all.games > 0) console_printf(text_of(AVERAGE), money(all.total / all.games).c_str());
 
   // One pixel column at the least for a game: the games that do not fit are the oldest.
   int width = PANE_RIGHT - PANE_LEFT;
@@ -77,17 +89,19 @@ void draw_history(const history_book &h) {
   if (hi != 0 && lo != 0) label_left_of(PANE_LEFT - 8, zero, "0");
 
   swatch(21, 3, GAIN, 0xFFFF);
-  console_printf("\e[21;5H利益");
+  console_printf("\e[21;5H%s", text_of(GAIN_NAME));
   swatch(21, 11, LOSS, 0xFFFF);
-  console_printf("\e[21;13H損失");
+  console_printf("\e[21;13H%s", text_of(LOSS_NAME));
   swatch(21, 19, RUNNING, 0xFFFF);
-  console_printf("\e[21;21H累計（万円）");
-  if (from > 0) console_printf("   最近の %d回", n);
+  console_printf("\e[21;21H%s", text_of(RUNNING_NAME));
+  if (from > 0) console_printf(text_of(LAST_GAMES), n);
   for (int16_t p = 0; p < 3; p++) {
     history_tally t = tally_games(h, 0, period_word(p));
-    console_printf("\e[%d;3H%s %5d回  勝ち %5d  計 %15s", 22 + p, PERIOD_NAMES[p], t.games, t.wins,
+    console_printf(text_of(PERIOD_ROW), 22 + p, text_of(PERIOD_NAMES[p]), t.games, t.wins,
                    money(t.total).c_str());
-    if (t.games > 0) console_printf("  平均 %s", money(t.total / t.games).c_str());
+    if (t.games > 0) console_printf(text_of(AVERAGE), money(t.total / t.games).c_str());
   }
-  if (h.skipped > 0) console_printf("\e[25;3H読めない行 %d (飛ばしました)", h.skipped);
+  if (h.skipped > 0) console_printf(text_of(SKIPPED), h.skipped);
+  if (language_chosen)
+    console_printf("\e[25;%dH%s", 80 - int(strlen(text_of(CLOSE_HINT))), text_of(CLOSE_HINT));
 }

@@ -46,6 +46,9 @@ void show_history() {
 int main(int argc, char **argv) {
   install_signal_handlers(); // a signal from the first moment on ends the game through its end
   run_words words = scan_run_words(argc, argv);
+  language = words.lang; // once, before any text
+  language_chosen = words.lang_given;
+  if (language == LANG_EN) set_type_lines(log_line_in_english); // the log's file stays as it is
   if (words.help) {
     print_help();
     return 0;

@@ -75,22 +75,38 @@ static void scan_option(const char *word) {
   }
 }
 
+namespace {
+
+// The usage text's lines of the options: the option, then what it sets.
+struct usage_row {
+  const char *option;
+  text_pair text;
+};
+// clang-format off
+const usage_row USAGE_ROWS[] = {
+    {"-Gn", {"ローソク足幅", "candle width"}},
+    {"-W ", {"週足表示", "weekly bars"}},
+    {"-Am", {"株価移動平均日数", "moving average days"}},
+    {"-Rm", {"ＲＣＩ日数", "RCI days"}},
+    {"-Nn", {"最大欠損データ数", "max loss data"}},
+    {"-Ln", {"最大損失額（万円）", "max loss (10,000 yen)"}},
+    {"-Tn", {"目標利益（万円）", "target profit (10,000 yen)"}},
+    {"-Sn", {"最大投資資金（万円）", "max investment fund (10,000 yen)"}},
+    {"-Dn", {"投資期間（日）", "holding period (days)"}},
+    {"-K ", {"空売禁止", "no short selling"}},
+    {"-P ", {"指値注文許可", "limit orders allowed"}},
+};
+// clang-format on
+
+} // namespace
+
 void print_usage() {
   console_printf("\e[2J");
   console_printf("%s\n\n", banner);
   console_printf("usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory\n");
   console_printf("      ( m = n1,n2,... )\n\n");
-  console_printf("  -Gn > ローソク足幅\n");
-  console_printf("  -W  > 週足表示\n");
-  console_printf("  -Am > 株価移動平均日数\n");
-  console_printf("  -Rm > ＲＣＩ日数\n");
-  console_printf("  -Nn > 最大欠損データ数\n");
-  console_printf("  -Ln > 最大損失額（万円）\n");
-  console_printf("  -Tn > 目標利益（万円）\n");
-  console_printf("  -Sn > 最大投資資金（万円）\n");
-  console_printf("  -Dn > 投資期間（日）\n");
-  console_printf("  -K  > 空売禁止\n");
-  console_printf("  -P  > 指値注文許可\n\n");
+  for (const usage_row &row : USAGE_ROWS) console_printf("  %s > %s\n", row.option, text_of(row.text));
+  console_printf("\n");
   console_printf(" #ed  > set viewer or editor\n");
   console_printf(" $out > set output directory\n");
 }
@@ -124,16 +140,22 @@ void list_defaults() {
   }
 }
 
+// The settings screen's labels; the English screen spells the viewer out.
+// clang-format off
+const text_pair VIEWER_LABEL = {"VIWER        : ", "VIEWER       : "};
+const text_pair PLEASE_WAIT = {"しばらくお待ち下さい。", "Please wait."};
+// clang-format on
+
 void show_settings() {
   console_printf("\e[2J");
   console_printf("%s\n\n", banner);
   console_printf("RDD          : %s\n", rdd_name);
-  console_printf("VIWER        : %s\n", viewer_cmd);
+  console_printf("%s%s\n", text_of(VIEWER_LABEL), viewer_cmd);
   console_printf("OUTPUT       : %s\n\n", out_dir);
   console_printf("loss data    : %d\n", loss_data);
   console_printf("max loss     : %ld\n", static_cast<long>(max_loss));
   console_printf("target       : %ld\n", static_cast<long>(target_profit));
   console_printf("init fund    : %ld\n", static_cast<long>(init_fund));
   console_printf("max term     : %d\n\n", max_term);
-  console_printf("しばらくお待ち下さい。\n");
+  console_printf("%s\n", text_of(PLEASE_WAIT));
 }

@@ -7,10 +7,8 @@
 
 namespace {
 
-const char MARK_VALUED[3] = "評"; // closed at the end: no fill of the player's
-
-// A side filled by an order: opened (建) or closed (落) by the player, not at the end.
-bool order_side_filled(const char mark[3]) { return mark[0] != '\0' && memcmp(mark, MARK_VALUED, 2) != 0; }
+// A side filled by an order: opened (建) or closed (落) by the player, not at the end (評).
+bool order_side_filled(const char mark[3]) { return mark[0] != '\0' && memcmp(mark, MARK_VALUED.ja, 2) != 0; }
 
 // The bar of a date among the bars played; -1 when it is none of them.
 int16_t bar_of(const game_record &g, int32_t day) {

@@ -11,6 +11,10 @@
 #include "game/plot.h"
 #include "platform/platform.h"
 
+// clang-format off
+const text_pair PERIOD_NAMES[3] = {{"日足", "daily"}, {"週足", "weekly"}, {"月足", "monthly"}};
+// clang-format on
+
 namespace {
 
 // colours, as the chart uses them
@@ -23,9 +27,37 @@ constexpr int PANE_LEFT = 48, PANE_RIGHT = 631;
 constexpr int PRICE_TOP = 20, PRICE_BOTTOM = 120;
 constexpr int EVAL_TOP = 152, EVAL_BOTTOM = 232;
 
-const char *const PERIOD_NAMES[] = {"日足", "週足", "月足"};
 // clang-format off
-const char *const END_NAMES[] = {"ESC", "データ終了", "損失限度", "目標達成", "中断"};
+const text_pair END_NAMES[] = {
+    {"ESC", "ESC"}, {"データ終了", "end of data"}, {"損失限度", "loss limit"}, {"目標達成", "target met"},
+    {"中断", "signal"},
+};
+const text_pair STEPS = {"%d本", "%d bars"};
+// the names of the panes' lines, each after its swatch
+const text_pair TOP_LABELS[] = {{"終値", "closes"}, {"買い", "buys"}, {"売り", "sales"}};
+const text_pair EVAL_LABELS[] = {
+    {"評価", "P/L"}, {"バイ＆ホールド", "buy and hold"}, {"０", "0"}, {"損失限度", "loss limit"},
+    {"目標（万円）", "target (10,000 yen)"},
+};
+// the figures, a label at the left of each and its value at the right
+const text_pair UNITS = {"売買単位数", "units"}, UNITS_VALUE = {"買 %d  売 %d", "bought %d  sold %d"};
+const text_pair WINS_LOSSES = {"勝ち / 負け", "wins / losses"}, WIN_RATE = {"勝率", "win rate"};
+const text_pair AVG_PROFIT = {"平均利益", "average profit"}, AVG_LOSS = {"平均損失", "average loss"};
+const text_pair PROFIT_FACTOR = {"プロフィットファクター", "profit factor"};
+const text_pair LARGEST_PROFIT = {"最大利益", "largest profit"}, LARGEST_LOSS = {"最大損失", "largest loss"};
+const text_pair MAX_DRAWDOWN = {"最大ドローダウン", "max drawdown"};
+const text_pair AVG_DAYS = {"平均保有日数", "average days held"}, DAYS_VALUE = {"%.1f日", "%.1f days"};
+const text_pair COMMISSION = {"手数料", "commission"}, LEVY = {"取引税", "levy"};
+const text_pair TOTAL = {"合計損益", "total P/L"};
+const text_pair BUY_HOLD_NAME = {"バイ＆ホールド", "buy and hold"}, BUY_HOLD_VALUE = {"(%d単位) %s", "(%d units) %s"};
+const text_pair END_NAME = {"終了", "end"}, LIMITS = {"限度 / 目標", "limits"};
+// the history's line: this stock, every stock
+const text_pair THIS_STOCK = {"この銘柄 %d回 勝ち %d 計 %s", "stock: games %d, won %d, %s"};
+const text_pair ALL_STOCKS = {"   全銘柄 %d回 勝ち %d 計 %s", "   all: games %d, won %d, %s"};
+const text_pair NOT_KEPT = {"成績の記録 (history.csv) に書けませんでした。",
+                            "The game could not go into the history (history.csv)."};
+// with a language chosen: the key that closes, at the right of the row under the closes
+const text_pair CLOSE_HINT = {"何かキーを押すと終了します。", "Hit any key to close."};
 // clang-format on
 
 // A fill: an up triangle under a buy's price, a down triangle over a sale's.
@@ -107,12 +139,13 @@ void draw_evaluation(const game_record &g, const game_results &r, int n) {
 }
 
 // The labels of the two panes' lines, each after its swatch.
-void legend(int row, const int *colors, const uint16_t *patterns, const char *const *labels, int count) {
+void legend(int row, const int *colors, const uint16_t *patterns, const text_pair *labels, int count) {
   int col = 7;
   for (int i = 0; i < count; i++) {
+    const char *label = text_of(labels[i]);
     swatch(row, col, colors[i], patterns[i]);
-    console_printf("\e[%d;%dH%s", row, col + 2, labels[i]);
-    col += 2 + int(strlen(labels[i])) + 2;
+    console_printf("\e[%d;%dH%s", row, col + 2, label);
+    col += 2 + int(strlen(label)) + 2;
   }
 }
 
@@ -120,37 +153,40 @@ std::string money(int64_t v) { return money_text(clamp32(v)); }
 
 void figures(const game_results &r, const game_record &g) {
   char v[48];
-  const int L = 3, R = 43, W = 36;
-  snprintf(v, sizeof v, "買 %d  売 %d", r.units_bought, r.units_sold);
-  text_figure(17, L, "売買単位数", v, W);
+  constexpr int L = 3, R = 43, W = 36;
+  auto figure = [](int row, int col, const text_pair &label, const char *value) {
+    text_figure(row, col, text_of(label), value, W);
+  };
+  snprintf(v, sizeof v, text_of(UNITS_VALUE), r.units_bought, r.units_sold);
+  figure(17, L, UNITS, v);
   snprintf(v, sizeof v, "%d / %d", r.wins, r.losses);
-  text_figure(18, L, "勝ち / 負け", v, W);
+  figure(18, L, WINS_LOSSES, v);
   if (r.closed > 0)
     snprintf(v, sizeof v, "%.1f%%", r.win_rate);
   else
     snprintf(v, sizeof v, "-");
-  text_figure(19, L, "勝率", v, W);
-  text_figure(20, L, "平均利益", money(r.avg_profit).c_str(), W);
-  text_figure(21, L, "平均損失", money(r.avg_loss).c_str(), W);
+  figure(19, L, WIN_RATE, v);
+  figure(20, L, AVG_PROFIT, money(r.avg_profit).c_str());
+  figure(21, L, AVG_LOSS, money(r.avg_loss).c_str());
   if (r.has_profit_factor)
     snprintf(v, sizeof v, "%.2f", r.profit_factor);
   else
     snprintf(v, sizeof v, "-");
-  text_figure(22, L, "プロフィットファクター", v, W);
-  text_figure(23, L, "最大利益", money(r.largest_profit).c_str(), W);
-  text_figure(24, L, "最大損失", money(r.largest_loss).c_str(), W);
+  figure(22, L, PROFIT_FACTOR, v);
+  figure(23, L, LARGEST_PROFIT, money(r.largest_profit).c_str());
+  figure(24, L, LARGEST_LOSS, money(r.largest_loss).c_str());
 
-  text_figure(17, R, "最大ドローダウン", money(r.max_drawdown).c_str(), W);
-  snprintf(v, sizeof v, "%.1f日", r.avg_days);
-  text_figure(18, R, "平均保有日数", v, W);
-  text_figure(19, R, "手数料", money(r.commission).c_str(), W);
-  text_figure(20, R, "取引税", money(r.levy).c_str(), W);
-  text_figure(21, R, "合計損益", money(r.total).c_str(), W);
-  snprintf(v, sizeof v, "(%d単位) %s", r.buy_hold_units, money(r.buy_hold).c_str());
-  text_figure(22, R, "バイ＆ホールド", v, W);
-  text_figure(23, R, "終了", END_NAMES[r.end], W);
+  figure(17, R, MAX_DRAWDOWN, money(r.max_drawdown).c_str());
+  snprintf(v, sizeof v, text_of(DAYS_VALUE), r.avg_days);
+  figure(18, R, AVG_DAYS, v);
+  figure(19, R, COMMISSION, money(r.commission).c_str());
+  figure(20, R, LEVY, money(r.levy).c_str());
+  figure(21, R, TOTAL, money(r.total).c_str());
+  snprintf(v, sizeof v, text_of(BUY_HOLD_VALUE), r.buy_hold_units, money(r.buy_hold).c_str());
+  figure(22, R, BUY_HOLD_NAME, v);
+  figure(23, R, END_NAME, text_of(END_NAMES[r.end]));
   std::string limits = money(g.loss_limit) + " / " + money(g.target);
-  text_figure(24, R, "限度 / 目標", limits.c_str(), W);
+  figure(24, R, LIMITS, limits.c_str());
 }
 
 } // namespace
@@ -162,9 +198,10 @@ void draw_results(const game_record &g, const game_results &r, const history_tal
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
   console_printf("\e[2J");
 
-  std::string period = PERIOD_NAMES[chart_period >= 0 && chart_period <= 2 ? chart_period : 0];
-  console_printf("\e[1;3H[%ld] %-12s  %s  %s - %s  %d本", long(stock_code), stock_name, period.c_str(),
-                 iso_date(g.dates[0]).c_str(), iso_date(g.dates[g.steps]).c_str(), int(g.steps));
+  const char *period = text_of(PERIOD_NAMES[chart_period >= 0 && chart_period <= 2 ? chart_period : 0]);
+  console_printf("\e[1;3H[%ld] %-12s  %s  %s - %s  ", long(stock_code), stock_name, period,
+                 iso_date(g.dates[0]).c_str(), iso_date(g.dates[g.steps]).c_str());
+  console_printf(text_of(STEPS), int(g.steps));
 
   std::vector<fill_mark> fills = fill_marks(g);
   draw_prices(g, fills);
@@ -172,20 +209,20 @@ void draw_results(const game_record &g, const game_results &r, const history_tal
 
   const int top_colors[] = {CLOSES, BUY, SELL};
   const uint16_t top_patterns[] = {0xFFFF, 0xFFFF, 0xFFFF};
-  const char *const top_labels[] = {"終値", "買い", "売り"};
-  legend(9, top_colors, top_patterns, top_labels, 3);
+  legend(9, top_colors, top_patterns, TOP_LABELS, 3);
   const int eval_colors[] = {EVALUATION, BUY_HOLD, FRAME, LOSS_LIMIT, TARGET};
   const uint16_t eval_patterns[] = {0xFFFF, 0xFFFF, DOTS, DASHES, DASHES};
-  const char *const eval_labels[] = {"評価", "バイ＆ホールド", "０", "損失限度", "目標（万円）"};
-  legend(16, eval_colors, eval_patterns, eval_labels, 5);
+  legend(16, eval_colors, eval_patterns, EVAL_LABELS, 5);
+  if (language_chosen)
+    console_printf("\e[9;%dH%s", 80 - int(strlen(text_of(CLOSE_HINT))), text_of(CLOSE_HINT));
 
   figures(r, g);
 
   if (stock && all) {
-    console_printf("\e[25;3Hこの銘柄 %d回 勝ち %d 計 %s", stock->games, stock->wins,
-                   money(stock->total).c_str());
-    console_printf("   全銘柄 %d回 勝ち %d 計 %s", all->games, all->wins, money(all->total).c_str());
+    console_printf("\e[25;3H");
+    console_printf(text_of(THIS_STOCK), stock->games, stock->wins, money(stock->total).c_str());
+    console_printf(text_of(ALL_STOCKS), all->games, all->wins, money(all->total).c_str());
   } else {
-    console_printf("\e[25;3H成績の記録 (history.csv) に書けませんでした。");
+    console_printf("\e[25;3H%s", text_of(NOT_KEPT));
   }
 }

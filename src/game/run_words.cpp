@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -25,6 +26,7 @@ enum word_kind {
   NO_RESULTS,
   HISTORY,
   SAMPLE,
+  LANG,
   HELP,
   VERSION
 };
@@ -79,6 +81,10 @@ const word_row RUN_WORDS[] = {
      "play on the sample that came with the game, in play/ of the data folder (its RDD.CFG is written "
      "at every start), where the trade logs collect; the files of --keys, --record and --key-times are "
      "taken from where the game was started, $out and a key script's SHOT= and TEXT= from play/"},
+    {"--lang=LANG", LANG,
+     "the language of the game's texts and screens: ja, Japanese, the game's own, or en, English "
+     "(without it, TRAVEKON_LANG=LANG in the environment chooses; without both, Japanese); the screens "
+     "after the game then also say which key goes on; the trade log's file is the same in both"},
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
     {"--version", VERSION, "the banner, then this program's version, then end with exit code 0"},
 };
@@ -137,6 +143,17 @@ bool read_codes(const char *word, const char *s, code_pool *pool) {
   return !pool->codes.empty();
 }
 
+// The languages --lang= and TRAVEKON_LANG take.
+bool read_language(const char *s, text_language *out) {
+  if (strcmp(s, "ja") == 0)
+    *out = LANG_JA;
+  else if (strcmp(s, "en") == 0)
+    *out = LANG_EN;
+  else
+    return false;
+  return true;
+}
+
 // False when the word is none of the rows or lacks its value.
 bool take_word(const char *word, run_words &w) {
   for (const word_row &row : RUN_WORDS) {
@@ -157,6 +174,11 @@ bool take_word(const char *word, run_words &w) {
     case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
     case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);
     case CODES: return read_codes(word, v, &w.codes);
+    case LANG:
+      if (*v == '\0') return false;
+      if (!read_language(v, &w.lang)) fatal_printf("error : --lang= takes ja or en (%s)\n", word);
+      w.lang_given = true;
+      return true;
     }
   }
   return false;
@@ -195,6 +217,13 @@ run_words scan_run_words(int argc, char **argv) {
   for (int i = 1; i < argc; i++)
     if (strncmp(argv[i], "--", 2) == 0 && !take_word(argv[i], w))
       fatal_printf("error : unknown or incomplete word %s\n", argv[i]);
+  // --lang wins; an empty TRAVEKON_LANG is none
+  const char *env = w.lang_given ? nullptr : getenv("TRAVEKON_LANG");
+  if (env && *env) {
+    if (!read_language(env, &w.lang))
+      fatal_printf("error : TRAVEKON_LANG takes ja or en (TRAVEKON_LANG=%s)\n", env);
+    w.lang_given = true;
+  }
   return w;
 }
 
@@ -207,6 +236,8 @@ void print_help() {
   console_printf("       u, U, s, S or F9 sell            F1 dates  F2 prices  F3 averages\n");
   console_printf("       F4 RCI  F5 data line             HELP (F12 or End)  the stock's name\n");
   console_printf("       ESC  end the game\n");
+  console_printf("       h or H  the keys over the screen in the window (KEYS in a key script);\n");
+  console_printf("               any key gives the screen back\n");
   console_printf("       a or A  auto-play in the window: a bar every --pace ms (300); any other\n");
   console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
   console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
@@ -216,6 +247,6 @@ void print_help() {
   console_printf("              TAB 0x%04X, F1 .. F10 0x%04X .. 0x%04X, F12 or End (HELP) 0x%04X;\n", KEY_TAB,
                  KEY_F1, KEY_F10, KEY_HELP);
   console_printf("              letters, digits and - , . / carry their key number and character;\n");
-  console_printf("              the window keeps F11 and Alt+Enter, and a and A where the game\n");
-  console_printf("              waits for its next command: the game never sees them\n");
+  console_printf("              the window keeps F11 and Alt+Enter, and a, A, h and H where the\n");
+  console_printf("              game waits for its next command: the game never sees them\n");
 }

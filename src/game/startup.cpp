@@ -19,6 +19,10 @@ namespace {
 
 const int32_t GAME_CODES[] = {5401, 5402, 5403, 5404, 5405, 5406};
 
+// clang-format off
+const text_pair RESULTS_HINT = {"何かキーを押すと成績を表示します。", "Hit any key for the results."};
+// clang-format on
+
 // Draws of codes already found short cost nothing, so many may be made; past this many the
 // codes not yet tried are taken in list order.
 constexpr int64_t MAX_DRAWS = 1 << 20;
@@ -126,6 +130,8 @@ void after_game(int argc, char **argv, bool results) {
   // A closed window or a signal asks to be gone: no screen waits for a key then. The keys are
   // a notice's (read_char): auto-play has no bar to step here.
   if (results && quit_request() == QUIT_NONE) {
+    // a language chosen: the screen says which key goes on (the terminal has the log only)
+    if (language_chosen) screen_write((std::string("\n") + text_of(RESULTS_HINT)).c_str());
     read_char(); // the log stays on the screen until a key
     std::string no_screen;
     if (quit_request() == QUIT_NONE && graphics_try_start(&no_screen)) {

@@ -17,6 +17,30 @@
 constexpr size_t MAX_COMMAND = 123; // the longest command tail DOS takes
 
 static std::string last_line;
+static std::string (*type_lines)(const std::string &);
+
+void set_type_lines(std::string (*line_for_reader)(const std::string &line)) { type_lines = line_for_reader; }
+
+// Shows bytes of the file: as they are, or line by line as the reader sees them (held shows
+// the start of a line not yet ended; flush shows it whatever).
+static void type_bytes(std::string &held, const char *bytes, size_t n, bool flush) {
+  if (!type_lines) {
+    console_write(bytes, n);
+    return;
+  }
+  if (n > 0) held.append(bytes, n);
+  size_t start = 0;
+  for (size_t end; (end = held.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string shown = type_lines(held.substr(start, end - start)) + "\n";
+    console_write(shown.data(), shown.size());
+  }
+  held.erase(0, start);
+  if (flush && !held.empty()) {
+    std::string shown = type_lines(held);
+    console_write(shown.data(), shown.size());
+    held.clear();
+  }
+}
 
 std::string last_command() { return last_line; }
 
@@ -37,8 +61,10 @@ static void type_file(const std::string &name) {
   sig_atomic_t heard = signals_heard;
   char buf[4096];
   ssize_t n;
+  std::string held;
   while (signals_heard == heard && ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR)))
-    if (n > 0) console_write(buf, static_cast<size_t>(n));
+    if (n > 0) type_bytes(held, buf, static_cast<size_t>(n), false);
+  type_bytes(held, nullptr, 0, true);
   close(fd);
 }
 

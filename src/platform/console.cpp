@@ -27,6 +27,16 @@ void console_reset() {
   pending_lead = -1;
 }
 
+console_state console_save() { return {cur_row, cur_col, int(esc), esc_params, pending_lead}; }
+
+void console_restore(const console_state &s) {
+  cur_row = s.row;
+  cur_col = s.col;
+  esc = static_cast<esc_state>(s.esc);
+  esc_params = s.esc_params;
+  pending_lead = s.pending_lead;
+}
+
 static void scroll_up() {
   std::memmove(text_cells[0], text_cells[1], sizeof text_cells[0] * (TEXT_ROWS - 1));
   std::memmove(text_kinds[0], text_kinds[1], sizeof text_kinds[0] * (TEXT_ROWS - 1));
@@ -179,10 +189,8 @@ static void stdout_bytes(const char *bytes, size_t n) {
   std::fflush(stdout);
 }
 
-void console_write(const char *bytes, size_t n) {
-  if (!bytes) return;
-  bool open = graphics_is_open;
-  if (!open) stdout_bytes(bytes, n); // the text screen goes on too, silent: stdout beeps already
+// sound: a BEL beeps (false when standard output has beeped for it already).
+static void plane_bytes(const char *bytes, size_t n, bool sound) {
   for (size_t i = 0; i < n;) {
     uint8_t b = static_cast<uint8_t>(bytes[i]);
     // A run of plain ASCII characters within the row goes straight onto the plane, each as
@@ -197,9 +205,20 @@ void console_write(const char *bytes, size_t n) {
       } while (b >= 0x20 && b < 0x7F && cur_col < TEXT_COLS);
       continue;
     }
-    plane_byte(b, open);
+    plane_byte(b, sound);
     i++;
   }
+}
+
+void console_write(const char *bytes, size_t n) {
+  if (!bytes) return;
+  bool open = graphics_is_open;
+  if (!open) stdout_bytes(bytes, n); // the text screen goes on too, silent: stdout beeps already
+  plane_bytes(bytes, n, open);
+}
+
+void screen_write(const char *text) {
+  if (text) plane_bytes(text, std::strlen(text), true);
 }
 
 void console_printf(const char *fmt, ...) {

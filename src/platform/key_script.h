@@ -9,7 +9,7 @@
 
 // ---- the parser ----------------------------------------------------------------------------
 
-enum event_kind { EV_KEY, EV_SHOT, EV_TEXT };
+enum event_kind { EV_KEY, EV_SHOT, EV_TEXT, EV_KEY_HELP }; // EV_KEY_HELP: the token KEYS
 // One token: its keys and how many times they come (a "*N" is kept as a count, so a big
 // repeat costs nothing until its keys are read).
 struct script_event {
@@ -43,7 +43,9 @@ extern bool key_script_active; // a script was loaded: keys come from it, then E
 
 // Does pending SHOT=/TEXT=, then gives the next key, or ESC. A script that comes through a pipe
 // is read as far as the key needs; waiting, if given, runs every 50 ms while nothing comes.
-uint16_t script_next_key(void (*waiting)() = nullptr);
+// A KEYS met on the way is passed over, unless help is given: it then stops there, sets *help
+// and gives no key (0).
+uint16_t script_next_key(void (*waiting)() = nullptr, bool *help = nullptr);
 
 // ---- the recorder --------------------------------------------------------------------------
 

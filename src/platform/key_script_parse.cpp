@@ -116,6 +116,10 @@ bool take_token(const std::string &t, script_part *part, std::string *err) {
     part->clock_given = true;
     return true;
   }
+  if (t == "KEYS") { // the keys' screen, as h or H in the window
+    part->events.push_back({EV_KEY_HELP, {}, 0, ""});
+    return true;
+  }
   if (t.rfind("SHOT=", 0) == 0 || t.rfind("TEXT=", 0) == 0) {
     if (t.size() == 5) return bad();
     part->events.push_back({t[0] == 'S' ? EV_SHOT : EV_TEXT, {}, 0, t.substr(5)});

@@ -179,12 +179,18 @@ bool load_key_script_file(const char *path, std::string *err) {
 
 std::string key_script_error() { return stream_error; }
 
-// SHOT= and TEXT= waiting before the next key are done; then the key. A stream is read as far
-// as it takes: ESC when the script has run out, or a signal or a bad token has ended it.
-uint16_t script_next_key(void (*waiting)()) {
+// SHOT= and TEXT= waiting before the next key are done (and a KEYS, when asked for); then the
+// key. A stream is read as far as it takes: ESC when the script has run out, or a signal or a
+// bad token has ended it.
+uint16_t script_next_key(void (*waiting)(), bool *help) {
   for (;;) {
     while (next_event < events.size() && events[next_event].kind != EV_KEY) {
       const script_event &e = events[next_event++];
+      if (e.kind == EV_KEY_HELP) {
+        if (!help) continue;
+        *help = true;
+        return 0;
+      }
       bool ok = e.kind == EV_SHOT ? write_screenshot(e.path.c_str()) : write_text_dump(e.path.c_str());
       if (!ok) std::fprintf(stderr, "error : can't write %s\n", e.path.c_str());
     }

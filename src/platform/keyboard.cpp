@@ -4,6 +4,7 @@
 
 #include "backend.h"
 #include "console.h"
+#include "key_help.h"
 #include "key_script.h"
 #include "quit.h"
 #include "sjis.h"
@@ -23,20 +24,40 @@ void quit_reset() { quit_requested = QUIT_NONE; }
 // its close button meanwhile (without the pace, which is for the keys themselves).
 static void show_while_waiting() { current_backend()->present(); }
 
-// command: the game loop's read of its next command; the window's auto-play answers only that.
-static uint16_t next_key(bool command) {
-  uint16_t code;
-  if (quit_requested) {
-    code = KEY_ESC;
-  } else if (key_script_active) {
+// The key that takes the keys' screen away: the next of the script, or of the backend.
+static uint16_t closing_key() {
+  if (quit_requested) return KEY_ESC;
+  if (key_script_active) {
     current_backend()->show();
-    code = script_next_key(show_while_waiting);
-  } else {
-    code = current_backend()->wait_key(command);
+    return script_next_key(show_while_waiting);
   }
-  if (quit_requested) code = KEY_ESC; // a close or a signal while waiting
-  record_key(code);
-  return code;
+  return current_backend()->wait_key(false);
+}
+
+// command: the game loop's read of its next command; the window's auto-play answers only that,
+// and only there h, H (from the window or the page) and KEYS (from a script) show the keys.
+static uint16_t next_key(bool command) {
+  for (;;) {
+    uint16_t code;
+    bool help = false;
+    bool help_here = command && key_help_given();
+    if (quit_requested) {
+      code = KEY_ESC;
+    } else if (key_script_active) {
+      current_backend()->show();
+      code = script_next_key(show_while_waiting, help_here ? &help : nullptr);
+    } else {
+      code = current_backend()->wait_key(command);
+      help = help_here && (code == KEY_h || code == KEY_H);
+    }
+    if (quit_requested) code = KEY_ESC; // a close or a signal while waiting
+    if (help && !quit_requested) {
+      show_key_help(closing_key); // neither of its keys is the game's: none is recorded
+      continue;
+    }
+    record_key(code);
+    return code;
+  }
 }
 
 uint16_t read_key() { return next_key(true); }

@@ -93,6 +93,7 @@ constexpr uint16_t KEY_b = key_code_of(KEYNUM_B, 'b'), KEY_B = key_code_of(KEYNU
 constexpr uint16_t KEY_u = key_code_of(KEYNUM_U, 'u'), KEY_U = key_code_of(KEYNUM_U, 'U'); // sell
 constexpr uint16_t KEY_s = key_code_of(KEYNUM_S, 's'), KEY_S = key_code_of(KEYNUM_S, 'S'); // sell
 constexpr uint16_t KEY_a = key_code_of(KEYNUM_A, 'a'), KEY_A = key_code_of(KEYNUM_A, 'A'); // auto-play
+constexpr uint16_t KEY_h = key_code_of(KEYNUM_H, 'h'), KEY_H = key_code_of(KEYNUM_H, 'H'); // the keys' screen
 
 // Two codes no key of the keyboard gives: something outside the program sends them, and the
 // game takes them as buy and sell.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/keys.h" // the key codes read_key gives, by name
 
@@ -105,6 +106,9 @@ void keep_file(const char *path);
 // BEL beeps (once). On the text plane always; while graphics is closed also on stdout in UTF-8.
 void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void console_write(const char *bytes, size_t n);
+// The same onto the text plane only, never onto stdout: a word of the screen's own (a hint of
+// which key goes on) that the terminal's reader does not need.
+void screen_write(const char *text);
 
 // "error : ..." already formatted by the caller: shown on the console, the window closed,
 // the message repeated on stdout if it went to the text plane, then the note (if any) on
@@ -147,6 +151,18 @@ void stop_recording();                 // --record: the game is over; later keys
 // false when the file cannot be opened.
 bool time_keys_to(const char *path);
 
+// ---- the keys' screen ----------------------------------------------------------------------
+
+// The lines of the keys' screen, Shift-JIS, asked for each time it is shown (so they can tell
+// the keys of that moment): at most 21 of at most 72 columns.
+using key_help_lines = std::vector<std::string> (*)();
+// h or H from the window or the page, and a key script's token KEYS, where the game waits for
+// its next command (read_key): lines() in a box over the screen until any key, which is used
+// up; then the screen as it was, pixels and text, and read_key waits on. The game never sees
+// these keys, and --record and --key-times write none of them. Null, the default: h and H are
+// keys like any other, and KEYS is passed over.
+void set_key_help(key_help_lines lines);
+
 // ---- beep, clock, random numbers -----------------------------------------------------------
 
 void beep();      // ~2 kHz for 0.1 s; headless: one BEL byte on stdout
@@ -166,3 +182,7 @@ int random_number();             // state = state * 22695477 + 1; bits 16..30 (0
 // Waits for it; the status is ignored. A line over 123 characters runs nothing.
 void run_command(const char *line, const char *file_arg = nullptr);
 std::string last_command(); // what run_command was last asked to run
+// How TYPE shows each line of its file (given without its line end): a reader of another
+// language may see its words in their place (the trade log in English). Null, the default: the
+// file's bytes as they are.
+void set_type_lines(std::string (*line_for_reader)(const std::string &line));

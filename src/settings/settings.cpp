@@ -17,6 +17,8 @@ int16_t short_ok;
 int16_t limit_orders;
 char viewer_cmd[32];
 char out_dir[32];
+text_language language = LANG_JA;
+bool language_chosen = false;
 
 void reset_settings() {
   bar_width = 6;

@@ -25,4 +25,21 @@ extern char viewer_cmd[32];
 extern char out_dir[32];
 
 // Every setting back to its initial value: the start of a run, and of every test that plays.
+// The language below is not among them: it is the run's, not a game's.
 void reset_settings();
+
+// ---- the language of the texts: Japanese (the game's own) unless English is asked for; ------
+// ---- written once at the start of a run by main (game/main.cpp), from --lang= or ------------
+// ---- TRAVEKON_LANG ---------------------------------------------------------------------------
+enum text_language : int16_t { LANG_JA, LANG_EN };
+extern text_language language;
+extern bool language_chosen; // --lang= or TRAVEKON_LANG gave it: the screens after the game
+                             // then say which key goes on
+
+// A text in both languages: the game's own (Shift-JIS bytes) and its English form, which keeps
+// to the cells of the Japanese one. Tables of texts are tables of these.
+struct text_pair {
+  const char *ja;
+  const char *en;
+};
+inline const char *text_of(const text_pair &t) { return language == LANG_EN ? t.en : t.ja; }

@@ -23,7 +23,9 @@ const ex_rights_row EX_RIGHTS_TABLE[] = {
 };
 // clang-format on
 
-const char MARK_VALUED[3] = "評";
+// clang-format off
+const text_pair EX_RIGHTS = {"権利落ち？  何かキーを押して下さい。", "Ex-rights?  Hit any key."};
+// clang-format on
 
 } // namespace
 
@@ -36,7 +38,7 @@ void order_step() {
   else
     revalue();
   if (ex_rights_check() == 1) {
-    console_printf("\e[1;5H権利落ち？  何かキーを押して下さい。");
+    console_printf("\e[1;5H%s", text_of(EX_RIGHTS));
     read_char();
   }
 }
@@ -77,6 +79,6 @@ void settle_all() {
   bool long_units = position > 0;
   if (position != 0)
     for (int16_t k = oldest_open(long_units); k < trade_count; k++)
-      close_unit(trade_tbl[k], long_units, MARK_VALUED, end_date, last_close);
+      close_unit(trade_tbl[k], long_units, MARK_VALUED.ja, end_date, last_close);
   valuation = clamp32(total_pl);
 }

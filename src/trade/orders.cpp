@@ -17,19 +17,27 @@ int64_t total_pl;
 
 namespace {
 
-const char MARK_OPEN[3] = "建";
-const char MARK_CLOSE[3] = "落";
-static_assert(sizeof "建" == 3 && sizeof "落" == 3, "a mark is one double-byte character");
-
-const char *const NO_FUNDS = "資金不足です。  何かキーを押して下さい。";
-const char *const NO_SHORT = "空売りは出来ません。 何かキーを押して下さい";
+// The notices and the limit order's prompt and fills, at the top left over the row the order
+// step has cleared.
+// clang-format off
+const text_pair NO_FUNDS = {"資金不足です。  何かキーを押して下さい。", "Not enough funds.  Hit any key."};
+const text_pair NO_SHORT = {"空売りは出来ません。 何かキーを押して下さい", "No short selling. Hit any key"};
 // The table has room for MAXTRADE units; one more opening is refused like one without funds.
-const char *const TABLE_FULL = "取引表が一杯です。  何かキーを押して下さい。";
+const text_pair TABLE_FULL = {"取引表が一杯です。  何かキーを押して下さい。", "The trade table is full.  Hit any key."};
+const text_pair BUY_PROMPT = {"買注文 = ", "Buy order = "};
+const text_pair SELL_PROMPT = {"売注文 = ", "Sell order = "};
+const text_pair BUY_FILLED = {"\e[1;5H%ld 円で買い注文が約定しました。", "\e[1;5HThe buy order filled at %ld yen."};
+const text_pair BUY_NOT_FILLED = {"\e[1;5H%ld 円の買い注文は約定しませんでした。",
+                                  "\e[1;5HThe buy order at %ld yen did not fill."};
+const text_pair SELL_FILLED = {"\e[1;5H%ld 円で売り注文が約定しました。", "\e[1;5HThe sell order filled at %ld yen."};
+const text_pair SELL_NOT_FILLED = {"\e[1;5H%ld 円の売り注文は約定しませんでした。",
+                                   "\e[1;5HThe sell order at %ld yen did not fill."};
+// clang-format on
 
 const char LIMIT_SEPARATORS[] = ",. /-";
 
-void notice(const char *text) {
-  console_printf("\e[1;5H%s", text);
+void notice(const text_pair &text) {
+  console_printf("\e[1;5H%s", text_of(text));
   read_char();
 }
 
@@ -89,7 +97,7 @@ void decide_fill(int kind, int32_t *fill_price, int16_t *count) {
     *fill_price = o;
     return;
   }
-  console_printf("\e[1;5H%s", kind == 1 ? "買注文 = " : "売注文 = ");
+  console_printf("\e[1;5H%s", text_of(kind == 1 ? BUY_PROMPT : SELL_PROMPT));
   char line[32];
   // ESC at the prompt (or a closed window) takes the order back: nothing fills, nothing is said.
   if (!read_line(line, sizeof line)) {
@@ -103,14 +111,9 @@ void decide_fill(int kind, int32_t *fill_price, int16_t *count) {
   bool filled = fill.filled;
   int32_t price = fill.price;
   *fill_price = filled ? price : 0;
-  if (kind == 1)
-    console_printf(
-        filled ? "\e[1;5H%ld 円で買い注文が約定しました。" : "\e[1;5H%ld 円の買い注文は約定しませんでした。",
-        (long)price);
-  else
-    console_printf(
-        filled ? "\e[1;5H%ld 円で売り注文が約定しました。" : "\e[1;5H%ld 円の売り注文は約定しませんでした。",
-        (long)price);
+  const text_pair &said =
+      kind == 1 ? (filled ? BUY_FILLED : BUY_NOT_FILLED) : (filled ? SELL_FILLED : SELL_NOT_FILLED);
+  console_printf(text_of(said), (long)price);
   read_char();
 }
 
@@ -136,12 +139,12 @@ void buy_unit(int32_t price) {
       notice(NO_FUNDS);
       return;
     }
-    close_unit(trade_tbl[oldest_open(false)], false, MARK_CLOSE, day, price);
+    close_unit(trade_tbl[oldest_open(false)], false, MARK_CLOSE.ja, day, price);
     return;
   }
   if (!may_open(price, 1)) return;
   trade_rec &r = trade_tbl[trade_count];
-  set_mark(r.buy_mark, MARK_OPEN);
+  set_mark(r.buy_mark, MARK_OPEN.ja);
   r.buy_date = day;
   r.buy_price = price;
   r.buy_amount = trade_amount(price, 1);
@@ -157,7 +160,7 @@ void sell_unit(int32_t price) {
       notice(NO_FUNDS);
       return;
     }
-    close_unit(trade_tbl[oldest_open(true)], true, MARK_CLOSE, day, price);
+    close_unit(trade_tbl[oldest_open(true)], true, MARK_CLOSE.ja, day, price);
     return;
   }
   if (short_ok != 1) {
@@ -166,7 +169,7 @@ void sell_unit(int32_t price) {
   }
   if (!may_open(price, 2)) return;
   trade_rec &r = trade_tbl[trade_count];
-  set_mark(r.sell_mark, MARK_OPEN);
+  set_mark(r.sell_mark, MARK_OPEN.ja);
   r.sell_date = day;
   r.sell_price = price;
   r.sell_amount = trade_amount(price, 2);

@@ -4,6 +4,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+
+#include "settings/settings.h"
 
 // ---- commission and money text (commission.cpp) -------------------------------------------
 int32_t trade_amount(int32_t price_units, int kind); // kind 1 buy (paid), 2 sell (received)
@@ -84,3 +87,14 @@ extern char log_error[128]; // "error : NAME: reason\n" when the block could not
 
 void open_trade_log();
 void write_trade_log();
+
+// The marks of a unit's sides: the Japanese mark is what the record and the log hold, in every
+// language; the English one is how the log reads in English.
+extern const text_pair MARK_OPEN;   // the side that opened the unit
+extern const text_pair MARK_CLOSE;  // the side that closed it by an order
+extern const text_pair MARK_VALUED; // closed at the end of the game, at the last close
+
+// A line of a trade log (Shift-JIS, without its line end) as a reader of English sees it: the
+// log's own words in English in the same columns; the stock's name and the figures as they are.
+// Any other line is given back as it is.
+std::string log_line_in_english(const std::string &line);

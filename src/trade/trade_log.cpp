@@ -19,7 +19,51 @@
 char log_name[32];
 char log_error[128];
 
+// clang-format off
+constexpr text_pair MARK_OPEN = {"建", "OP"};
+constexpr text_pair MARK_CLOSE = {"落", "CL"};
+constexpr text_pair MARK_VALUED = {"評", "EN"};
+// clang-format on
+constexpr bool one_double_byte(const char *mark) { return mark[0] && mark[1] && !mark[2]; }
+static_assert(one_double_byte(MARK_OPEN.ja) && one_double_byte(MARK_CLOSE.ja) &&
+                  one_double_byte(MARK_VALUED.ja),
+              "a mark is one double-byte character");
+
 namespace {
+
+// The log's texts: the file always holds the Japanese, as logs have always been written and
+// read; the English forms are what a reader of English sees, in the same columns.
+// clang-format off
+const text_pair LOG_HEADER = {"   買日付   株価   約定値 |    売日付   株価   約定値 |     損益 日数",
+                              "   bought  price   amount |      sold  price   amount |   profit days"};
+const text_pair TOTAL_LINE = {"合計損益 = ", "Total P/L = "};
+const text_pair BANKRUPT = {"！！！破産！！！", "!!! BANKRUPT !!!"};
+const text_pair CONGRATULATIONS = {"おめでとう！！！", "CONGRATULATIONS!!!"};
+// told once at the start of a game that gets no log
+const text_pair NO_LOG = {"取引記録を書けません。  何かキーを押して下さい。", "Can't write the trade log.  Hit any key."};
+// clang-format on
+
+// Where each text stands in a line of the log, for the reader of English.
+enum log_place {
+  WHOLE_LINE, // the line is the text
+  LINE_START, // the line begins with it
+  SIDE_MARK,  // a unit's row begins with it, and it follows the row's " | "
+};
+struct log_text {
+  log_place place;
+  const text_pair *text;
+};
+// clang-format off
+const log_text LOG_TEXTS[] = {
+    {WHOLE_LINE, &LOG_HEADER},
+    {SIDE_MARK, &MARK_OPEN},
+    {SIDE_MARK, &MARK_CLOSE},
+    {SIDE_MARK, &MARK_VALUED},
+    {LINE_START, &TOTAL_LINE},
+    {WHOLE_LINE, &BANKRUPT},
+    {WHOLE_LINE, &CONGRATULATIONS},
+};
+// clang-format on
 
 int log_fd = -1;    // open from the start of a game to its end; -1 when no log is written
 off_t size_before;  // the file's size before this game's block
@@ -28,7 +72,7 @@ bool made_for_game; // the file did not exist before this game
 // The game does not depend on its log: the player is told once, and plays on without one.
 void no_log() {
   log_name[0] = '\0';
-  console_printf("\e[1;5H取引記録を書けません。  何かキーを押して下さい。");
+  console_printf("\e[1;5H%s", text_of(NO_LOG));
   read_char();
 }
 
@@ -125,7 +169,7 @@ void open_trade_log() {
   }
   std::string head;
   append_format(head, "\n[%ld] %-12s\n\n", (long)stock_code, stock_name);
-  head += "   買日付   株価   約定値 |    売日付   株価   約定値 |     損益 日数\n";
+  head += std::string(LOG_HEADER.ja) + "\n";
   head += "==========================+===========================+==============\n";
   // the header is in the file from the start of the game
   if (!write_all(head)) {
@@ -145,11 +189,11 @@ void write_trade_log() {
                   (long)r.buy_date, (long)r.buy_price, (long)r.buy_amount, r.sell_mark, (long)r.sell_date,
                   (long)r.sell_price, (long)r.sell_amount, (long)r.profit, int(r.days));
   }
-  append_format(rest, "\n合計損益 = %12s\n", money_text(total_pl));
+  append_format(rest, "\n%s%12s\n", TOTAL_LINE.ja, money_text(total_pl));
   if (valuation < max_loss)
-    rest += "\n！！！破産！！！\n";
+    rest += std::string("\n") + BANKRUPT.ja + "\n";
   else if (valuation > target_profit)
-    rest += "\nおめでとう！！！\n";
+    rest += std::string("\n") + CONGRATULATIONS.ja + "\n";
   // in one piece: a fault anywhere takes the whole block back, and nothing of it is shown
   bool written = write_all(rest);
   int fault = errno;
@@ -165,4 +209,32 @@ void write_trade_log() {
     return;
   }
   keep_file(log_name);
+}
+
+std::string log_line_in_english(const std::string &line) {
+  std::string body = line, end;
+  if (!body.empty() && body.back() == '\r') { // a log kept with DOS line ends
+    body.pop_back();
+    end = "\r";
+  }
+  auto starts = [](const std::string &s, size_t at, const char *text) {
+    return at <= s.size() && s.compare(at, strlen(text), text) == 0;
+  };
+  for (const log_text &t : LOG_TEXTS) {
+    const char *ja = t.text->ja, *en = t.text->en;
+    if (t.place == WHOLE_LINE && body == ja) return en + end;
+    if (t.place == LINE_START && starts(body, 0, ja)) return en + body.substr(strlen(ja)) + end;
+  }
+  // a unit's row: "MARK date ... | MARK date ..."; a mark and its English take the same two columns
+  size_t second = body.find(" | ");
+  if (second == std::string::npos) return line;
+  bool row = false;
+  for (size_t at : {size_t(0), second + 3})
+    for (const log_text &t : LOG_TEXTS)
+      if (t.place == SIDE_MARK && starts(body, at, t.text->ja) &&
+          starts(body, at + strlen(t.text->ja), " ")) {
+        body.replace(at, strlen(t.text->ja), t.text->en);
+        row = row || at == 0;
+      }
+  return row ? body + end : line;
 }

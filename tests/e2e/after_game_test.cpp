@@ -138,6 +138,57 @@ TEST(AfterTheGame, TheLogScreenThenTheResultsScreen) {
   EXPECT_NE(fixture::read_bytes(dir + "/log.png"), fixture::read_bytes(dir + "/results.png"));
 }
 
+// A language chosen (--lang or TRAVEKON_LANG) adds to the log's screen and the results screen
+// which key goes on; the terminal and the log are the same as without it, in Japanese.
+TEST(AfterTheGame, TheScreensSayWhichKeyGoesOnWhenALanguageIsChosen) {
+  struct row {
+    const char *words;
+    std::string log_hint, results_hint;
+    bool japanese; // the terminal gets what it gets without a language
+  } rows[] = {
+      {"", "", "", true},
+      {"--lang=ja", utf8(u8"何かキーを押すと成績を表示します。"), utf8(u8"何かキーを押すと終了します。"),
+       true},
+      {"TRAVEKON_LANG=ja", utf8(u8"何かキーを押すと成績を表示します。"),
+       utf8(u8"何かキーを押すと終了します。"), true},
+      {"--lang=en", "Hit any key for the results.", "Hit any key to close.", false},
+  };
+  std::string plain_out, plain_log;
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.words);
+    std::string dir = sample_dir("hints");
+    std::string words = r.words, env;
+    if (words.rfind("TRAVEKON_LANG=", 0) == 0) env = words + " ", words = "";
+    fixture::write_text(dir + "/game.keys",
+                        std::string(GAME) + "ESC TEXT=log.txt RETURN TEXT=results.txt RETURN");
+    fixture::run_result out =
+        fixture::run_in(dir, "env",
+                        env + "XDG_DATA_HOME=data " + fixture::shell_quote(fixture::game_bin()) +
+                            " --headless --clock=4321 " + words + " --keys=game.keys");
+    ASSERT_EQ(out.exit_code, 0);
+    std::vector<std::string> log = lines_of(fixture::read_bytes(dir + "/log.txt"));
+    std::vector<std::string> results = lines_of(fixture::read_bytes(dir + "/results.txt"));
+    ASSERT_EQ(results.size(), 25u);
+    if (r.log_hint.empty()) {
+      plain_out = out.out, plain_log = the_log(dir);
+      EXPECT_EQ(results[8].find(utf8(u8"終了")), std::string::npos) << results[8];
+    } else {
+      // after the log, a row between
+      size_t total = 0;
+      while (total < log.size() && log[total].find("= ") == std::string::npos) total++;
+      ASSERT_LT(total + 2, log.size());
+      EXPECT_EQ(log[total + 1], "");
+      EXPECT_EQ(log[total + 2], r.log_hint);
+      // at the right of the row under the closes, ending at its 79th column
+      EXPECT_EQ(results[8].substr(results[8].size() - r.results_hint.size()), r.results_hint) << results[8];
+    }
+    EXPECT_EQ(the_log(dir), plain_log) << "the log's file is the same in every language";
+    if (r.japanese) {
+      EXPECT_EQ(out.out, plain_out);
+    }
+  }
+}
+
 TEST(AfterTheGame, AHistoryThatCannotBeWrittenGetsOneWarning) {
   std::string ok = sample_dir("history-ok");
   fixture::run_result good = play(ok, ok + "/data", std::string(GAME) + "ESC");
@@ -200,6 +251,19 @@ TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
   for (int y = 22; y <= 322; y++)
     for (int x = 56; x < 632; x++) running += shot.at(x, y) == 14;
   EXPECT_GT(running, 100);
+
+  // in English, and with the key that closes it at the right of the bottom row
+  fixture::run_result en = fixture::run_in(dir, "env",
+                                           "XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") + " " +
+                                               fixture::shell_quote(fixture::game_bin()) +
+                                               " --history --headless --lang=en --keys=show.keys");
+  EXPECT_EQ(en.out, r.out) << "the table is the same";
+  screen = lines_of(fixture::read_bytes(dir + "/history.txt"));
+  ASSERT_EQ(screen.size(), 25u);
+  EXPECT_EQ(screen[0].find("history  games 3  won "), 2u) << screen[0];
+  EXPECT_EQ(screen[22].find("weekly  games     2  won "), 2u) << screen[22];
+  EXPECT_EQ(screen[24],
+            "  unreadable lines 1 (skipped)" + std::string(79 - 30 - 21, ' ') + "Hit any key to close.");
 
   // no history yet: the table says so and no picture waits for a key
   fixture::run_result none = fixture::run_in(dir, "env",

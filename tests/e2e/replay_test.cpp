@@ -2,7 +2,8 @@
 // diffed against their expected trade log, final text dump and screenshot digests: of the PNG
 // files' bytes, and of the pictures they decode to (NAME.pixels, one colour number a pixel, so
 // a change of the PNG encoder shows the pictures stayed the same). Each game is played once
-// more from its --record file, which must give the same log and final screenshot.
+// more from its --record file, which must give the same log and final screenshot (without its
+// --lang: the same log). A row of --history shows the games of NAME.csv, its history.
 //
 // TRAVEKON_UPDATE_REPLAYS=1 writes the expected files from this run instead (look at the
 // screenshots it leaves in the printed directories before committing them).
@@ -94,6 +95,42 @@ std::string pixel_digests(const std::string &dir) {
   return fixture::run_in(raw, "sha256sum", names).out;
 }
 
+// The options less a --lang= word: what the same keys play in the described game.
+std::string without_language(const std::string &options) {
+  std::istringstream words(options);
+  std::string out;
+  for (std::string w; words >> w;)
+    if (w.rfind("--lang=", 0) != 0) out += (out.empty() ? "" : " ") + w;
+  return out;
+}
+
+// What of a text in English is not English: every line with a character above ASCII but the
+// yen sign and the stock's name, which is data (as "[5401] NAME" shows it).
+std::string not_english(const std::string &text) {
+  std::string found;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    bool name = false; // within "[digits] NAME"
+    for (size_t i = 0; i < line.size(); i++) {
+      unsigned char c = static_cast<unsigned char>(line[i]);
+      if (c == ' ' && name && i > 0 && line[i - 1] != ']') name = false;
+      if (c == ']') {
+        size_t open = line.rfind('[', i);
+        name = open != std::string::npos && open + 1 < i && i + 1 < line.size() && line[i + 1] == ' ' &&
+               line.find_first_not_of("0123456789", open + 1) == i;
+      }
+      if (c < 0x80 || name) continue;
+      if (line.compare(i, 2, "\xC2\xA5") == 0) {
+        i++;
+        continue;
+      }
+      found += line + "\n";
+      break;
+    }
+  }
+  return found;
+}
+
 TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
   std::vector<replay_row> rows = read_list();
   ASSERT_GE(rows.size(), 4u);
@@ -103,22 +140,38 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     std::string dir = fixture::make_temp_dir("replay-" + row.name);
     ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
     setenv("XDG_DATA_HOME", (dir + "/data").c_str(), 1); // the results screen shows its history
+    std::string history = fixture::read_bytes(replays_dir() + "/" + row.name + ".csv");
+    if (!history.empty()) { // the history the row starts with
+      fixture::run_in(dir, "mkdir", "-p data/travekon");
+      write_bytes(dir + "/data/travekon/history.csv", history);
+    }
+    const bool plays = row.options.find("--history") == std::string::npos; // else only the picture
     std::string keys = replays_dir() + "/" + row.name + ".keys";
     std::string args = "--headless --clock=" + std::to_string(row.clock) + " " + row.options +
                        " --keys=" + fixture::shell_quote(keys) + " --record=record.keys";
     fixture::run_result r = fixture::run_game(dir, args);
     EXPECT_EQ(r.exit_code, 0);
     std::string log_file = log_name_in(dir);
-    ASSERT_FALSE(log_file.empty()) << "no trade log in " << dir;
-    std::string log = fixture::read_bytes(dir + "/" + log_file);
+    ASSERT_EQ(log_file.empty(), !plays) << "a trade log, of a game, in " << dir;
+    std::string log = plays ? fixture::read_bytes(dir + "/" + log_file) : "";
     std::string text = fixture::read_bytes(dir + "/final.txt");
     std::string digests = shot_digests(dir);
     std::string pixels = pixel_digests(dir);
     ASSERT_FALSE(text.empty()) << "the keys end without TEXT=final.txt";
     ASSERT_NE(digests.find("final.png"), std::string::npos) << "the keys end without SHOT=final.png";
+    // in English: no Japanese on any text screen or the terminal, but the stock's name
+    if (row.options.find("--lang=en") != std::string::npos) {
+      for (const std::string &n : files_in(dir))
+        if (n.size() > 4 && n.compare(n.size() - 4, 4, ".txt") == 0) {
+          EXPECT_EQ(not_english(fixture::read_bytes(dir + "/" + n)), "") << n;
+        }
+      if (plays) {
+        EXPECT_EQ(not_english(r.out), "") << "the terminal";
+      }
+    }
     std::string base = replays_dir() + "/" + row.name;
     if (update) {
-      write_bytes(base + ".log", log);
+      if (plays) write_bytes(base + ".log", log);
       write_bytes(base + ".txt", text);
       write_bytes(base + ".sha256", digests);
       write_bytes(base + ".pixels", pixels);
@@ -134,7 +187,10 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       }
     }
 
-    // The same game from its record, with the final screenshot asked for at the last key.
+    if (!plays) continue;
+
+    // The same game from its record, with the final screenshot asked for at the last key. A
+    // record of a game with a language plays the same game without it: the same trade log.
     std::string record = fixture::read_bytes(dir + "/record.keys");
     ASSERT_EQ(record.rfind("CLOCK=" + std::to_string(row.clock), 0), 0u) << record.substr(0, 40);
     while (!record.empty() && isspace((unsigned char)record.back())) record.pop_back();
@@ -143,10 +199,13 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     record.insert(last + 1, "SHOT=again.png ");
     write_bytes(dir + "/again.keys", record);
     ASSERT_EQ(std::rename((dir + "/" + log_file).c_str(), (dir + "/first.log").c_str()), 0);
-    fixture::run_result again = fixture::run_game(dir, "--headless " + row.options + " --keys=again.keys");
+    std::string options = without_language(row.options);
+    fixture::run_result again = fixture::run_game(dir, "--headless " + options + " --keys=again.keys");
     EXPECT_EQ(again.exit_code, 0);
     EXPECT_EQ(fixture::read_bytes(dir + "/" + log_file), log);
-    EXPECT_EQ(fixture::read_bytes(dir + "/again.png"), fixture::read_bytes(dir + "/final.png"));
+    if (options == row.options) {
+      EXPECT_EQ(fixture::read_bytes(dir + "/again.png"), fixture::read_bytes(dir + "/final.png"));
+    }
   }
 }
 

@@ -549,6 +549,28 @@ TEST(Window, FullscreenComesAndGoesWithF11AndAltEnter) {
   EXPECT_EQ(joined(recorded(dir)), "ESC");
 }
 
+// h shows the keys over the chart, as a key script's KEYS shows them headless, and any key
+// gives the chart back; the game sees neither key, and the record holds neither.
+TEST(Window, HShowsTheKeysAndTheNextKeyGivesTheChartBack) {
+  std::string ref = fixture::make_temp_dir("window-keys-ref");
+  ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
+  screen_shot chart = headless_screen(ref, "SPACE F1"), box = headless_screen(ref, "SPACE F1 KEYS");
+  ASSERT_NE(chart.pixels, box.pixels);
+  std::string dir = fixture::make_temp_dir("window-keys");
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir));
+  w.keys("space F1");
+  EXPECT_EQ(joined(w.wait_recorded(2)), "SPACE F1");
+  w.keys("h");
+  EXPECT_EQ(w.shows(box, 1280, 800, {0, 0, 1280, 800}), "");
+  w.keys("x");
+  EXPECT_EQ(w.shows(chart, 1280, 800, {0, 0, 1280, 800}), "");
+  w.keys("space");
+  EXPECT_EQ(joined(w.wait_recorded(3)), "SPACE F1 SPACE");
+  w.end_with_escape();
+  EXPECT_EQ(joined(recorded(dir)), "SPACE F1 SPACE ESC");
+}
+
 // The auto-play key steps a bar every --pace milliseconds by itself, recorded as RETURN; any
 // other key stops it and is taken as usual. The record replays the same game headless.
 TEST(Window, AutoPlayStepsByItselfUntilAKeyStopsIt) {

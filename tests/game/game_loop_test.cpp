@@ -327,6 +327,56 @@ TEST_F(GameLoop, HelpTwiceKeepsTheNameShown) {
   EXPECT_EQ(show_name, 2);
 }
 
+// The keys' screen (KEYS, the window's h) tells the keys as they stand, and the game goes on
+// from the screen it left: the same pictures and the same log as a game without it.
+TEST_F(GameLoop, TheKeysScreenTellsTheKeysAsTheyStandAndGivesTheGameBack) {
+  for (text_language lang : {LANG_JA, LANG_EN}) {
+    SCOPED_TRACE(lang);
+    language = lang;
+    std::string shown[2], log[2];
+    for (int with_keys = 0; with_keys < 2; with_keys++) {
+      new_game();
+      limit_orders = 1, short_ok = 0; // -P -K
+      std::string keys = with_keys ? " KEYS TEXT=" + path("keys.txt") + " F9 " : " ";
+      play("F1 F4 HELP" + keys + "SHOT=" + path("after.png") + " k \"9999\" RETURN RETURN SPACE ESC");
+      shown[with_keys] = fixture::read_bytes(path("after.png"));
+      log[with_keys] = log_text();
+    }
+    EXPECT_EQ(shown[1], shown[0]);
+    EXPECT_EQ(log[1], log[0]);
+    EXPECT_NE(log[0].find(MARK_OPEN), std::string::npos) << "the limit order filled";
+    std::string box = fixture::read_bytes(path("keys.txt"));
+    const std::vector<std::string> want =
+        lang == LANG_EN
+            ? std::vector<std::string>{"date grid          ON",
+                                       "price grid         OFF",
+                                       "RCI lines          ON",
+                                       "data line          ON",
+                                       "sell one unit held (no short selling)",
+                                       "then PRICE[,UNITS]",
+                                       "show the stock's code and name (shown)"}
+            : std::vector<std::string>{utf8(u8"日付線             ON"), utf8(u8"価格線             OFF"),
+                                       utf8(u8"持ち株を１単位売る（空売り禁止）"), utf8(u8"（表示中）")};
+    for (const std::string &w : want) EXPECT_NE(box.find(w), std::string::npos) << w << "\n" << box;
+  }
+  language = LANG_JA;
+}
+
+// Whatever the moment and the language, the keys' lines fit the box the screen has room for.
+TEST(KeyList, FitsTheBoxInEveryCase) {
+  for (text_language lang : {LANG_JA, LANG_EN})
+    for (int16_t options = 0; options < 8; options++) {
+      language = lang;
+      limit_orders = options & 1, short_ok = (options & 2) ? 0 : 1, show_name = options & 4;
+      std::vector<std::string> lines = key_list_lines();
+      EXPECT_LE(lines.size(), 21u);
+      for (const std::string &l : lines) EXPECT_LE(l.size(), 72u) << l; // Shift-JIS: a byte a column
+    }
+  language = LANG_JA;
+  reset_settings();
+  show_name = 0;
+}
+
 // Every layer key flips its layer: the screen is cleared and redrawn, the text is left alone.
 TEST_F(GameLoop, LayerKeyTwiceGivesThePictureBack) {
   for (const char *key : {"F1", "F2", "F3", "F4", "F5"}) {

@@ -44,6 +44,36 @@ const std::string USAGE =
     " #ed  > set viewer or editor\n"
     " $out > set output directory\n";
 
+const std::string USAGE_EN =
+    "\x1b[2JTRAVEKON.EXE Ver.1.2\n\n"
+    "usage : TR -[Gn,W,Am,Rm,Nn,Ln,Tn,Sn,Dn,K,P] #editor|viewer $output_directory\n"
+    "      ( m = n1,n2,... )\n\n"
+    "  -Gn > candle width\n"
+    "  -W  > weekly bars\n"
+    "  -Am > moving average days\n"
+    "  -Rm > RCI days\n"
+    "  -Nn > max loss data\n"
+    "  -Ln > max loss (10,000 yen)\n"
+    "  -Tn > target profit (10,000 yen)\n"
+    "  -Sn > max investment fund (10,000 yen)\n"
+    "  -Dn > holding period (days)\n"
+    "  -K  > no short selling\n"
+    "  -P  > limit orders allowed\n\n"
+    " #ed  > set viewer or editor\n"
+    " $out > set output directory\n";
+
+const std::string SETTINGS_EN = SETTINGS_HEAD +
+                                "RDD          : RDD.CFG\nVIEWER       : \nOUTPUT       : \n\n" +
+                                DEFAULT_NUMBERS + "\nPlease wait.\n";
+
+// TRAVEKON_LANG for one run of the game; unset again after it.
+struct language_env {
+  explicit language_env(const char *value) {
+    if (value) setenv("TRAVEKON_LANG", value, 1);
+  }
+  ~language_env() { unsetenv("TRAVEKON_LANG"); }
+};
+
 class Startup : public ::testing::Test {
 protected:
   std::string dir;
@@ -110,6 +140,55 @@ TEST_F(Startup, UsageText) {
     fixture::run_result r = game(args);
     EXPECT_EQ(r.exit_code, 0) << args;
     EXPECT_EQ(r.out, USAGE) << args;
+  }
+}
+
+// --lang= or TRAVEKON_LANG chooses the language of the texts, the word over the variable; a
+// language the game has not is refused, saying which it has.
+TEST_F(Startup, TheLanguageOfTheTexts) {
+  struct row {
+    const char *env, *args;
+    int exit_code;
+    std::string out;
+  };
+  const std::string ja = settings_screen("", "", DEFAULT_NUMBERS) + NO_LIST, en = SETTINGS_EN + NO_LIST;
+  // clang-format off
+  const row rows[] = {
+      {nullptr, "--headless", 1, ja},
+      {"", "--headless", 1, ja}, // an empty variable is none
+      {nullptr, "--headless --lang=ja", 1, ja},
+      {nullptr, "--headless --lang=en", 1, en},
+      {"en", "--headless", 1, en},
+      {"ja", "--headless --lang=en", 1, en},
+      {"en", "--headless --lang=ja", 1, ja},
+      {"fr", "--headless --lang=ja", 1, ja}, // the word wins: the variable is not looked at
+      {nullptr, "--lang=en '?'", 0, USAGE_EN},
+      {"en", "-G4 '?'", 0, USAGE_EN},
+      {nullptr, "--headless --lang=fr", 1, "error : --lang= takes ja or en (--lang=fr)\n"},
+      {nullptr, "--headless --lang=EN", 1, "error : --lang= takes ja or en (--lang=EN)\n"},
+      {nullptr, "--headless --lang=", 1, "error : unknown or incomplete word --lang=\n"},
+      {"fr", "--headless", 1, "error : TRAVEKON_LANG takes ja or en (TRAVEKON_LANG=fr)\n"},
+      {"en_US.UTF-8", "--help", 1, "error : TRAVEKON_LANG takes ja or en (TRAVEKON_LANG=en_US.UTF-8)\n"},
+  };
+  // clang-format on
+  for (const row &r : rows) {
+    SCOPED_TRACE(std::string(r.env ? r.env : "(unset)") + " " + r.args);
+    language_env env(r.env);
+    fixture::run_result res = game(r.args);
+    EXPECT_EQ(res.exit_code, r.exit_code);
+    EXPECT_EQ(res.out, r.out);
+  }
+}
+
+// --help in English is English on every line (a manual page is made of it); it names --lang.
+TEST_F(Startup, HelpInEnglish) {
+  for (const char *env : {static_cast<const char *>(nullptr), "en"}) {
+    language_env lang(env);
+    fixture::run_result r = game(env ? "--help" : "--help --lang=en");
+    EXPECT_EQ(r.exit_code, 0);
+    ASSERT_EQ(r.out.substr(0, USAGE_EN.size()), USAGE_EN);
+    EXPECT_NE(r.out.find("  --lang=LANG"), std::string::npos);
+    for (unsigned char c : r.out) ASSERT_LT(c, 0x80) << r.out;
   }
 }
 
@@ -201,20 +280,23 @@ TEST_F(Startup, HelpAndReadmeTellTheSameWords) {
   EXPECT_GE(codes, 8);
 }
 
-// The README's table of options gives each option with its line of the usage text.
+// The README's table of options gives each option with its line of the usage text, in
+// Japanese and in English.
 TEST_F(Startup, ReadmeOptionsCarryTheUsageTexts) {
   const char *source = getenv("SOURCE_DIR");
   ASSERT_NE(source, nullptr);
   std::string options =
       readme_section(fixture::read_bytes(std::string(source) + "/README.md"), "## Command line");
-  std::istringstream usage(USAGE);
-  std::string line;
+  std::istringstream usage(USAGE), usage_en(USAGE_EN);
+  std::string line, line_en;
   int seen = 0;
-  while (std::getline(usage, line)) {
+  while (std::getline(usage, line) && std::getline(usage_en, line_en)) {
     size_t mark = line.find(" > ");
     if (mark == std::string::npos) continue;
     std::string option = plain_words(line.substr(0, mark)), text = line.substr(mark + 3);
-    EXPECT_NE(options.find("| `" + option + "` | " + text + " |"), std::string::npos) << line;
+    std::string english = line_en.substr(mark + 3);
+    EXPECT_NE(options.find("| `" + option + "` | " + text + " | " + english + " |"), std::string::npos)
+        << line;
     seen++;
   }
   EXPECT_EQ(seen, 13);

@@ -37,6 +37,23 @@ TEST_F(show_log, type_prints_the_shift_jis_log_as_utf8) {
   EXPECT_EQ(last_command(), "TYPE " + log);
 }
 
+// A reader of another language sees each line through set_type_lines: whole lines, however
+// the file is read, and the last one without its line end too.
+TEST_F(show_log, type_shows_each_line_as_its_reader_sees_it) {
+  std::string log = dir + "/5401";
+  std::string long_line(5000, 'x'); // more than one read
+  fixture::write_text(log, "a\n\n" + long_line + "\n\x8C\x9A end");
+  set_type_lines([](const std::string &line) { return "<" + std::to_string(line.size()) + ">"; });
+  testing::internal::CaptureStdout();
+  run_command(("TYPE " + log).c_str(), log.c_str());
+  std::string out = testing::internal::GetCapturedStdout();
+  set_type_lines(nullptr);
+  EXPECT_EQ(out, "<1>\n<0>\n<5000>\n<6>");
+  testing::internal::CaptureStdout();
+  run_command(("TYPE " + log).c_str(), log.c_str());
+  EXPECT_EQ(testing::internal::GetCapturedStdout().size(), 2 + 1 + 5000 + 1 + 3 + 4); // as it is again
+}
+
 TEST_F(show_log, type_of_a_missing_file_says_so) {
   testing::internal::CaptureStdout();
   run_command(("TYPE " + dir + "/none").c_str(), (dir + "/none").c_str());

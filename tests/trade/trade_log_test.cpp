@@ -387,3 +387,44 @@ TEST_F(trade_log, a_block_that_does_not_fit_is_taken_back_whole) {
 }
 
 } // namespace
+
+// A log as a reader of English sees it: the log's own words in English in the same columns,
+// the stock's name and the figures untouched, every other line as it is.
+TEST(log_in_english, each_line_of_a_log) {
+  struct row {
+    std::string line, english;
+  };
+  // clang-format off
+  const row rows[] = {
+      {"   買日付   株価   約定値 |    売日付   株価   約定値 |     損益 日数",
+       "   bought  price   amount |      sold  price   amount |   profit days"},
+      {"建 950501    500   505922 | 落 950528    540   526800 |    20878   28",
+       "OP 950501    500   505922 | CL 950528    540   526800 |    20878   28"},
+      {"評 950528    540   546396 | 建 950501    500   487778 |   -58618   28",
+       "EN 950528    540   546396 | OP 950501    500   487778 |   -58618   28"},
+      {"建 1000104 1234567 1234567890 | 評 1191127 1234567 1234567890 | -1234567890 9999", // wider figures
+       "OP 1000104 1234567 1234567890 | EN 1191127 1234567 1234567890 | -1234567890 9999"},
+      {"合計損益 =      \x5C-3,109", "Total P/L =      \x5C-3,109"},
+      {"！！！破産！！！", "!!! BANKRUPT !!!"},
+      {"おめでとう！！！", "CONGRATULATIONS!!!"},
+      {"建 950501    500   505922 | 落 950528    540   526800 |    20878   28\r", // kept with DOS line ends
+       "OP 950501    500   505922 | CL 950528    540   526800 |    20878   28\r"},
+      {"合計損益 =      \x5C" "0\r", "Total P/L =      \x5C" "0\r"},
+      // the stock's name is data, whatever its characters
+      {"[1801] 模擬建設    ", "[1801] 模擬建設    "},
+      {"[9999] 建 落 | 評 ", "[9999] 建 落 | 評 "},
+      {"建設 | 落", "建設 | 落"},
+      {"建 | 落", "OP | 落"},
+      {"==========================+===========================+==============",
+       "==========================+===========================+=============="},
+      {"", ""},
+      {"earlier notes: 合計損益 = 5", "earlier notes: 合計損益 = 5"},
+  };
+  // clang-format on
+  for (const row &r : rows) EXPECT_EQ(log_line_in_english(r.line), r.english) << r.line;
+  // the header's columns stay where the rows have theirs: a Japanese character takes two
+  const std::string ja = rows[0].line, en = rows[0].english;
+  EXPECT_EQ(en.size(), ja.size());
+  for (size_t at = ja.find('|'); at != std::string::npos; at = ja.find('|', at + 1))
+    EXPECT_EQ(en[at], '|') << at;
+}

@@ -12,7 +12,8 @@
 // - addresses the game refuses or answers without a game (usage, bad words, a missing script);
 // - a # viewer, which shows nothing in the page; --sample, which plays what the page plays;
 // - one game played with real key events (Input.dispatchKeyEvent), held to the key script of
-//   the same keys.
+//   the same keys;
+// - the page's languages: its own words in the browser's, the game's from --lang and the switch.
 // The server and the browser are stopped by their process ids. Timings are printed, not judged.
 import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -79,13 +80,17 @@ function logSizes(dir) {
   return sizes;
 }
 
+// the history of these games alone, and no language of the player's (TRAVEKON_LANG)
+const nativeEnv = { ...process.env, XDG_DATA_HOME: nativeData };
+delete nativeEnv.TRAVEKON_LANG;
+
 function playNative(words, cwd = nativeRun) {
   const before = logSizes(cwd);
   const t0 = performance.now();
   const r = spawnSync(join(nativeDir, 'travekon'), [...words, '--headless'], {
     cwd,
     maxBuffer: 1 << 26,
-    env: { ...process.env, XDG_DATA_HOME: nativeData }, // the history of these games alone
+    env: nativeEnv,
   });
   const ms = performance.now() - t0;
   const after = logSizes(cwd);
@@ -286,6 +291,7 @@ async function replays() {
   check(rows.length >= 4, 'the list of golden replays');
   let collected = false;
   for (const row of rows) {
+    if (row.options.includes('--history')) continue; // a picture of the history: autoPlay's, below
     const keysName = `replays/${row.name}.keys`;
     const keys = readFileSync(join(sourceDir, 'tests', keysName), 'utf8');
     // the page paces a script's keys as the window does, unless told not to
@@ -397,6 +403,8 @@ async function keyEvents() {
   const space = k(' ', 'Space', false, 'SPACE');
   const plan = [
     ...Array(6).fill(space),
+    k('h', 'KeyH', false, null), // the keys over the screen: the page's, as the window's
+    k('z', 'KeyZ', false, null), // and the key that takes them away
     k('k', 'KeyK', false, 'k'), // a buy at a limit, typed at the prompt (-P): "9999 3"
     k('9', 'Digit9', false, '9'),
     k('9', 'Digit9', false, '9'),
@@ -526,6 +534,66 @@ async function autoPlay() {
   const wallClock = (t) => t.replace(/\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d/g, 'WHEN');
   await compare('history', await pageResult(), { ...history, stdout: new Uint8Array(Buffer.from(atPage, 'latin1')) }, [],
     wallClock);
+
+  // in English, the picture taken by the keys of the golden row history_en
+  const english = ['--history', '--lang=en'];
+  const inEnglish = playNative([...english, '--keys=replays/history_en.keys']);
+  await openPage({ args: english.join(' '), keys: 'replays/history_en.keys' });
+  const englishAtPage = Buffer.from(inEnglish.stdout).toString('latin1').replaceAll(`${nativeData}/travekon/`,
+    PAGE_HISTORY.replace(/history\.csv$/, ''));
+  await compare('history-en', await pageResult(), { ...inEnglish, stdout: new Uint8Array(Buffer.from(englishAtPage, 'latin1')) },
+    ['final.txt', 'final.png'], wallClock);
+}
+
+// The page's own words follow the browser's language (Japanese where it comes first); the
+// game's follows --lang in the address, Japanese without it, and the switch at the top sets it,
+// writes it into the address and keeps it for a later visit whose address has none.
+async function languages() {
+  const LANG = 'travekon:lang';
+  const labels = () => evaluate('({ lang: document.documentElement.lang, again: document.getElementById("again").textContent, ' +
+    'keys: document.querySelector("#bar [data-text=keys]").textContent, search: location.search, ' +
+    'current: Array.from(document.querySelectorAll("#lang a[aria-current]"), (a) => a.id).join(), ' +
+    `kept: localStorage.getItem("${LANG}") })`);
+  const agent = await evaluate('navigator.userAgent');
+  const browserIn = (acceptLanguage) => tools.send('Emulation.setUserAgentOverride', { userAgent: agent, acceptLanguage }, session);
+  const usage = (words) => playNative(['?', ...words]);
+  await openPage({ args: '?' }); // on the page's own address, where its storage is
+  await pageResult();
+  await evaluate(`localStorage.removeItem("${LANG}")`);
+
+  await browserIn('ja-JP,ja,en');
+  await openPage({ args: '?' });
+  await compare('lang-ja-browser', await pageResult(), usage([]), []); // the described game all the same
+  let l = await labels();
+  check(l.lang === 'ja' && l.again === '新しいゲーム' && l.keys.includes('h キー一覧') && l.current === 'lang-ja',
+    `languages: a page in a Japanese browser: ${JSON.stringify(l)}`);
+  await browserIn('en-US,en');
+  await openPage({ args: '?' });
+  await pageResult();
+  l = await labels();
+  check(l.lang === 'en' && l.again === 'new game' && l.keys.includes('h the keys') && l.kept === null,
+    `languages: a page in an English browser: ${JSON.stringify(l)}`);
+
+  async function choose(lang) {
+    await evaluate(`window.leftBehind = true; document.getElementById("lang-${lang}").click()`);
+    await waitFor('!window.leftBehind && document.readyState === "complete" && window.travekon !== undefined', 30000,
+      'the page in the language chosen');
+    return pageResult();
+  }
+  await compare('lang-switch-en', await choose('en'), usage(['--lang=en']), []);
+  l = await labels();
+  check(l.search === '?args=%3F+--lang%3Den' && l.kept === 'en' && l.current === 'lang-en',
+    `languages: the switch to English: ${JSON.stringify(l)}`);
+  await openPage({ args: '?' }); // a later visit, no --lang in its address
+  await compare('lang-kept-en', await pageResult(), usage(['--lang=en']), []);
+  l = await labels();
+  check(l.search === '?args=%3F+--lang%3Den', `languages: the kept language is not in the address: ${l.search}`);
+  await openPage({ args: '? --lang=ja' }); // the address wins over what is kept
+  await compare('lang-address-ja', await pageResult(), usage(['--lang=ja']), []);
+  await compare('lang-switch-ja', await choose('ja'), usage(['--lang=ja']), []);
+  l = await labels();
+  check(l.kept === 'ja' && l.current === 'lang-ja', `languages: the switch to Japanese: ${JSON.stringify(l)}`);
+  await evaluate(`localStorage.removeItem("${LANG}")`); // a fresh browser again for what follows
 }
 
 async function screenshot(name) {
@@ -623,7 +691,7 @@ async function main() {
   await tools.send('Page.enable', {}, session);
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, noGames, viewer, sampleWord, keyEvents, leaving, autoPlay, ownPrices, storageFull };
+  const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, ownPrices, storageFull };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }

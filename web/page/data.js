@@ -2,6 +2,7 @@
 // or with ?data=own the player's own prices) and the key script of ?keys=.
 import { params, playsOwnPrices, servedName } from './address.js';
 import { WORK, writeFile } from './fs.js';
+import { pageText } from './lang.js';
 import { ownDataSet } from './own_prices.js';
 
 async function fetchBytes(url) {
@@ -15,7 +16,7 @@ export async function loadDataSet() {
   if (playsOwnPrices()) {
     const set = ownDataSet();
     for (const [name, bytes] of set) writeFile(WORK + '/' + name, bytes);
-    return set.length === 0 ? 'No prices of your own are kept in this browser: choose CSV files first.' : '';
+    return set.length === 0 ? pageText('noOwnPrices') : '';
   }
   const list = await fetchBytes('sample/RDD.CFG');
   writeFile(WORK + '/RDD.CFG', list);

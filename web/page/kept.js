@@ -2,6 +2,7 @@
 // at every visit so that games collect in them across reloads as they do in files; and the
 // storage's names and bytes, which the own prices keep there too.
 import { absolute, readFile, writeFile } from './fs.js';
+import { pageText } from './lang.js';
 import { say } from './status.js';
 
 const KEEP = 'travekon:file:'; // a kept file's bytes by its path
@@ -55,7 +56,7 @@ export function keep(path) {
   try {
     localStorage.setItem(KEEP + abs, toBinary(Module.FS.readFile(abs)));
   } catch (e) {
-    say('The browser did not keep ' + path + ' (' + e.name + '): download it before you leave the page.');
+    say(pageText('notKept', path, e.name));
   }
   showLinks(abs);
 }
@@ -71,7 +72,7 @@ export function showLinks(fresh) {
   const paths = keptPaths();
   if (fresh && !paths.includes(fresh)) paths.push(fresh);
   if (paths.length === 0) return;
-  logs.append('Download: ');
+  logs.append(pageText('download'));
   for (const path of paths) {
     const bytes = readFile(path);
     if (bytes === null) continue;

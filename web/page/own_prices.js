@@ -3,6 +3,7 @@
 import { ownAddress } from './address.js';
 import { travekon } from './hooks.js';
 import { fromBinary, storedNames, toBinary } from './kept.js';
+import { pageText } from './lang.js';
 import { pictureShown } from './screen.js';
 import { say, sayWith } from './status.js';
 import { addLines } from './terminal.js';
@@ -26,7 +27,7 @@ async function dpacModule(report) {
       const script = document.createElement('script');
       script.src = 'dpac.js';
       script.onload = resolve;
-      script.onerror = () => reject(new Error('dpac.js could not be loaded'));
+      script.onerror = () => reject(new Error(pageText('noDpac')));
       document.head.append(script);
     });
   await dpacScript;
@@ -36,7 +37,7 @@ async function dpacModule(report) {
 // dpac import your-prices FILE.csv...: its report on the text screen, the data set kept.
 export async function importPrices(files) {
   const report = [];
-  say('Making a data set of your prices...');
+  say(pageText('importing'));
   let code = 1;
   try {
     const dpac = await dpacModule(report);
@@ -52,18 +53,18 @@ export async function importPrices(files) {
         if (n !== '.' && n !== '..') localStorage.setItem(OWN + n, toBinary(dpac.FS.readFile('/your-prices/' + n)));
     }
   } catch (e) {
-    report.push(e.name === 'QuotaExceededError' ? "The browser's storage cannot take the data set." : String(e.message || e));
+    report.push(e.name === 'QuotaExceededError' ? pageText('storageFull') : String(e.message || e));
     code = 1;
   }
   travekon.imported = { status: code, report: report.join('\n') };
   if (!travekon.done && pictureShown()) console.log(report.join('\n'));
   else addLines(report.join('\n'));
   if (code !== 0) {
-    say('dpac import did not take the files: ' + (report[report.length - 1] || ''));
+    say(pageText('notImported', report[report.length - 1] || ''));
     return;
   }
   const a = document.createElement('a');
   a.href = ownAddress();
-  a.textContent = 'play on your prices';
-  sayWith('Your prices are ready (' + report.filter((l) => /^your-prices:/.test(l)).join('') + '): ', a);
+  a.textContent = pageText('playOwn');
+  sayWith(pageText('ready', report.filter((l) => /^your-prices:/.test(l)).join('')), a);
 }

@@ -9,6 +9,9 @@ export function showing(what) {
   canvas.style.display = what === 'canvas' ? 'block' : 'none';
   terminal.style.display = what === 'canvas' ? 'none' : 'block';
   fit();
+  // and again once the page is laid out: the bar below may be in the middle of a change (its
+  // links made again), which is over before an observer of sizes would see it
+  requestAnimationFrame(fit);
 }
 
 export const pictureShown = () => canvas.style.display === 'block';
@@ -50,7 +53,8 @@ export function toggleFullscreen() {
   }
 }
 
-// The screen follows the page's size: the window, the bar below as it grows, full screen.
+// The screen follows the page's size: the window, the bars above and below as they grow, full
+// screen.
 export function followPageSize() {
   window.addEventListener('resize', fit);
   if (window.ResizeObserver) new ResizeObserver(fit).observe(box);
