@@ -86,15 +86,13 @@ enum wait_result { INPUT_READY, WAIT_TIMEOUT, WAIT_QUIT };
 // signals are blocked from the test of quit_requested until ppoll, which lets them in.
 static wait_result wait_input(int fd, int timeout_ms) {
   sigset_t quit_signals, old_mask;
-  sigemptyset(&quit_signals);
-  sigaddset(&quit_signals, SIGINT);
-  sigaddset(&quit_signals, SIGTERM);
+  quit_signal_set(&quit_signals);
   sigprocmask(SIG_BLOCK, &quit_signals, &old_mask);
   wait_result result = WAIT_QUIT;
   if (!quit_requested) {
     sigset_t during = old_mask;
-    sigdelset(&during, SIGINT);
-    sigdelset(&during, SIGTERM);
+    for (int sig = 1; sig < NSIG; sig++)
+      if (sigismember(&quit_signals, sig) == 1) sigdelset(&during, sig);
     pollfd pfd = {fd, POLLIN, 0};
     timespec ts = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
 #ifdef __EMSCRIPTEN__

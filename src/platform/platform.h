@@ -19,10 +19,13 @@ backend *default_backend();  // the one the program is linked with: the window (
 
 // Chooses the backend for the run and the title of its window (the banner); call before
 // graphics_start (before it nothing is shown: the screen is memory only, the keys a script's).
-// Also installs the SIGINT and SIGTERM handlers.
+// Also installs the signal handlers.
 void platform_open(backend *b, const char *window_title);
-// SIGINT and SIGTERM make every read ESC from then on, so the game ends through its normal end.
-// main installs them first of all, so that a signal at any moment of a run is heard.
+// Every signal whose default ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, the user's,
+// the timers', the real-time ones; a fault only when another process sent it) makes every read
+// ESC from then on, so the game ends through its normal end. SIGPIPE and SIGXFSZ are ignored:
+// the write fails instead. main installs them first of all, so that a signal at any moment of a
+// run is heard; a second call does nothing.
 void install_signal_handlers();
 
 // The window's --scale and --pace: the whole scale it opens at (0: the largest that fits the
@@ -125,7 +128,7 @@ bool read_line(char *buf, int capacity); // echoed, Backspace edits, Enter ends;
 void request_quit();                     // window closed or signal: every read from now is ESC
 constexpr int QUIT_NONE = 0, QUIT_WINDOW = 1, QUIT_SIGNAL = 2;
 int quit_request(); // why reads give ESC: QUIT_NONE, QUIT_WINDOW (closed, request_quit) or
-                    // QUIT_SIGNAL (SIGINT or SIGTERM); a signal wins over a closed window
+                    // QUIT_SIGNAL (a signal that ends the game); a signal wins over a closed window
 void quit_reset();  // reads no longer give ESC for a close or a signal (tests: a new run)
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err

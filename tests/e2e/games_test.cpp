@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -95,6 +96,49 @@ played_stock print_bars(const std::string &dir, const std::string &options) {
     s.low.push_back(int32_t(l)), s.close.push_back(int32_t(c)), s.volume.push_back(int32_t(v));
   }
   return s;
+}
+
+// The blocks of a trade log, each checked whole: its head, the table's rows, the total line
+// and at most a verdict; -1 when anything is out of place (a head without its total, two heads
+// in a row, a cut block).
+int whole_blocks(const std::string &log, int32_t code) {
+  const std::string head = format("\n[%ld] ", (long)code);
+  const std::string rule = "==========================+===========================+==============\n";
+  const std::string total = "\n合計損益 = ";
+  int blocks = 0;
+  for (size_t at = 0; at < log.size(); blocks++) {
+    if (log.compare(at, head.size(), head) != 0) return -1;
+    size_t r = log.find(rule, at), t = log.find(total, at);
+    if (r == std::string::npos || t == std::string::npos || t < r) return -1;
+    size_t end = log.find('\n', t + total.size());
+    if (end == std::string::npos) return -1;
+    end++;
+    for (size_t row = r + rule.size(); row < t; row = log.find('\n', row) + 1)
+      if (log.find(" | ", row) > log.find('\n', row)) return -1;        // a row of the table
+    if (end < log.size() && log.compare(end, head.size(), head) != 0) { // the verdict
+      end = log.find('\n', end + 1);
+      if (end == std::string::npos) return -1;
+      end++;
+    }
+    if (log.find(head, at + 1) < end) return -1;
+    at = end;
+  }
+  return blocks;
+}
+
+// The lines of the history with how each game ended, "signal" or another.
+std::vector<std::string> history_ends(const std::string &path) {
+  std::vector<std::string> ends;
+  std::istringstream in(fixture::read_bytes(path));
+  std::string line;
+  std::getline(in, line); // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+    ends.push_back(f.size() > 16 ? f[16] : "?");
+  }
+  return ends;
 }
 
 const char *const STOCK_NAMES[] = {"見本製鋼", "試験鉄鋼", "架空金属", "仮想鋼業", "模擬製鉄", "例示特殊鋼"};
@@ -314,6 +358,20 @@ TEST_F(Games, ASecondGameAppendsToTheLog) {
   EXPECT_EQ(log.substr(second - 1, 2), "\n\n");
 }
 
+// The game ignores SIGPIPE and SIGXFSZ; the viewer it starts gets them back as any program has
+// them, so that a viewer writing into a closed pipe ends.
+TEST_F(Games, TheViewerHasTheSignalsTheGameIgnores) {
+  fixture::write_text(path("k.keys"), "SPACE ESC");
+  fixture::run_result r =
+      fixture::run_game(dir, "--headless --clock=99 --keys=k.keys '#grep SigIgn /proc/self/status'");
+  EXPECT_EQ(r.exit_code, 0);
+  size_t at = r.out.find("SigIgn:");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  unsigned long long ignored = std::stoull(r.out.substr(at + 7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << r.out.substr(at);
+  EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << r.out.substr(at);
+}
+
 // The viewer reads a log name that begins with "-" as a file, not as its options.
 TEST_F(Games, TheViewerReadsANameLikeAnOptionAsAFile) {
   played_stock s = print_bars(dir, "--clock=99");
@@ -383,6 +441,64 @@ TEST_F(Games, SigtermWhileTheGameWaitsOnAPipeEndsItWithItsLog) {
   EXPECT_NE(log.find("建"), std::string::npos) << log;
   EXPECT_NE(log.find("評"), std::string::npos) << log;
   EXPECT_NE(log.find("\n合計損益 = "), std::string::npos) << log;
+}
+
+// Every signal whose default would end the program ends the game as SIGTERM does, sent while
+// the game waits for its next key on the pipe: the log gets its whole block, the history its
+// line with the end "signal", and the exit code is 0. The faults count so when another process
+// sends them.
+TEST_F(Games, EverySignalThatWouldEndTheProgramEndsTheGameWithItsLog) {
+  setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+  played_stock s = print_bars(dir, "--clock=99");
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,  SIGALRM,      SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX,
+                         SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGABRT,  SIGSYS};
+  size_t games = 0;
+  for (int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
+    for (const char *made : {"keys.fifo", "rec.keys"}) unlink(path(made).c_str());
+    unlink(path(std::to_string(s.code)).c_str());
+    fixture::game_process game;
+    int writer = -1;
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(&game, &writer));
+    ASSERT_EQ(write(writer, "SPACE k SPACE\n", 14), 14);
+    ASSERT_TRUE(wait_for(path("rec.keys"), "SPACE\nk\nSPACE\n"));
+    kill(game.pid, sig);
+    EXPECT_EQ(game.wait_exit(10), 0);
+    close(writer);
+    std::string log = fixture::read_bytes(path(std::to_string(s.code)));
+    EXPECT_EQ(whole_blocks(log, s.code), 1) << log;
+    EXPECT_NE(log.find("建"), std::string::npos) << log;
+    std::vector<std::string> ends = history_ends(path("data/travekon/history.csv"));
+    ASSERT_EQ(ends.size(), ++games);
+    EXPECT_EQ(ends.back(), "signal");
+  }
+}
+
+// A standard output nobody reads (a pager that has quit, head) ends the printing, not the game:
+// the log and the history are written, and the exit code is the game's.
+TEST_F(Games, AClosedStandardOutputStillLeavesTheLogAndTheHistory) {
+  setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+  played_stock s = print_bars(dir, "--clock=99");
+  fixture::write_text(path("k.keys"), "SPACE k SPACE*2 ESC");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]); // every write to it fails
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(out[1], 1);
+    std::string bin = fixture::game_bin();
+    execl(bin.c_str(), bin.c_str(), "--headless", "--clock=99", "--keys=k.keys",
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(whole_blocks(fixture::read_bytes(path(std::to_string(s.code))), s.code), 1);
+  EXPECT_EQ(history_ends(path("data/travekon/history.csv")), std::vector<std::string>{"esc"});
 }
 
 // A bad token that comes while the game runs ends the game as the script's end would, with its
