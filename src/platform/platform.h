@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/keys.h" // the key codes read_key gives, by name
@@ -101,6 +102,25 @@ bool write_text_dump(const char *path);  // the 25 text rows in UTF-8, trailing 
 // A file that collects from game to game (the trade log), just written: on disk it is kept as
 // it is; the web page keeps a copy in the browser's storage and offers it for download.
 void keep_file(const char *path);
+
+// ---- files that collect from run to run ---------------------------------------------------
+
+// Appends piece(size) to the open file fd (O_APPEND) in one write under an exclusive lock of
+// the file, which every run appending to it takes, and syncs it; size is the file's size once
+// the lock is held. A write or a sync that fails cuts the file back to size, so that only this
+// piece is taken back and never another run's; a file then empty is removed when its name is
+// given (remove_if_emptied). APPEND_GONE: the file had been removed from its folder since fd
+// was opened, and nothing was written. APPEND_FAILED leaves the reason in errno.
+enum append_status { APPENDED, APPEND_FAILED, APPEND_GONE };
+append_status append_whole(int fd, const std::function<std::string(int64_t size)> &piece,
+                           const char *remove_if_emptied = nullptr);
+
+// Named points of the writing of those files (the trade log, the history) and of dpac import's:
+// no run of the programs sets the hook; a test may, to stop a run at the n-th point and look at
+// what the files hold there.
+using write_point_hook = void (*)(const char *point);
+extern write_point_hook at_write_point;
+void write_point(const char *point);
 
 // ---- text console --------------------------------------------------------------------------
 

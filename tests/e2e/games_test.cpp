@@ -159,12 +159,16 @@ protected:
   }
   std::string path(const std::string &name) const { return dir + "/" + name; }
   // The game at clock 99 with its keys from the FIFO keys.fifo, which *writer feeds, and the keys
-  // it reads recorded in rec.keys (one a line, as each is read); its output in out.txt.
-  void start_on_fifo(fixture::game_process *game, int *writer) {
-    ASSERT_EQ(mkfifo(path("keys.fifo").c_str(), 0600), 0);
-    fixture::start_game(game, dir, {"--headless", "--clock=99", "--keys=keys.fifo", "--record=rec.keys"},
-                        path("out.txt"));
-    *writer = open_fifo_writer(path("keys.fifo"));
+  // it reads recorded in rec.keys (one a line, as each is read); its output in out.txt. Another
+  // tag names the three files after it (keys-b.fifo, rec-b.keys, out-b.txt).
+  void start_on_fifo(fixture::game_process *game, int *writer, const std::string &tag = "",
+                     long file_limit = 0) {
+    std::string fifo = "keys" + tag + ".fifo";
+    ASSERT_EQ(mkfifo(path(fifo).c_str(), 0600), 0);
+    fixture::start_game(game, dir,
+                        {"--headless", "--clock=99", "--keys=" + fifo, "--record=rec" + tag + ".keys"},
+                        path("out" + tag + ".txt"), false, file_limit);
+    *writer = open_fifo_writer(path(fifo));
     ASSERT_GE(*writer, 0);
   }
 };
@@ -398,7 +402,7 @@ TEST_F(Games, ALogNameThatIsADeviceGetsTheNoticeAndTheGameEnds) {
 
 // The block of a game is appended whole or not at all on a file that cannot grow (ulimit -f 1:
 // 512 bytes, as on a full disk); the games before it stay, and the fault is said after the game
-// with exit code 1. The header does not fit (the notice at the start), or only the rest does not.
+// with exit code 1, whether the header does not fit or only the rest does not.
 TEST_F(Games, ALogThatCannotGrowKeepsItsGamesAndSaysSo) {
   played_stock s = print_bars(dir, "--clock=99");
   std::string name = std::to_string(s.code);
@@ -499,6 +503,62 @@ TEST_F(Games, AClosedStandardOutputStillLeavesTheLogAndTheHistory) {
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
   EXPECT_EQ(whole_blocks(fixture::read_bytes(path(std::to_string(s.code))), s.code), 1);
   EXPECT_EQ(history_ends(path("data/travekon/history.csv")), std::vector<std::string>{"esc"});
+}
+
+// Two games on one stock at once, the first to start ending last: both blocks whole, one after
+// the other. A game that cannot grow the file (as on a full disk) takes back only its own
+// bytes, and a game killed outright leaves nothing: the other game's block stays as it was.
+TEST_F(Games, TwoGamesOnOneStockAtOnceLeaveWholeBlocks) {
+  played_stock s = print_bars(dir, "--clock=99");
+  const std::string log_path = path(std::to_string(s.code));
+  const char first_keys[] = "SPACE k SPACE SPACE\n", second_keys[] = "SPACE SPACE SPACE u SPACE\n";
+  // the second game's block alone
+  fixture::write_text(path("second.keys"), std::string(second_keys) + "ESC\n");
+  ASSERT_EQ(fixture::run_game(dir, "--headless --clock=99 --keys=second.keys").exit_code, 0);
+  const std::string second_block = fixture::read_bytes(log_path);
+  ASSERT_EQ(whole_blocks(second_block, s.code), 1);
+  struct side_case {
+    const char *what;
+    long room; // bytes the first game may add to the file: 0 without a limit
+    bool kill; // the first game is killed while it waits for a key
+    int exit_code;
+  };
+  const side_case cases[] = {{"both end", 0, false, 0},
+                             {"the first cannot grow the file", 40, false, 1},
+                             {"the first is killed", 0, true, 137}};
+  for (const side_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char *made : {"keys-a.fifo", "keys-b.fifo", "rec-a.keys", "rec-b.keys"})
+      unlink(path(made).c_str());
+    unlink(log_path.c_str());
+    fixture::game_process first, second;
+    int first_writer = -1, second_writer = -1;
+    long limit = c.room > 0 ? long(second_block.size()) + c.room : 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(&first, &first_writer, "-a", limit));
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(&second, &second_writer, "-b"));
+    ASSERT_EQ(write(first_writer, first_keys, strlen(first_keys)), ssize_t(strlen(first_keys)));
+    ASSERT_EQ(write(second_writer, second_keys, strlen(second_keys)), ssize_t(strlen(second_keys)));
+    ASSERT_TRUE(wait_for(path("rec-a.keys"), "k\nSPACE\nSPACE\n"));
+    ASSERT_TRUE(wait_for(path("rec-b.keys"), "u\nSPACE\n"));
+    ASSERT_EQ(write(second_writer, "ESC ESC ESC\n", 12), 12); // the game, the log, the results
+    EXPECT_EQ(second.wait_exit(10), 0);
+    EXPECT_EQ(fixture::read_bytes(log_path), second_block);
+    if (c.kill)
+      kill(first.pid, SIGKILL);
+    else
+      ASSERT_EQ(write(first_writer, "ESC ESC ESC\n", 12), 12);
+    EXPECT_EQ(first.wait_exit(10), c.exit_code);
+    close(first_writer);
+    close(second_writer);
+    std::string log = fixture::read_bytes(log_path);
+    if (c.room > 0 || c.kill) {
+      EXPECT_EQ(log, second_block);
+    } else {
+      EXPECT_EQ(whole_blocks(log, s.code), 2) << log;
+      EXPECT_EQ(log.substr(0, second_block.size()), second_block);
+      EXPECT_NE(log.find("建", second_block.size()), std::string::npos) << "the first game's buy";
+    }
+  }
 }
 
 // A bad token that comes while the game runs ends the game as the script's end would, with its
