@@ -219,31 +219,24 @@ bool append_history(const std::string &path, const std::string &line, std::strin
   int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return fail("can't open " + path);
-  struct stat st;
-  std::string text;
-  if (fstat(fd, &st) != 0) {
-    int e = errno;
-    close(fd);
-    errno = e;
-    return fail("can't read " + path);
-  }
-  if (st.st_size == 0) {
-    text = HISTORY_HEADER;
-    text += '\n';
-  } else {
-    // a last line cut short stays a line of its own (skipped when read), not the start of ours
-    char last = '\n';
-    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text += '\n';
-  }
-  text += line;
-  ssize_t n = write(fd, text.data(), text.size());
-  int e = errno;
-  bool closed = close(fd) == 0;
-  if (n != ssize_t(text.size())) {
-    errno = n < 0 ? e : ENOSPC;
-    return fail("can't write " + path);
-  }
-  if (!closed) return fail("can't write " + path);
+  // A whole line or nothing, under the lock every game takes: games ending side by side never
+  // mix their lines, and a write that fails (a full disk) takes back only its own bytes.
+  append_status status = append_whole(fd, [&](int64_t size) {
+    std::string text;
+    if (size == 0) {
+      text = HISTORY_HEADER;
+      text += '\n';
+    } else {
+      // a last line cut short stays a line of its own (skipped when read), not the start of ours
+      char last = '\n';
+      if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') text += '\n';
+    }
+    return text + line;
+  });
+  int e = status == APPEND_GONE ? ENOENT : errno;
+  close(fd);
+  errno = e;
+  if (status != APPENDED) return fail("can't write " + path);
   keep_file(path.c_str());
   return true;
 }
