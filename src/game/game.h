@@ -29,8 +29,9 @@ struct code_pool {
 struct run_words {
   bool headless = false;
   const char *keys = nullptr;
-  const char *record = nullptr;
-  const char *key_times = nullptr;
+  std::string record; // the files the run writes: "" when not given
+  std::string key_times;
+  std::string shots; // --shots: the folder SHOT= and TEXT= may write below besides the current one
   bool clock_given = false;
   int64_t clock = 0;
   bool print_bars = false;

@@ -17,6 +17,7 @@ enum word_kind {
   KEYS,
   RECORD,
   KEY_TIMES,
+  SHOTS,
   CLOCK,
   CODES,
   SCALE,
@@ -52,6 +53,9 @@ const word_row RUN_WORDS[] = {
      "write to FILE a line for every key the run reads, the game's and those of the screens after it: the "
      "milliseconds since the start of the run and the key as a key-script token (the pace of the window "
      "shows there)"},
+    {"--shots=DIR", SHOTS,
+     "let SHOT= and TEXT= of a key script write below the folder DIR too (without it, only below the "
+     "current folder: a relative name without ..)"},
     {"--clock=N", CLOCK,
      "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
      "time"},
@@ -147,6 +151,7 @@ bool take_word(const char *word, run_words &w) {
     case KEYS: w.keys = v; return *v != '\0';
     case RECORD: w.record = v; return *v != '\0';
     case KEY_TIMES: w.key_times = v; return *v != '\0';
+    case SHOTS: w.shots = v; return *v != '\0';
     case CLOCK: return (w.clock_given = read_number(v, INT64_MAX, &w.clock));
     case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
     case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);

@@ -1,5 +1,7 @@
 // Key scripts as text: the tokens, and the keys and other events each stands for. Nothing here
-// keeps any state; the stream loads what the parser makes (key_script_stream.cpp).
+// keeps any state but the folder of --shots; the stream loads what the parser makes
+// (key_script_stream.cpp).
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,50 @@
 #include "key_script.h"
 #include "keymap.h"
 #include "platform/platform.h"
+
+static std::string shots_folder; // --shots=DIR: SHOT= and TEXT= may write below it too
+
+void set_shots_folder(const std::string &dir) { shots_folder = dir; }
+
+// The parts of a path between its slashes, less the empty ones and ".".
+static std::vector<std::string> path_parts(const std::string &path) {
+  std::vector<std::string> parts;
+  for (size_t at = 0; at <= path.size();) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(at, slash - at);
+    if (!part.empty() && part != ".") parts.push_back(part);
+    at = slash + 1;
+  }
+  return parts;
+}
+
+static bool climbs(const std::vector<std::string> &parts, size_t from) {
+  for (size_t i = from; i < parts.size(); i++)
+    if (parts[i] == "..") return true;
+  return false;
+}
+
+// A script shared by someone else names the files SHOT= and TEXT= write: they lie below the
+// current folder or the one --shots gives, and are pictures or text by their names, so that
+// no script can write a file of the player's that matters (a shell's start-up file, a log).
+// "" when the name may be written, else why not.
+static std::string output_name_fault(const std::string &name, const char *ext, const char *what) {
+  size_t n = std::strlen(ext);
+  if (name.size() < n || name.compare(name.size() - n, n, ext) != 0)
+    return std::string(what) + "'s name ends in " + ext;
+  std::vector<std::string> parts = path_parts(name);
+  if (name[0] != '/' && !climbs(parts, 0)) return "";
+  if (!shots_folder.empty()) {
+    std::vector<std::string> folder = path_parts(shots_folder);
+    bool same_root = (name[0] == '/') == (shots_folder[0] == '/');
+    if (same_root && parts.size() > folder.size() &&
+        std::equal(folder.begin(), folder.end(), parts.begin()) && !climbs(parts, folder.size()))
+      return "";
+  }
+  return "not below the current folder (a relative name without ..)" +
+         (shots_folder.empty() ? std::string() : " nor below --shots=" + shots_folder);
+}
 
 static bool named_key(const std::string &t, uint16_t *code) {
   if (t.size() == 1) {
@@ -118,7 +164,14 @@ bool take_token(const std::string &t, script_part *part, std::string *err) {
   }
   if (t.rfind("SHOT=", 0) == 0 || t.rfind("TEXT=", 0) == 0) {
     if (t.size() == 5) return bad();
-    part->events.push_back({t[0] == 'S' ? EV_SHOT : EV_TEXT, {}, 0, t.substr(5)});
+    bool shot = t[0] == 'S';
+    std::string name = t.substr(5);
+    std::string fault = output_name_fault(name, shot ? ".png" : ".txt", shot ? "a picture" : "a text dump");
+    if (!fault.empty()) {
+      if (err) *err = "error : " + t + ": " + fault;
+      return false;
+    }
+    part->events.push_back({shot ? EV_SHOT : EV_TEXT, {}, 0, name});
     return true;
   }
   std::string base = t;

@@ -157,6 +157,10 @@ bool load_key_script(const std::string &text, std::string *err);
 // A file is read whole; a pipe, a FIFO or a terminal ("-" is standard input) as the game asks for
 // keys, after its tokens before the first key have been read.
 bool load_key_script_file(const char *path, std::string *err);
+// --shots: SHOT= and TEXT= of a key script may name files below dir too; without it (""), only
+// relative names without ".." (below the current folder). Either way a SHOT= name ends in .png
+// and a TEXT= name in .txt; any other is a bad token. Set it before a script is loaded.
+void set_shots_folder(const std::string &dir);
 // A bad token met in a script that came while the game ran ("error : " and the token): the game
 // ended there as at the script's end. Empty when there was none.
 std::string key_script_error();

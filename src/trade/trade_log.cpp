@@ -37,10 +37,14 @@ void no_log() {
 int open_log_file(const char *name) {
   const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
   made_for_game = false;
-  int fd = open(name, flags);
-  if (fd < 0 && errno == ENOENT) {
+  int fd = -1;
+  // A game beside this one may make the file between the two opens: then it is opened as it is.
+  for (int tries = 0; fd < 0 && tries < 8; tries++) {
+    fd = open(name, flags);
+    if (fd >= 0 || errno != ENOENT) break;
     fd = open(name, flags | O_CREAT | O_EXCL, 0666); // O_EXCL: a link to nowhere is not followed
     made_for_game = fd >= 0;
+    if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return -1;
   struct stat st;

@@ -318,16 +318,66 @@ TEST_F(Games, AKeyScriptOnStandardInputPlaysAsTheFileDoes) {
   EXPECT_EQ(fixture::read_bytes(log_path), log);
 }
 
-// A SHOT= or TEXT= file that cannot be written is said on standard error; the game goes on.
+// A SHOT= or TEXT= file that cannot be written is said on standard error; the game goes on. A
+// name that is a symbolic link is not followed.
 TEST_F(Games, AShotOrDumpThatCannotBeWrittenIsSaidAndTheGameGoesOn) {
-  fixture::write_text(path("a.keys"), "SHOT=none/a.png TEXT=none/a.txt SPACE k SPACE SHOT=b.png ESC");
+  fixture::write_text(path("victim.txt"), "the player's\n");
+  ASSERT_EQ(symlink("victim.txt", path("link.txt").c_str()), 0);
+  ASSERT_EQ(symlink("made.png", path("link.png").c_str()), 0);
+  fixture::write_text(
+      path("a.keys"),
+      "SHOT=none/a.png TEXT=none/a.txt TEXT=link.txt SHOT=link.png SPACE k SPACE SHOT=b.png ESC");
   fixture::run_result r = fixture::run_game(dir, "--headless --clock=55 --keys=a.keys 2> err.txt");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(fixture::read_bytes(path("err.txt")),
-            "error : can't write none/a.png\nerror : can't write none/a.txt\n");
+            "error : can't write none/a.png\nerror : can't write none/a.txt\n"
+            "error : can't write link.txt\nerror : can't write link.png\n");
+  EXPECT_EQ(fixture::read_bytes(path("victim.txt")), "the player's\n");
+  EXPECT_NE(access(path("made.png").c_str(), F_OK), 0);
   EXPECT_FALSE(fixture::read_bytes(path("b.png")).empty()) << "the keys after them were played";
   played_stock s = print_bars(dir, "--clock=55");
   EXPECT_NE(fixture::read_bytes(path(std::to_string(s.code))).find(MARK_OPEN), std::string::npos);
+}
+
+// A key script names only pictures and texts below the current folder (or below --shots): any
+// other name is refused before the game, wherever it stands in a file, with the reason; in a
+// script through a pipe, where it comes.
+TEST_F(Games, AScriptThatWouldWriteElsewhereIsRefusedBeforeTheGame) {
+  const std::string here = "not below the current folder (a relative name without ..)";
+  struct refusal_case {
+    std::string token, why;
+  };
+  const refusal_case cases[] = {{"SHOT=/elsewhere/x.png", here},
+                                {"TEXT=../x.txt", here},
+                                {"TEXT=notes", "a text dump's name ends in .txt"},
+                                {"SHOT=" + path("x.png"), here},
+                                {"SHOT=" + path("x.png"), here + " nor below --shots=" + path("pics")}};
+  ASSERT_EQ(mkdir(path("pics").c_str(), 0700), 0);
+  for (const refusal_case &c : cases) {
+    SCOPED_TRACE(c.token);
+    std::string words = "--headless --clock=55 --keys=a.keys";
+    if (c.why.find("--shots") != std::string::npos) words += " --shots=" + path("pics");
+    fixture::write_text(path("a.keys"), std::string("SPACE k SPACE ") + c.token + " ESC");
+    fixture::run_result r = fixture::run_game(dir, words);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, std::string("error : ") + c.token + ": " + c.why + "\n");
+    fixture::run_result piped =
+        fixture::run_game(dir, "--headless --clock=55 --keys=-", c.token + std::string("\n"));
+    EXPECT_EQ(piped.exit_code, 1);
+    std::string without_shots = c.why.rfind(here, 0) == 0 ? here : c.why;
+    EXPECT_EQ(piped.out, "error : " + c.token + ": " + without_shots + "\n");
+  }
+  std::vector<std::string> left;
+  for (const char *name : {"5401", "5402", "5403", "5404", "5405", "5406", "x.png", "notes"})
+    if (access(path(name).c_str(), F_OK) == 0) left.push_back(name);
+  EXPECT_EQ(left, std::vector<std::string>{}) << "a game was played or a file written";
+  // with --shots, a name below its folder is written
+  fixture::write_text(path("a.keys"), "SHOT=" + path("pics/x.png") + " ESC");
+  EXPECT_EQ(fixture::run_game(dir, "--headless --clock=55 --keys=a.keys --shots=" + path("pics")).exit_code,
+            0);
+  EXPECT_FALSE(fixture::read_bytes(path("pics/x.png")).empty());
+  EXPECT_EQ(fixture::run_game(dir, "--headless --shots=" + path("none")).out,
+            "error : --shots=" + path("none") + ": not a folder\n");
 }
 
 // The viewer gets the log's name as one word, whatever characters the output directory has.

@@ -54,7 +54,8 @@ protected:
   void new_game() {
     dir = fixture::make_temp_dir("loop");
     ASSERT_LT(dir.size() + 1, sizeof out_dir);
-    key_script_reset(); // keys left over by the game before
+    key_script_reset();    // keys left over by the game before
+    set_shots_folder(dir); // the SHOT= and TEXT= files of these games go there
     set_clock(4242);
     reset_settings();
     snprintf(out_dir, sizeof out_dir, "%s/", dir.c_str());

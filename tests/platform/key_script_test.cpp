@@ -203,6 +203,7 @@ TEST_F(key_script, esc_in_read_line_gives_an_empty_line) {
 TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for) {
   std::string dir = fixture::make_temp_dir("keys");
   std::string shot = dir + "/a.png", text = dir + "/a.txt";
+  set_shots_folder(dir);
   std::string err;
   ASSERT_TRUE(load_key_script("SHOT=" + shot + " TEXT=" + text + " k", &err)) << err;
   console_printf("before");
@@ -210,6 +211,48 @@ TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for) {
   EXPECT_EQ(read_key(), 0x246B);
   EXPECT_TRUE(std::ifstream(shot).good());
   EXPECT_EQ(fixture::read_bytes(text).substr(0, 7), "before\n");
+}
+
+// SHOT= and TEXT= write a picture or a text below the current folder, or below --shots: a
+// script someone else wrote cannot name a file of the player's elsewhere.
+TEST_F(key_script, shot_and_text_names_stay_below_their_folders) {
+  const std::string here = "not below the current folder (a relative name without ..)";
+  struct name_case {
+    const char *token, *shots;
+    std::string fault; // "" when the name may be written
+  };
+  const name_case cases[] = {
+      {"SHOT=a.png", "", ""},
+      {"TEXT=sub/dir/a.txt", "", ""},
+      {"SHOT=./a.png", "", ""},
+      {"SHOT=x/.png", "", ""},
+      {"TEXT=notes", "", "a text dump's name ends in .txt"},
+      {"SHOT=a.PNG", "", "a picture's name ends in .png"},
+      {"TEXT=a.png", "", "a text dump's name ends in .txt"},
+      {"TEXT=/home/p/.bashrc", "", "a text dump's name ends in .txt"},
+      {"TEXT=../x.txt", "", here},
+      {"SHOT=a/../../x.png", "", here},
+      {"SHOT=/elsewhere/x.png", "", here},
+      {"SHOT=/tmp/shots/x.png", "/tmp/shots", ""},
+      {"SHOT=/tmp/shots//deep/./x.png", "/tmp/shots/", ""},
+      {"TEXT=../../docs/a.txt", "../../docs", ""},
+      {"SHOT=docs/x.png", "/tmp/shots", ""},
+      {"SHOT=/tmp/shotsx/x.png", "/tmp/shots", here + " nor below --shots=/tmp/shots"},
+      {"SHOT=/tmp/shots/../x.png", "/tmp/shots", here + " nor below --shots=/tmp/shots"},
+      {"SHOT=tmp/shots/x/../../y.png", "tmp/shots", here + " nor below --shots=tmp/shots"},
+      {"SHOT=../docs/x.png", "../../docs", here + " nor below --shots=../../docs"},
+      {"SHOT=/tmp/shots/x.png", "tmp/shots", here + " nor below --shots=tmp/shots"},
+  };
+  for (const name_case &c : cases) {
+    SCOPED_TRACE(std::string(c.token) + " with --shots=" + c.shots);
+    key_script_reset();
+    set_shots_folder(c.shots);
+    std::string err;
+    bool loaded = load_key_script(std::string(c.token) + " k", &err);
+    EXPECT_EQ(loaded, c.fault.empty());
+    EXPECT_EQ(err, c.fault.empty() ? "" : "error : " + std::string(c.token) + ": " + c.fault);
+  }
+  set_shots_folder("");
 }
 
 TEST_F(key_script, a_signal_turns_every_later_read_into_esc) {
