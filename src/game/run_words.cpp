@@ -5,6 +5,8 @@
 #include "market/dpac_format.h"
 #include "platform/platform.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -187,6 +189,22 @@ void print_word(const word_row &row) {
   console_printf("\n");
 }
 
+// Where the platform has a scratch folder (the page), a word that writes a file takes a plain
+// name in it; the folder of --shots is made there.
+void into_scratch(const char *word, std::string *value, bool folder) {
+  const char *scratch = scratch_folder();
+  if (value->empty() || *scratch == '\0') return;
+  bool plain = *value != "." && *value != ".." &&
+               value->find_first_not_of(
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") == std::string::npos;
+  if (!plain)
+    fatal_printf(
+        "error : %s%s: the page writes only a plain name (letters, digits, . _ -), in its folder %s\n", word,
+        value->c_str(), scratch);
+  *value = scratch + *value;
+  if (folder) mkdir(value->c_str(), 0700);
+}
+
 } // namespace
 
 run_words scan_run_words(int argc, char **argv) {
@@ -194,6 +212,9 @@ run_words scan_run_words(int argc, char **argv) {
   for (int i = 1; i < argc; i++)
     if (strncmp(argv[i], "--", 2) == 0 && !take_word(argv[i], w))
       fatal_printf("error : unknown or incomplete word %s\n", argv[i]);
+  into_scratch("--record=", &w.record, false);
+  into_scratch("--key-times=", &w.key_times, false);
+  into_scratch("--shots=", &w.shots, true);
   return w;
 }
 

@@ -99,6 +99,12 @@ bool write_screenshot(const char *path); // composed screen, 640 x 400 paletted 
                                          // with graphics closed, the text on black
 bool write_text_dump(const char *path);  // the 25 text rows in UTF-8, trailing blanks cut
 
+// Where the words that write a file (--record, --key-times, --shots) put it: "" where they take
+// any path (the desktop: the command line is the player's own), else the folder they put it in
+// by a plain name (the page's scratch folder, whose files the page never keeps: an address
+// someone else made cannot name a kept log or the history).
+const char *scratch_folder();
+
 // A file that collects from game to game (the trade log), just written: on disk it is kept as
 // it is; the web page keeps a copy in the browser's storage and offers it for download.
 void keep_file(const char *path);
