@@ -48,8 +48,8 @@ static std::string damage_of(const uint8_t *file, size_t size, int32_t code) {
     dates[size_t(i)] = date_at(e);
     if (e[0] == 0) break;
     if (i > 0 && e[-3] != 0 && dates[size_t(i)] <= dates[size_t(i - 1)])
-      return "the dates out of order on day " + std::to_string(i + 1) + " of the file (" + iso(dates[size_t(i)]) +
-             "), after " + iso(dates[size_t(i - 1)]);
+      return "the dates out of order on day " + std::to_string(i + 1) + " of the file (" +
+             iso(dates[size_t(i)]) + "), after " + iso(dates[size_t(i - 1)]);
   }
   if (code_end > static_cast<int64_t>(size)) return "the code table" + past_end;
   for (int64_t k = 0; k < codes; k++) {
