@@ -72,7 +72,7 @@ static std::string damage_of(const uint8_t *file, size_t size, int32_t code) {
     break;
   }
   if (code_end + extra + 2 + codes * (13 + 9 * days) > static_cast<int64_t>(size))
-    return "the stock blocks" + past_end;
+    return "the stock blocks run past the end of the file";
   return "";
 }
 

@@ -82,9 +82,3 @@ void screen_done() {
 bool graphics_open() { return graphics_is_open; }
 
 void keep_file(const char *path) { current_backend()->keep(path); }
-
-#ifdef __EMSCRIPTEN__
-const char *scratch_folder() { return "/scratch/"; } // made by the page (web/page.js)
-#else
-const char *scratch_folder() { return ""; }
-#endif
