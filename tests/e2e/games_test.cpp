@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -609,6 +610,52 @@ TEST_F(Games, TwoGamesOnOneStockAtOnceLeaveWholeBlocks) {
       EXPECT_NE(log.find("建", second_block.size()), std::string::npos) << "the first game's buy";
     }
   }
+}
+
+// The largest size (in KB) the game reached, run in dir with these words.
+long peak_kb(const std::string &dir, const std::vector<std::string> &words) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    // what the address sanitizer keeps of freed memory is its own, not the game's
+    std::string asan =
+        std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") + ":quarantine_size_mb=1";
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    std::string bin = fixture::game_bin();
+    std::vector<char *> argv = {bin.data()};
+    std::vector<std::string> w = words;
+    for (std::string &x : w) argv.push_back(x.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage use{};
+  if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return use.ru_maxrss;
+}
+
+// A key script file of any length plays in little memory: it is checked in one pass and then
+// read as the game asks. Two million keys after a comment of 40 MB reach a peak within a few MB
+// of the same game from a short script.
+TEST_F(Games, AKeyScriptOfAnyLengthPlaysInLittleMemory) {
+  fixture::write_text(path("short.keys"), "SPACE*2000000 ESC\n");
+  std::string big = "# " + std::string(40 << 20, 'x') + "\n";
+  big.reserve(big.size() + 13000000);
+  for (int i = 0; i < 2000000; i++) big += "SPACE\n";
+  fixture::write_text(path("long.keys"), big + "ESC\n");
+  big.clear();
+  big.shrink_to_fit();
+  long small = peak_kb(dir, {"--headless", "--clock=99", "--keys=short.keys"});
+  std::string log = fixture::read_bytes(path(std::to_string(print_bars(dir, "--clock=99").code)));
+  long large = peak_kb(dir, {"--headless", "--clock=99", "--keys=long.keys"});
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_LT(large, small + 16 * 1024) << "KB: " << large << " against " << small;
+  std::string both = fixture::read_bytes(path(std::to_string(print_bars(dir, "--clock=99").code)));
+  EXPECT_EQ(both, log + log) << "the two scripts did not play the same game";
 }
 
 // A bad token that comes while the game runs ends the game as the script's end would, with its

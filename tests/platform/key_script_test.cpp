@@ -384,6 +384,41 @@ TEST_F(key_script, a_script_in_pieces_reads_as_the_whole) {
   EXPECT_EQ(piecemeal, whole);
 }
 
+// A line of any length, through a pipe as in a file: its tokens are never cut (here 1.8 MB
+// without a line end, past what the pipe hands over at once).
+TEST_F(key_script, a_long_line_through_a_pipe_keeps_its_tokens) {
+  std::string line;
+  for (int i = 0; i < 150000; i++) line += "k SPACE ";
+  for (int i = 0; i < 100000; i++) line += "RETURN ";
+  fifo_writer w(fixture::make_temp_dir("fifo"));
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < line.size(); at += 65536) pieces.push_back(line.substr(at, 65536));
+  w.start(pieces);
+  w.release(int(pieces.size()));
+  std::string err;
+  ASSERT_TRUE(load_key_script_file(w.path.c_str(), &err)) << err;
+  int k = 0, space = 0, ret = 0, other = 0;
+  for (uint16_t key = read_key(); key != KEY_ESC; key = read_key())
+    (key == 0x246B ? k : key == 0x3420 ? space : key == 0x1C0D ? ret : other)++;
+  EXPECT_EQ(key_script_error(), "");
+  EXPECT_EQ(k, 150000);
+  EXPECT_EQ(space, 150000);
+  EXPECT_EQ(ret, 100000);
+  EXPECT_EQ(other, 0);
+}
+
+// A token longer than any script needs is a bad token, shown by its start: no token is held
+// without end, and no error line is megabytes long.
+TEST_F(key_script, a_token_without_end_is_refused_by_its_start) {
+  std::string err;
+  EXPECT_FALSE(load_key_script(std::string(MAX_TOKEN + 1, 'x'), &err));
+  EXPECT_EQ(err, "error : " + std::string(80, 'x') + "... (a token over 1048576 bytes)");
+  EXPECT_FALSE(load_key_script("\"" + std::string(200, 'y') + "\nSPACE", &err)); // a quote never closed
+  EXPECT_EQ(err, "error : \"" + std::string(79, 'y') + "...");
+  EXPECT_FALSE(load_key_script("k " + std::string(100, 'z'), &err));
+  EXPECT_EQ(err, "error : " + std::string(80, 'z') + "...");
+}
+
 // A bad token that comes while the game runs ends the script there, as its end would: the keys
 // before it still count, and the token is kept for the end of the run.
 TEST_F(key_script, a_bad_token_in_a_pipe_ends_the_script_there) {
