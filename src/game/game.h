@@ -191,8 +191,12 @@ struct history_book {
   int skipped; // lines that could not be read
 };
 history_book read_history(const std::string &path);
-// The games of one stock (code 0: every stock) and one period (null: every period).
+// The games of one stock (code 0: every stock) and one period (null: every period); the total
+// is held at the 64-bit bounds.
 history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr);
+// a + b held at the 64-bit bounds: the history's sums and pictures never wrap, whatever totals
+// a file holds.
+int64_t held_sum(int64_t a, int64_t b);
 
 // ---- --history: the table on stdout (history_table.cpp), then the picture on a screen of its
 // ---- own until a key (history_screen.cpp) --------------------------------------------------
