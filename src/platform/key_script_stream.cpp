@@ -164,7 +164,9 @@ bool load_key_script_file(const char *path, std::string *err) {
   }
   // A file is there whole: it is checked first, every token of it, so that a bad token stops
   // the run at once; then it is read again as the game asks.
-  if (S_ISREG(st.st_mode) && (!check_whole_file(fd, err) || lseek(fd, 0, SEEK_SET) != 0)) {
+  off_t start = S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : 0; // standard input may be read into
+  if (S_ISREG(st.st_mode) &&
+      (start < 0 || !check_whole_file(fd, err) || lseek(fd, start, SEEK_SET) != start)) {
     if (!from_stdin) close(fd);
     if (err && err->empty()) *err = std::string("error : can't read ") + path;
     return false;
