@@ -131,7 +131,7 @@ static bool read_stream(std::string *err, void (*waiting)()) {
 }
 
 // Every token of the file, read in pieces and let go of: the check costs no more memory than
-// the play. The clock and the keys before it are told as the play will meet them.
+// the play. A CLOCK= after a key is refused here, as the play would refuse it.
 static bool check_whole_file(int fd, std::string *err) {
   token_splitter check;
   script_part part;
