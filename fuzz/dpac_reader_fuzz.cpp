@@ -2,8 +2,9 @@
 //
 // Input: byte 0 the period (0 daily, 1 weekly, 2 monthly, 3 one the game does not know),
 // bytes 1-3 the stock code (low part 16 bits, high part 8 bits), the rest the dpac file.
-// A damaged file (cut short, or a header of no data) must be refused with the words worked out
-// here from the layout on their own; any other file must load. Files long enough to hold more
+// A damaged file (cut short, a header of no data, dates out of order, a record of the stock that
+// cannot be) must be refused with the words worked out here from the layout on their own; any
+// other file must load. Files long enough to hold more
 // than MAXDATA days are left out: they end the run by design.
 #include "market/market.h"
 
@@ -15,10 +16,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 static int16_t word_at(const uint8_t *file, size_t at) {
   return static_cast<int16_t>(file[at] | file[at + 1] << 8);
 }
+
+static std::string iso(int64_t yymmdd) {
+  char text[40];
+  snprintf(text, sizeof text, "%04lld-%02lld-%02lld", static_cast<long long>(1900 + yymmdd / 10000),
+           static_cast<long long>(yymmdd / 100 % 100), static_cast<long long>(yymmdd % 100));
+  return text;
+}
+
+static int64_t date_at(const uint8_t *e) { return (e[0] + 70) * 10000 + e[1] * 100 + e[2]; }
 
 // What the reader must say after "is damaged: ", or "" when the file loads.
 static std::string damage_of(const uint8_t *file, size_t size, int32_t code) {
@@ -29,6 +40,17 @@ static std::string damage_of(const uint8_t *file, size_t size, int32_t code) {
   if (codes <= 0) return "the header counts " + std::to_string(codes) + " codes";
   int64_t code_table = 6 + 3 * days, code_end = code_table + 3 * codes;
   if (code_table > static_cast<int64_t>(size)) return "the date table" + past_end;
+  // the dates rise up to the entry of year byte 0, which ends the table; the days after it have
+  // no date
+  std::vector<int64_t> dates(static_cast<size_t>(days), 0);
+  for (int64_t i = 0; i < days; i++) {
+    const uint8_t *e = file + 6 + 3 * i;
+    dates[size_t(i)] = date_at(e);
+    if (e[0] == 0) break;
+    if (i > 0 && e[-3] != 0 && dates[size_t(i)] <= dates[size_t(i - 1)])
+      return "the dates out of order on day " + std::to_string(i + 1) + " of the file (" +
+             iso(dates[size_t(i)]) + "), after " + iso(dates[size_t(i - 1)]);
+  }
   if (code_end > static_cast<int64_t>(size)) return "the code table" + past_end;
   for (int64_t k = 0; k < codes; k++) {
     const uint8_t *e = file + code_table + 3 * k;
@@ -37,8 +59,20 @@ static std::string damage_of(const uint8_t *file, size_t size, int32_t code) {
     std::string stock = "the block of stock " + std::to_string(code);
     if (block < 0) return stock + " starts before the beginning of the file";
     if (block + 13 + 9 * days > static_cast<int64_t>(size)) return stock + past_end;
-    return "";
+    for (int64_t i = 0; i < days; i++) {
+      const uint8_t *r = file + block + 13 + 9 * i;
+      int low = r[2] | r[3] << 8, open = r[0], high = r[1], close = r[4];
+      if (low == 0 && open == 0 && high == 0 && close == 0) continue;
+      std::string day = " on day " + std::to_string(i + 1) + " of the file (" +
+                        (dates[size_t(i)] == 0 ? std::string("no date") : iso(dates[size_t(i)])) + ")";
+      if (low + open > 7547 || low + high > 7547 || low + close > 7547)
+        return "a price code outside the price table" + day;
+      if (high < open || high < close) return "the high below the open or the close" + day;
+    }
+    break;
   }
+  if (code_end + extra + 2 + codes * (13 + 9 * days) > static_cast<int64_t>(size))
+    return "the stock blocks run past the end of the file";
   return "";
 }
 

@@ -35,24 +35,6 @@
 bool write_screenshot(const char *) { return true; }
 bool write_text_dump(const char *) { return true; }
 
-void check(bool ok, const char *what) {
-  if (!ok) {
-    fprintf(stderr, "broken: %s\n", what);
-    abort();
-  }
-}
-
-std::string read_file(const std::string &path) {
-  std::string text;
-  FILE *f = fopen(path.c_str(), "rb");
-  if (!f) return text;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-  fclose(f);
-  return text;
-}
-
 // The text console: formatted (so every argument is taken as the format says) and let go.
 void console_printf(const char *fmt, ...) {
   char buf[512];

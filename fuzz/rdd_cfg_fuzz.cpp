@@ -148,7 +148,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (want.size() == MAX_DPAC_FILES)
       refusal = "error : too many dpac data\n";
     else if (word.size() >= DPAC_PATH_SIZE)
-      refusal = "error : dpac_file[] name over 63 characters (" + word + ")\n";
+      refusal = "error : dpac_file[] name over 63 characters (" + word.substr(0, DPAC_PATH_SIZE) +
+                (word.size() > DPAC_PATH_SIZE ? "..." : "") + ")\n";
     want.push_back(word);
     word.clear();
   }

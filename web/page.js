@@ -6,7 +6,7 @@
 // side of it is the browser backend (Module.page).
 import { commandLine, newGameAddress, playsOwnPrices, sampleAddress } from './page/address.js';
 import { loadDataSet, loadKeys } from './page/data.js';
-import { WORK } from './page/fs.js';
+import { SCRATCH, WORK } from './page/fs.js';
 import { page } from './page/game_side.js';
 import { travekon } from './page/hooks.js';
 import { restoreKept, showLinks } from './page/kept.js';
@@ -35,6 +35,7 @@ window.Module = {
     () => {
       const FS = window.Module.FS;
       FS.mkdir(WORK);
+      FS.mkdir(SCRATCH);
       FS.chdir(WORK);
       restoreKept();
       showLinks(null);

@@ -29,8 +29,9 @@ struct code_pool {
 struct run_words {
   bool headless = false;
   const char *keys = nullptr;
-  const char *record = nullptr;
-  const char *key_times = nullptr;
+  std::string record; // the files the run writes: "" when not given
+  std::string key_times;
+  std::string shots; // --shots: the folder SHOT= and TEXT= may write below besides the current one
   bool clock_given = false;
   int64_t clock = 0;
   bool print_bars = false;
@@ -45,10 +46,10 @@ struct run_words {
   int pace_ms = -1; // -1: not given
   bool sample = false;
 };
-// The words that name a file of the player's: with --sample they are taken from the folder the
-// game was started in (a word that names a file joins this list).
-constexpr const char *run_words::*PATH_WORDS[] = {&run_words::keys, &run_words::record,
-                                                  &run_words::key_times};
+// The files and the folder the run writes, besides --keys: with --sample they are taken from the
+// folder the game was started in (a word that names a file of the player's joins this list).
+constexpr std::string run_words::*PATH_WORDS[] = {&run_words::record, &run_words::key_times,
+                                                  &run_words::shots};
 
 // The "--" words of the command line, and TRAVEKON_LANG when --lang= is not among them; a word
 // that is none of them, or lacks its value, ends the run with "error : unknown or incomplete
@@ -217,8 +218,12 @@ struct history_book {
   int skipped; // lines that could not be read
 };
 history_book read_history(const std::string &path);
-// The games of one stock (code 0: every stock) and one period (null: every period).
+// The games of one stock (code 0: every stock) and one period (null: every period); the total
+// is held at the 64-bit bounds.
 history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr);
+// a + b held at the 64-bit bounds: the history's sums and pictures never wrap, whatever totals
+// a file holds.
+int64_t held_sum(int64_t a, int64_t b);
 
 // ---- --history: the table on stdout (history_table.cpp), then the picture on a screen of its
 // ---- own until a key (history_screen.cpp) --------------------------------------------------

@@ -47,7 +47,7 @@ void draw_history(const history_book &h) {
   std::vector<int64_t> totals, running;
   int64_t sum = 0;
   for (size_t i = 0; i < h.games.size(); i++) {
-    sum += h.games[i].total;
+    sum = held_sum(sum, h.games[i].total);
     if (i < from) continue;
     totals.push_back(h.games[i].total);
     running.push_back(sum);

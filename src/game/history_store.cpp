@@ -67,17 +67,20 @@ std::string csv_field(const std::string &s) {
   return q + "\"";
 }
 
+// A figure of the 64-bit range; anything beyond it is no figure, and its line is unreadable.
 bool whole_number(const std::string &s, int64_t *v) {
-  if (s.empty() || s.size() > 19) return false;
-  size_t i = s[0] == '-' ? 1 : 0;
-  if (i == s.size()) return false;
-  int64_t n = 0;
+  bool negative = !s.empty() && s[0] == '-';
+  size_t i = negative ? 1 : 0;
+  if (i == s.size() || s.size() - i > 19) return false;
+  const uint64_t bound = negative ? uint64_t(INT64_MAX) + 1 : uint64_t(INT64_MAX);
+  uint64_t n = 0;
   for (size_t k = i; k < s.size(); k++) {
     if (s[k] < '0' || s[k] > '9') return false;
-    if (n > (INT64_MAX - (s[k] - '0')) / 10) return false;
-    n = n * 10 + (s[k] - '0');
+    uint64_t d = uint64_t(s[k] - '0');
+    if (n > (bound - d) / 10) return false;
+    n = n * 10 + d;
   }
-  *v = i ? -n : n;
+  *v = negative ? int64_t(0 - n) : int64_t(n); // 0 - 2^63 is the lowest figure there is
   return true;
 }
 
@@ -228,31 +231,24 @@ bool append_history(const std::string &path, const std::string &line, std::strin
   int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
   if (fd < 0) return fail("can't open " + path);
-  struct stat st;
-  std::string text;
-  if (fstat(fd, &st) != 0) {
-    int e = errno;
-    close(fd);
-    errno = e;
-    return fail("can't read " + path);
-  }
-  if (st.st_size == 0) {
-    text = HISTORY_HEADER;
-    text += '\n';
-  } else {
-    // a last line cut short stays a line of its own (skipped when read), not the start of ours
-    char last = '\n';
-    if (pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n') text += '\n';
-  }
-  text += line;
-  ssize_t n = write(fd, text.data(), text.size());
-  int e = errno;
-  bool closed = close(fd) == 0;
-  if (n != ssize_t(text.size())) {
-    errno = n < 0 ? e : ENOSPC;
-    return fail("can't write " + path);
-  }
-  if (!closed) return fail("can't write " + path);
+  // A whole line or nothing, under the lock every game takes: games ending side by side never
+  // mix their lines, and a write that fails (a full disk) takes back only its own bytes.
+  append_status status = append_whole(fd, [&](int64_t size) {
+    std::string text;
+    if (size == 0) {
+      text = HISTORY_HEADER;
+      text += '\n';
+    } else {
+      // a last line cut short stays a line of its own (skipped when read), not the start of ours
+      char last = '\n';
+      if (pread(fd, &last, 1, size - 1) == 1 && last != '\n') text += '\n';
+    }
+    return text + line;
+  });
+  int e = status == APPEND_GONE ? ENOENT : errno;
+  close(fd);
+  errno = e;
+  if (status != APPENDED) return fail("can't write " + path);
   keep_file(path.c_str());
   return true;
 }
@@ -280,7 +276,13 @@ history_tally tally_games(const history_book &h, int32_t code, const char *perio
     if ((code != 0 && e.code != code) || (period && e.period != period)) continue;
     t.games++;
     t.wins += e.total > 0;
-    t.total += e.total;
+    t.total = held_sum(t.total, e.total);
   }
   return t;
+}
+
+int64_t held_sum(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
 }

@@ -12,7 +12,8 @@ constexpr int LAST_GAMES = 10;
 // A yen amount with commas between groups of three, a minus sign when negative.
 std::string grouped(int64_t v) {
   char digits[32];
-  snprintf(digits, sizeof digits, "%lld", static_cast<long long>(v < 0 ? -v : v));
+  uint64_t size = v < 0 ? 0 - uint64_t(v) : uint64_t(v); // the lowest figure has no opposite
+  snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(size));
   std::string out = v < 0 ? "-" : "";
   size_t n = strlen(digits);
   for (size_t i = 0; i < n; i++) {

@@ -6,6 +6,8 @@
 #include "platform/platform.h"
 #include "trade/trade.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -64,6 +66,12 @@ int main(int argc, char **argv) {
   platform_open(words.headless ? headless_backend() : default_backend(), banner);
   set_window_options(words.scale, words.pace_ms);
   if (words.clock_given) set_clock(words.clock);
+  if (!words.shots.empty()) {
+    struct stat st;
+    if (stat(words.shots.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      fatal_printf("error : --shots=%s: not a folder\n", words.shots.c_str());
+    set_shots_folder(words.shots);
+  }
   if (words.keys) {
     std::string err;
     if (!load_key_script_file(words.keys, &err)) {
@@ -72,9 +80,10 @@ int main(int argc, char **argv) {
       fatal_exit(err.c_str());
     }
   }
-  if (words.record && !record_keys_to(words.record)) fatal_printf("error : can't open %s\n", words.record);
-  if (words.key_times && !time_keys_to(words.key_times))
-    fatal_printf("error : can't open %s\n", words.key_times);
+  if (!words.record.empty() && !record_keys_to(words.record.c_str()))
+    fatal_printf("error : can't open %s\n", words.record.c_str());
+  if (!words.key_times.empty() && !time_keys_to(words.key_times.c_str()))
+    fatal_printf("error : can't open %s\n", words.key_times.c_str());
   if (words.history) {
     show_history();
     std::exit(0); // as at the end of main: the picture has waited for a key

@@ -1,6 +1,8 @@
 // Panes, curves and labels of the after-game screens, in the chart's drawing operations.
 #include "game/plot.h"
 
+#include "game/game.h"
+
 #include <cstring>
 
 #include "platform/platform.h"
@@ -11,9 +13,10 @@ plot_area plot_pane(int left, int top, int right, int bottom, int64_t lo, int64_
     hi = lo;
     lo = t;
   }
-  int64_t margin = (hi - lo) / 20;
+  // the span of the widest values there are still fits a long double
+  int64_t margin = static_cast<int64_t>((static_cast<long double>(hi) - static_cast<long double>(lo)) / 20);
   if (margin == 0) margin = 1;
-  return {left, top, right, bottom, lo - margin, hi + margin};
+  return {left, top, right, bottom, held_sum(lo, -margin), held_sum(hi, margin)};
 }
 
 int plot_y(const plot_area &a, int64_t value) {

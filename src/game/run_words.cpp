@@ -5,6 +5,8 @@
 #include "market/dpac_format.h"
 #include "platform/platform.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +20,7 @@ enum word_kind {
   KEYS,
   RECORD,
   KEY_TIMES,
+  SHOTS,
   CLOCK,
   CODES,
   SCALE,
@@ -55,6 +58,9 @@ const word_row RUN_WORDS[] = {
      "write to FILE a line for every key the run reads, the game's and those of the screens after it: the "
      "milliseconds since the start of the run and the key as a key-script token (the pace of the window "
      "shows there)"},
+    {"--shots=DIR", SHOTS,
+     "let SHOT= and TEXT= of a key script write below the folder DIR too (without it, only below the "
+     "current folder: a relative name without ..)"},
     {"--clock=N", CLOCK,
      "the clock reads N seconds for the whole run, so the stock and the chart window are the same every "
      "time"},
@@ -79,8 +85,8 @@ const word_row RUN_WORDS[] = {
      "key, then end with exit code 0 instead of playing"},
     {"--sample", SAMPLE,
      "play on the sample that came with the game, in play/ of the data folder (its RDD.CFG is written "
-     "at every start), where the trade logs collect; the files of --keys, --record and --key-times are "
-     "taken from where the game was started, $out and a key script's SHOT= and TEXT= from play/"},
+     "at every start), where the trade logs collect; the files of --keys, --record, --key-times and --shots "
+     "are taken from where the game was started, $out and a key script's SHOT= and TEXT= from play/"},
     {"--lang=LANG", LANG,
      "the language of the game's texts and screens: ja, Japanese, the game's own, or en, English "
      "(without it, TRAVEKON_LANG=LANG in the environment chooses; without both, Japanese); the screens "
@@ -170,6 +176,7 @@ bool take_word(const char *word, run_words &w) {
     case KEYS: w.keys = v; return *v != '\0';
     case RECORD: w.record = v; return *v != '\0';
     case KEY_TIMES: w.key_times = v; return *v != '\0';
+    case SHOTS: w.shots = v; return *v != '\0';
     case CLOCK: return (w.clock_given = read_number(v, INT64_MAX, &w.clock));
     case SCALE: return read_int(v, 1, MAX_SCALE, &w.scale);
     case PACE: return read_int(v, 0, MAX_PACE_MS, &w.pace_ms);
@@ -210,6 +217,22 @@ void print_word(const word_row &row) {
   console_printf("\n");
 }
 
+// Where the platform has a scratch folder (the page), a word that writes a file takes a plain
+// name in it; the folder of --shots is made there.
+void into_scratch(const char *word, std::string *value, bool folder) {
+  const char *scratch = scratch_folder();
+  if (value->empty() || *scratch == '\0') return;
+  bool plain = *value != "." && *value != ".." &&
+               value->find_first_not_of(
+                   "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._-") == std::string::npos;
+  if (!plain)
+    fatal_printf(
+        "error : %s%s: the page writes only a plain name (letters, digits, . _ -), in its folder %s\n", word,
+        value->c_str(), scratch);
+  *value = scratch + *value;
+  if (folder) mkdir(value->c_str(), 0700);
+}
+
 } // namespace
 
 run_words scan_run_words(int argc, char **argv) {
@@ -224,6 +247,9 @@ run_words scan_run_words(int argc, char **argv) {
       fatal_printf("error : TRAVEKON_LANG takes ja or en (TRAVEKON_LANG=%s)\n", env);
     w.lang_given = true;
   }
+  into_scratch("--record=", &w.record, false);
+  into_scratch("--key-times=", &w.key_times, false);
+  into_scratch("--shots=", &w.shots, true);
   return w;
 }
 

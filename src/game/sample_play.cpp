@@ -150,10 +150,10 @@ void play_on_sample(run_words &words) {
   if (play.empty()) refuse("no folder to play in: neither XDG_DATA_HOME (a full path) nor HOME is set");
   char cwd[PATH_MAX];
   std::string start = getcwd(cwd, sizeof cwd) ? cwd : "";
-  for (const char *run_words::*word : PATH_WORDS) {
-    bool standard_input = word == &run_words::keys && words.keys && strcmp(words.keys, "-") == 0;
-    if (!standard_input) words.*word = from_start(words.*word, start);
-  }
+  if (words.keys && strcmp(words.keys, "-") != 0)
+    words.keys = from_start(words.keys, start); // - is standard input
+  for (std::string run_words::*word : PATH_WORDS)
+    if (!(words.*word).empty()) words.*word = from_start((words.*word).c_str(), start);
   std::string failed;
   if (!make_folders(play, &failed)) refuse(reason("can't make " + failed));
   std::vector<std::string> list = sample_words(sample);

@@ -5,7 +5,11 @@
 
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -77,36 +81,49 @@ void note_missing_rdd_cfg(const char *line) { missing_note = line; }
 
 int16_t read_rdd_cfg() {
   std::string found = find_rdd_cfg();
-  FILE *f = found.empty() ? nullptr : fopen(found.c_str(), "r");
+  // Not blocking: a FIFO of that name put in the file's place opens at once, and is refused.
+  int fd = found.empty() ? -1 : open(found.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  struct stat st;
+  FILE *f = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "r") : nullptr;
   if (!f) {
+    if (fd >= 0) close(fd);
     std::string message = std::string("error : can't open ") + rdd_name + "\n";
     fatal_exit(message.c_str(), 1, missing_note);
   }
   int16_t n = 0;
-  std::string word;
+  // A word is kept up to one character past what a name may hold: enough to say it is too
+  // long, whatever its length, and the message shows only that much of it.
+  char word[DPAC_PATH_SIZE + 1];
+  size_t length = 0;
+  bool nul = false;
   for (;;) {
     int c = fgetc(f);
     if (c != EOF && !is_blank(c)) {
-      word += static_cast<char>(c);
+      if (length < DPAC_PATH_SIZE) word[length] = static_cast<char>(c);
+      nul = nul || c == '\0';
+      length++;
       continue;
     }
-    if (!word.empty()) {
+    if (length > 0) {
+      word[std::min(length, size_t(DPAC_PATH_SIZE))] = '\0';
       if (n == MAX_DPAC_FILES) {
         fclose(f);
         fatal_exit("error : too many dpac data\n");
       }
-      if (word.size() >= DPAC_PATH_SIZE) {
+      if (length >= DPAC_PATH_SIZE) {
         fclose(f);
-        fatal_printf("error : dpac_file[] name over 63 characters (%s)\n", word.c_str());
+        fatal_printf("error : dpac_file[] name over 63 characters (%s%s)\n", word,
+                     length > DPAC_PATH_SIZE ? "..." : "");
       }
       // A path stops at its first NUL byte: read so, the word would name another file.
-      if (word.find('\0') != std::string::npos) {
+      if (nul) {
         fclose(f);
-        fatal_printf("error : dpac_file[] name with a NUL byte in it (%s...)\n", word.c_str());
+        fatal_printf("error : dpac_file[] name with a NUL byte in it (%s...)\n", word);
       }
-      memcpy(dpac_file[n], word.c_str(), word.size() + 1);
+      memcpy(dpac_file[n], word, length + 1);
       n++;
-      word.clear();
+      length = 0;
+      nul = false;
     }
     if (c == EOF) break;
   }
@@ -133,12 +150,51 @@ void free_rdd_area() {
   rdd_vol = rdd_cp = rdd_lp = rdd_hp = rdd_op = rdd_date = nullptr;
 }
 
+// 1995-03-02 of the yymmdd date 950302.
+static std::string iso_day(int32_t yymmdd) {
+  char text[32];
+  snprintf(text, sizeof text, "%04ld-%02ld-%02ld", static_cast<long>(1900 + yymmdd / 10000),
+           static_cast<long>(yymmdd / 100 % 100), static_cast<long>(yymmdd % 100));
+  return text;
+}
+
+// "day 17 of the file (1995-03-02)": where a fault lies, for the refusal.
+static std::string day_text(int32_t index, int32_t yymmdd) {
+  return "day " + std::to_string(index + 1) + " of the file (" + (yymmdd == 0 ? "no date" : iso_day(yymmdd)) +
+         ")";
+}
+
+// A file's dates come in order, each after the one before, up to the entry that ends the
+// table (a year byte of 0, which is not compared). "" when they do.
+static std::string date_order_fault(const uint8_t *table) {
+  for (int32_t i = 1; i < head.day_count; i++) {
+    const uint8_t *e = table + DPAC_DATE_SIZE * i;
+    if (dpac_date_ends_table(e) || dpac_date_ends_table(e - DPAC_DATE_SIZE)) break;
+    int32_t d = get_dpac_date(e), before = get_dpac_date(e - DPAC_DATE_SIZE);
+    if (d <= before) return "the dates out of order on " + day_text(i, d) + ", after " + iso_day(before);
+  }
+  return "";
+}
+
+// Every block the header counts is in the file, whichever stock is read: a file cut short is
+// damaged even where the stock sought lies before the cut.
+static void refuse_cut_file() {
+  struct stat st;
+  if (fstat(fileno(dpac_fp), &st) == 0 && st.st_size < dpac_block_offset(head, head.code_count))
+    refuse_damaged(dpac_damage(DPAC_BLOCKS_PART));
+}
+
 void read_dpac_date() {
   uint8_t *buf = static_cast<uint8_t *>(area_alloc(DPAC_DATE_SIZE * static_cast<int64_t>(head.day_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_date()\n");
   if (!read_dpac_bytes(dpac_fp, DPAC_DATE_TABLE, buf, DPAC_DATE_SIZE * static_cast<size_t>(head.day_count))) {
     free(buf);
     refuse_damaged(dpac_damage(DPAC_DATE_PART));
+  }
+  std::string fault = date_order_fault(buf);
+  if (!fault.empty()) {
+    free(buf);
+    refuse_damaged(fault);
   }
   for (int32_t i = 0; i < head.day_count; i++) {
     const uint8_t *e = buf + DPAC_DATE_SIZE * i;
@@ -197,6 +253,11 @@ void read_dpac_data(int16_t index) {
   stock_name[12] = '\0';
   for (int32_t i = 0; i < head.day_count; i++) {
     dpac_record r = get_dpac_record(buf + DPAC_RECORD_SIZE * i);
+    std::string fault = dpac_record_fault(r);
+    if (!fault.empty()) {
+      free(buf);
+      refuse_damaged(fault + " on " + day_text(i, data_area[i].date));
+    }
     dpac_prices p = record_prices(r);
     day_data &d = data_area[i];
     d.op = p.open;
@@ -212,14 +273,15 @@ void read_dpac_data(int16_t index) {
 // Opens listed file f and reads its header: a file that cannot be opened, a header cut short or
 // one that counts no days or no codes ends the run.
 static void open_dpac(int16_t f) {
-  dpac_fp = fopen(dpac_file[f], "rb");
-  // A directory opens here, but there is no file in it to read.
+  // Only a regular file is read: a directory holds no file to read, and a FIFO or a device
+  // would keep the game waiting (not blocking: a FIFO opens at once, and is refused).
+  int fd = open(dpac_file[f], O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st;
-  if (dpac_fp && (fstat(fileno(dpac_fp), &st) != 0 || S_ISDIR(st.st_mode))) {
-    fclose(dpac_fp);
-    dpac_fp = nullptr;
+  dpac_fp = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (!dpac_fp) {
+    if (fd >= 0) close(fd);
+    fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
   }
-  if (!dpac_fp) fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
   dpac_path = dpac_file[f];
   uint8_t words[DPAC_HEADER_SIZE];
   if (!read_dpac_bytes(dpac_fp, 0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
@@ -246,6 +308,7 @@ void load_stock(int32_t code, int16_t period) {
     read_dpac_date();
     int16_t k = read_dpac_ptr(code);
     if (k != head.code_count) read_dpac_data(k);
+    refuse_cut_file();
     close_dpac();
     free(data_area);
     data_area = nullptr;
@@ -268,8 +331,11 @@ std::vector<int32_t> data_codes() {
     size_t dates = DPAC_DATE_SIZE * static_cast<size_t>(head.day_count);
     if (!read_dpac_bytes(dpac_fp, DPAC_DATE_TABLE, buf.data(), dates))
       refuse_damaged(dpac_damage(DPAC_DATE_PART));
+    std::string fault = date_order_fault(buf.data());
+    if (!fault.empty()) refuse_damaged(fault);
     if (!read_dpac_bytes(dpac_fp, dpac_code_table(head), buf.data() + dates, buf.size() - dates))
       refuse_damaged(dpac_damage(DPAC_CODE_PART));
+    refuse_cut_file();
     for (int32_t k = 0; k < head.code_count; k++)
       codes.insert(get_dpac_code(&buf[dates + DPAC_CODE_SIZE * k]));
     close_dpac();

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+
 static uint16_t get16(const uint8_t *b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 
 static void put16(uint16_t v, uint8_t *b) {
@@ -83,11 +85,20 @@ bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n) {
   return fread(buf, 1, n, f) == n;
 }
 
+std::string dpac_record_fault(const dpac_record &r) {
+  if (r.low_code == 0 && r.open_off == 0 && r.high_off == 0 && r.close_off == 0) return "";
+  int top = r.low_code + std::max({r.open_off, r.high_off, r.close_off});
+  if (top > MAX_PRICE_CODE) return "a price code outside the price table";
+  if (r.high_off < r.open_off || r.high_off < r.close_off) return "the high below the open or the close";
+  return "";
+}
+
 std::string dpac_damage(dpac_part part, int32_t code, int64_t offset) {
   switch (part) {
   case DPAC_HEADER_PART: return "the header runs past the end of the file";
   case DPAC_DATE_PART: return "the date table runs past the end of the file";
   case DPAC_CODE_PART: return "the code table runs past the end of the file";
+  case DPAC_BLOCKS_PART: return "the stock blocks run past the end of the file";
   case DPAC_BLOCK_PART: break;
   }
   // Only a negative extra size puts a block before the file.

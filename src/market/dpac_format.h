@@ -62,8 +62,14 @@ void put_dpac_record(const dpac_record &r, uint8_t *b);
 // start or past its end).
 bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n);
 
+// Why a day record cannot be, or "" for one that can: on a day with prices (any record but the
+// all-zero one of a day without trading) every price code lies in the price table (up to
+// MAX_PRICE_CODE) and the high is not below the open or the close. The low is below neither by
+// the layout, the offsets being added to it.
+std::string dpac_record_fault(const dpac_record &r);
+
 // The part of a damaged file that lies outside it, in the words of the refusals of the game
 // ("is damaged: ...") and of dpac dump ("damaged: ...").
-enum dpac_part { DPAC_HEADER_PART, DPAC_DATE_PART, DPAC_CODE_PART, DPAC_BLOCK_PART };
+enum dpac_part { DPAC_HEADER_PART, DPAC_DATE_PART, DPAC_CODE_PART, DPAC_BLOCK_PART, DPAC_BLOCKS_PART };
 // For a block: the stock's code, and its offset (a block before the file's start says so).
 std::string dpac_damage(dpac_part part, int32_t code = 0, int64_t offset = 0);

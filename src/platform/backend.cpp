@@ -1,5 +1,4 @@
 // Choosing the backend, and the screen's opening and closing that every backend shares.
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,30 +12,6 @@
 
 static backend *chosen;
 static std::string title;
-
-static void on_signal(int) {
-  quit_requested = QUIT_SIGNAL;
-  signals_heard = signals_heard + 1;
-}
-
-void install_signal_handlers() {
-  struct sigaction sa;
-  std::memset(&sa, 0, sizeof sa);
-  sa.sa_handler = on_signal;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0; // no restart: a blocked read sees the signal
-  sigaction(SIGINT, &sa, nullptr);
-  sigaction(SIGTERM, &sa, nullptr);
-  // A caller may have blocked them; held back, they would never end the game.
-  sigset_t quit_signals;
-  sigemptyset(&quit_signals);
-  sigaddset(&quit_signals, SIGINT);
-  sigaddset(&quit_signals, SIGTERM);
-  sigprocmask(SIG_UNBLOCK, &quit_signals, nullptr);
-  // A file size limit (ulimit -f) then fails the write like a full disk, which the trade log
-  // takes back whole, instead of ending the program in the middle of its block.
-  signal(SIGXFSZ, SIG_IGN);
-}
 
 void platform_open(backend *b, const char *window_title) {
   chosen = b;

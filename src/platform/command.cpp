@@ -78,6 +78,7 @@ static bool run_sh(const char *script, const char *arg) {
   pid_t pid = fork();
   if (pid < 0) return false;
   if (pid == 0) {
+    default_signals_for_child(); // a viewer writing to a closed pipe ends as any program would
     if (arg)
       execl("/bin/sh", "sh", "-c", script, "sh", arg, static_cast<char *>(nullptr));
     else

@@ -25,14 +25,31 @@ struct script_part {
   bool keys_before;
   int64_t clock = 0;
   bool clock_given = false;
+  bool check_only = false; // the tokens are only checked: no events are made
 };
 
-// Splits the text into tokens: white space between, '#' to the end of the line a comment,
-// a quoted text (blanks included) one token together with a *N right after it. With stop, a
-// quote still open at the end is no fault: the text may go on later, so the tokens end before
-// it and *stop says where. Else an open quote is a fault ("error : " and the rest of its line).
-bool split_tokens(const std::string &text, std::vector<std::string> *out, std::string *err,
-                  size_t *stop = nullptr);
+// Splits text into tokens as it comes, in pieces cut anywhere: white space between, '#' to the
+// end of the line a comment, a quoted text (blanks and line ends included) one token together
+// with a *N right after it. Only the token being read is held, so a script of any length is
+// split in little memory; a token longer than MAX_TOKEN is a fault.
+constexpr size_t MAX_TOKEN = 1 << 20;
+struct token_splitter {
+  // Adds the tokens the piece completes to out; false with "error : " and the token in err for
+  // one that grows past MAX_TOKEN (the tokens before it are in out).
+  bool feed(const char *piece, size_t n, std::vector<std::string> *out, std::string *err);
+  // The end of the text: the last token, or the fault of a quote still open ("error : " and the
+  // rest of its line).
+  bool finish(std::vector<std::string> *out, std::string *err);
+
+private:
+  std::string token;
+  bool in_token = false, in_quote = false, in_comment = false;
+};
+// The whole text at once.
+bool split_tokens(const std::string &text, std::vector<std::string> *out, std::string *err);
+// A token as an error message shows it: "error : " and the token, cut to its first 80 bytes
+// and "..." when longer.
+std::string bad_token(const std::string &t);
 // Adds what one token stands for to part; false with "error : " and the token in err when it
 // stands for nothing (a CLOCK= after a key among them).
 bool take_token(const std::string &t, script_part *part, std::string *err);

@@ -1,5 +1,6 @@
-// The keys of the loaded key scripts, given one by one as the game reads them: a file is read
-// whole when it is loaded; a pipe, a FIFO or a terminal is read as far as the game asks.
+// The keys of the loaded key scripts, given one by one as the game reads them. A script is read
+// as far as the game asks, so that a script of any length plays in little memory: a pipe, a
+// FIFO or a terminal as its keys come, a file once it has been checked whole.
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -9,15 +10,17 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "key_script.h"
 #include "platform/platform.h"
 #include "quit.h"
 
-static std::vector<script_event> events;
-static size_t next_event, next_key; // where reading stands in events
-static long next_round;             // rounds of events[next_event] done
+static std::deque<script_event> events; // loaded and not yet read to their end
+static size_t next_key;                 // where reading stands in events.front()
+static long next_round;                 // rounds of events.front() done
 bool key_script_active;
 static bool any_key_loaded;
 
@@ -40,16 +43,12 @@ bool load_key_script(const std::string &text, std::string *err) {
   return true;
 }
 
-// ---- a script that comes as the game asks for it (a pipe, a FIFO, a terminal) -------------
+// ---- a script read as the game asks for it ---------------------------------------------------
 
 static int stream_fd = -1;       // -1: no stream, or its end has been read
 static bool stream_own;          // opened here, so closed here
-static std::string stream_text;  // read, not yet made into events: an unfinished line
+static token_splitter splitter;  // the token read up to the end of what has come
 static std::string stream_error; // a bad token met while the game ran
-
-// Text this long still waiting for its line's end (or for the end of a quoted text) is taken as
-// it is, so that a stream without line ends cannot fill the memory.
-constexpr size_t MAX_STREAM_LINE = 1 << 20;
 
 static void close_stream() {
   if (stream_fd >= 0 && stream_own) close(stream_fd);
@@ -57,27 +56,20 @@ static void close_stream() {
   stream_own = false;
 }
 
-// Makes the whole lines read so far into events, one token at a time: the tokens before a bad
-// one stay loaded. At the end of the stream the rest counts too.
-static bool take_stream_lines(bool at_end, std::string *err) {
-  size_t end = stream_text.size();
-  size_t stop = end;
+// The tokens of one piece of the script, made into events one at a time: the tokens before a
+// bad one stay loaded. At the end of the stream (piece null) the last token counts too.
+static bool take_piece(const char *piece, size_t n, std::string *err) {
   std::vector<std::string> tokens;
-  if (at_end || end > MAX_STREAM_LINE) {
-    if (!split_tokens(stream_text, &tokens, err)) return false;
-  } else {
-    size_t line_end = stream_text.rfind('\n');
-    if (line_end == std::string::npos) return true;
-    split_tokens(stream_text.substr(0, line_end + 1), &tokens, err, &stop);
-  }
-  stream_text.erase(0, stop);
+  std::string split_err;
+  bool whole = piece ? splitter.feed(piece, n, &tokens, &split_err) : splitter.finish(&tokens, &split_err);
   for (const std::string &t : tokens) {
     script_part part;
     part.keys_before = any_key_loaded;
     if (!take_token(t, &part, err)) return false;
     add_part(part);
   }
-  return true;
+  if (!whole && err) *err = split_err;
+  return whole;
 }
 
 enum wait_result { INPUT_READY, WAIT_TIMEOUT, WAIT_QUIT };
@@ -86,15 +78,13 @@ enum wait_result { INPUT_READY, WAIT_TIMEOUT, WAIT_QUIT };
 // signals are blocked from the test of quit_requested until ppoll, which lets them in.
 static wait_result wait_input(int fd, int timeout_ms) {
   sigset_t quit_signals, old_mask;
-  sigemptyset(&quit_signals);
-  sigaddset(&quit_signals, SIGINT);
-  sigaddset(&quit_signals, SIGTERM);
+  quit_signal_set(&quit_signals);
   sigprocmask(SIG_BLOCK, &quit_signals, &old_mask);
   wait_result result = WAIT_QUIT;
   if (!quit_requested) {
     sigset_t during = old_mask;
-    sigdelset(&during, SIGINT);
-    sigdelset(&during, SIGTERM);
+    for (int sig = 1; sig < NSIG; sig++)
+      if (sigismember(&quit_signals, sig) == 1) sigdelset(&during, sig);
     pollfd pfd = {fd, POLLIN, 0};
     timespec ts = {timeout_ms / 1000, (timeout_ms % 1000) * 1000000L};
 #ifdef __EMSCRIPTEN__
@@ -129,16 +119,37 @@ static bool read_stream(std::string *err, void (*waiting)()) {
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) { // its end (or a fault reading it, which ends it too)
       close_stream();
-      return take_stream_lines(true, err);
+      return take_piece(nullptr, 0, err);
     }
-    stream_text.append(buf, static_cast<size_t>(n));
-    if (!take_stream_lines(false, err)) {
+    if (!take_piece(buf, static_cast<size_t>(n), err)) {
       close_stream();
       return false;
     }
     return true;
   }
   return false;
+}
+
+// Every token of the file, read in pieces and let go of: the check costs no more memory than
+// the play. A CLOCK= after a key is refused here, as the play would refuse it.
+static bool check_whole_file(int fd, std::string *err) {
+  token_splitter check;
+  script_part part;
+  part.keys_before = any_key_loaded;
+  part.check_only = true;
+  std::vector<std::string> tokens;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    tokens.clear();
+    bool whole = n > 0 ? check.feed(buf, size_t(n), &tokens, err) : check.finish(&tokens, err);
+    for (const std::string &t : tokens)
+      if (!take_token(t, &part, err)) return false;
+    if (!whole) return false;
+    if (n == 0) return true;
+  }
 }
 
 bool load_key_script_file(const char *path, std::string *err) {
@@ -151,19 +162,19 @@ bool load_key_script_file(const char *path, std::string *err) {
     if (err) *err = std::string("error : can't open ") + path;
     return false;
   }
-  if (S_ISREG(st.st_mode)) { // a file is there whole: a bad token in it stops the run at once
-    std::string text;
-    char buf[65536];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-      if (n > 0) text.append(buf, static_cast<size_t>(n));
+  // A file is there whole: it is checked first, every token of it, so that a bad token stops
+  // the run at once; then it is read again as the game asks.
+  off_t start = S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : 0; // standard input may be read into
+  if (S_ISREG(st.st_mode) &&
+      (start < 0 || !check_whole_file(fd, err) || lseek(fd, start, SEEK_SET) != start)) {
     if (!from_stdin) close(fd);
-    return load_key_script(text, err);
+    if (err && err->empty()) *err = std::string("error : can't read ") + path;
+    return false;
   }
   close_stream();
   stream_fd = fd;
   stream_own = !from_stdin;
-  stream_text.clear();
+  splitter = token_splitter();
   key_script_active = true;
   // The tokens before the first key (CLOCK= above all) belong to the start of the run: a bad
   // one among them stops it as in a file.
@@ -184,8 +195,9 @@ std::string key_script_error() { return stream_error; }
 // bad token has ended it.
 uint16_t script_next_key(void (*waiting)(), bool *help) {
   for (;;) {
-    while (next_event < events.size() && events[next_event].kind != EV_KEY) {
-      const script_event &e = events[next_event++];
+    while (!events.empty() && events.front().kind != EV_KEY) {
+      script_event e = std::move(events.front());
+      events.pop_front();
       if (e.kind == EV_KEY_HELP) {
         if (!help) continue;
         *help = true;
@@ -194,23 +206,23 @@ uint16_t script_next_key(void (*waiting)(), bool *help) {
       bool ok = e.kind == EV_SHOT ? write_screenshot(e.path.c_str()) : write_text_dump(e.path.c_str());
       if (!ok) std::fprintf(stderr, "error : can't write %s\n", e.path.c_str());
     }
-    if (next_event < events.size()) break;
+    if (!events.empty()) break;
     std::string err;
     if (!read_stream(&err, waiting)) {
       if (!err.empty()) {
         stream_error = err;
         close_stream();
       }
-      if (next_event >= events.size()) return KEY_ESC;
+      if (events.empty()) return KEY_ESC;
     }
   }
-  const script_event &e = events[next_event];
+  const script_event &e = events.front();
   uint16_t k = e.keys[next_key++];
   if (next_key == e.keys.size()) {
     next_key = 0;
     if (++next_round == e.count) {
       next_round = 0;
-      next_event++;
+      events.pop_front(); // read: let go of it
     }
   }
   return k;
@@ -218,10 +230,10 @@ uint16_t script_next_key(void (*waiting)(), bool *help) {
 
 void key_script_reset() {
   close_stream();
-  stream_text.clear();
+  splitter = token_splitter();
   stream_error.clear();
   events.clear();
-  next_event = next_key = 0;
+  next_key = 0;
   next_round = 0;
   key_script_active = false;
   any_key_loaded = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,10 +21,13 @@ backend *default_backend();  // the one the program is linked with: the window (
 
 // Chooses the backend for the run and the title of its window (the banner); call before
 // graphics_start (before it nothing is shown: the screen is memory only, the keys a script's).
-// Also installs the SIGINT and SIGTERM handlers.
+// Also installs the signal handlers.
 void platform_open(backend *b, const char *window_title);
-// SIGINT and SIGTERM make every read ESC from then on, so the game ends through its normal end.
-// main installs them first of all, so that a signal at any moment of a run is heard.
+// Every signal whose default ends the program (SIGINT, SIGTERM, SIGHUP, SIGQUIT, the user's,
+// the timers', the real-time ones; a fault only when another process sent it) makes every read
+// ESC from then on, so the game ends through its normal end. SIGPIPE and SIGXFSZ are ignored:
+// the write fails instead. main installs them first of all, so that a signal at any moment of a
+// run is heard; a second call does nothing.
 void install_signal_handlers();
 
 // The window's --scale and --pace: the whole scale it opens at (0: the largest that fits the
@@ -96,9 +100,34 @@ bool write_screenshot(const char *path); // composed screen, 640 x 400 paletted 
                                          // with graphics closed, the text on black
 bool write_text_dump(const char *path);  // the 25 text rows in UTF-8, trailing blanks cut
 
+// Where the words that write a file (--record, --key-times, --shots) put it: "" where they take
+// any path (the desktop: the command line is the player's own), else the folder they put it in
+// by a plain name (the page's scratch folder, whose files the page never keeps: an address
+// someone else made cannot name a kept log or the history).
+const char *scratch_folder();
+
 // A file that collects from game to game (the trade log), just written: on disk it is kept as
 // it is; the web page keeps a copy in the browser's storage and offers it for download.
 void keep_file(const char *path);
+
+// ---- files that collect from run to run ---------------------------------------------------
+
+// Appends piece(size) to the open file fd (O_APPEND) in one write under an exclusive lock of
+// the file, which every run appending to it takes, and syncs it; size is the file's size once
+// the lock is held. A write or a sync that fails cuts the file back to size, so that only this
+// piece is taken back and never another run's; a file then empty is removed when its name is
+// given (remove_if_emptied). APPEND_GONE: the file had been removed from its folder since fd
+// was opened, and nothing was written. APPEND_FAILED leaves the reason in errno.
+enum append_status { APPENDED, APPEND_FAILED, APPEND_GONE };
+append_status append_whole(int fd, const std::function<std::string(int64_t size)> &piece,
+                           const char *remove_if_emptied = nullptr);
+
+// Named points of the writing of those files (the trade log, the history) and of dpac import's:
+// no run of the programs sets the hook; a test may, to stop a run at the n-th point and look at
+// what the files hold there.
+using write_point_hook = void (*)(const char *point);
+extern write_point_hook at_write_point;
+void write_point(const char *point);
 
 // ---- text console --------------------------------------------------------------------------
 
@@ -130,7 +159,7 @@ bool read_line(char *buf, int capacity); // echoed, Backspace edits, Enter ends;
 void request_quit();                     // window closed or signal: every read from now is ESC
 constexpr int QUIT_NONE = 0, QUIT_WINDOW = 1, QUIT_SIGNAL = 2;
 int quit_request(); // why reads give ESC: QUIT_NONE, QUIT_WINDOW (closed, request_quit) or
-                    // QUIT_SIGNAL (SIGINT or SIGTERM); a signal wins over a closed window
+                    // QUIT_SIGNAL (a signal that ends the game); a signal wins over a closed window
 void quit_reset();  // reads no longer give ESC for a close or a signal (tests: a new run)
 
 // Key scripts: the headless (and replay) key source. Returns false with a message in err
@@ -139,6 +168,10 @@ bool load_key_script(const std::string &text, std::string *err);
 // A file is read whole; a pipe, a FIFO or a terminal ("-" is standard input) as the game asks for
 // keys, after its tokens before the first key have been read.
 bool load_key_script_file(const char *path, std::string *err);
+// --shots: SHOT= and TEXT= of a key script may name files below dir too; without it (""), only
+// relative names without ".." (below the current folder). Either way a SHOT= name ends in .png
+// and a TEXT= name in .txt; any other is a bad token. Set it before a script is loaded.
+void set_shots_folder(const std::string &dir);
 // A bad token met in a script that came while the game ran ("error : " and the token): the game
 // ended there as at the script's end. Empty when there was none.
 std::string key_script_error();

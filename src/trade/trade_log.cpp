@@ -66,7 +66,6 @@ const log_text LOG_TEXTS[] = {
 // clang-format on
 
 int log_fd = -1;    // open from the start of a game to its end; -1 when no log is written
-off_t size_before;  // the file's size before this game's block
 bool made_for_game; // the file did not exist before this game
 
 // The game does not depend on its log: the player is told once, and plays on without one.
@@ -76,24 +75,20 @@ void no_log() {
   read_char();
 }
 
-// Only a regular file (or a link to one) holds a log: a device or a pipe would never end when
-// shown, or swallow what is written.
-bool regular_or_missing(const char *name) {
-  struct stat st;
-  if (stat(name, &st) == 0) return S_ISREG(st.st_mode);
-  return errno == ENOENT;
-}
-
-// The file for appending: an existing regular file, else a new one. -1 for anything else.
+// The file for appending: an existing regular file, else a new one. -1 for anything else: a
+// device or a pipe would never end when shown, or swallow what is written, and a symbolic link
+// would put the log (and the stock's name in it) wherever whoever made the folder wanted.
 int open_log_file(const char *name) {
-  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-  if (!regular_or_missing(name)) return -1;
+  const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
   made_for_game = false;
-  int fd = open(name, flags);
-  if (fd < 0 && errno == ENOENT) {
-    // O_EXCL: a name that is a link to nowhere is not followed
-    fd = open(name, flags | O_CREAT | O_EXCL, 0666);
+  int fd = -1;
+  // A game beside this one may make the file between the two opens: then it is opened as it is.
+  for (int tries = 0; fd < 0 && tries < 8; tries++) {
+    fd = open(name, flags);
+    if (fd >= 0 || errno != ENOENT) break;
+    fd = open(name, flags | O_CREAT | O_EXCL, 0666); // O_EXCL: a link to nowhere is not followed
     made_for_game = fd >= 0;
+    if (fd < 0 && errno != EEXIST) break;
   }
   if (fd < 0) return -1;
   struct stat st;
@@ -101,37 +96,10 @@ int open_log_file(const char *name) {
     close(fd);
     return -1;
   }
-  size_before = st.st_size;
   return fd;
 }
 
-// Everything, or false with errno set (a full disk gives a short write, then ENOSPC).
-bool write_all(const std::string &bytes) {
-  const char *p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = write(log_fd, p, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      return false;
-    }
-    p += n;
-    left -= size_t(n);
-  }
-  return true;
-}
-
-// A block that could not be written whole is taken back: the file goes back to its size before
-// the game (a file made for the game goes again), so the games before it stay as they were and
-// no part of this one is left. The fault is told after the game.
-void take_back(int fault) {
-  snprintf(log_error, sizeof log_error, "error : %s: %s\n", log_name, strerror(fault));
-  if (made_for_game)
-    unlink(log_name);
-  else if (log_fd >= 0 ? ftruncate(log_fd, size_before) : truncate(log_name, size_before)) {
-    // nothing more can be done: the error above says the log is not as it should be
-  }
+void close_log() {
   if (log_fd >= 0) close(log_fd);
   log_fd = -1;
 }
@@ -149,10 +117,7 @@ void append_format(std::string &out, const char *fmt, ...) {
 } // namespace
 
 void open_trade_log() {
-  if (log_fd >= 0) {
-    close(log_fd);
-    log_fd = -1;
-  }
+  close_log();
   log_error[0] = '\0';
   char name[64];
   int n = snprintf(name, sizeof name, "%s%ld", out_dir, (long)stock_code);
@@ -162,49 +127,45 @@ void open_trade_log() {
     return;
   }
   memcpy(log_name, name, size_t(n) + 1);
+  // Only opened: the whole block is written at the end, so a game killed on the way leaves no
+  // part of it, and games played side by side never interleave.
   log_fd = open_log_file(log_name);
-  if (log_fd < 0) {
-    no_log();
-    return;
-  }
-  std::string head;
-  append_format(head, "\n[%ld] %-12s\n\n", (long)stock_code, stock_name);
-  head += std::string(LOG_HEADER.ja) + "\n";
-  head += "==========================+===========================+==============\n";
-  // the header is in the file from the start of the game
-  if (!write_all(head)) {
-    take_back(errno);
-    no_log();
-    return;
-  }
-  keep_file(log_name);
+  if (log_fd < 0) no_log();
 }
 
 void write_trade_log() {
   if (log_fd < 0) return;
-  std::string rest;
+  std::string block;
+  append_format(block, "\n[%ld] %-12s\n\n", (long)stock_code, stock_name);
+  block += std::string(LOG_HEADER.ja) + "\n";
+  block += "==========================+===========================+==============\n";
   for (int16_t k = 0; k < trade_count; k++) {
     const trade_rec &r = trade_tbl[k];
-    append_format(rest, "%2.2s %6ld %6ld %8ld | %2.2s %6ld %6ld %8ld | %8ld %4d\n", r.buy_mark,
+    append_format(block, "%2.2s %6ld %6ld %8ld | %2.2s %6ld %6ld %8ld | %8ld %4d\n", r.buy_mark,
                   (long)r.buy_date, (long)r.buy_price, (long)r.buy_amount, r.sell_mark, (long)r.sell_date,
                   (long)r.sell_price, (long)r.sell_amount, (long)r.profit, int(r.days));
   }
-  append_format(rest, "\n%s%12s\n", TOTAL_LINE.ja, money_text(total_pl));
+  append_format(block, "\n%s%12s\n", TOTAL_LINE.ja, money_text(total_pl));
   if (valuation < max_loss)
-    rest += std::string("\n") + BANKRUPT.ja + "\n";
+    block += std::string("\n") + BANKRUPT.ja + "\n";
   else if (valuation > target_profit)
-    rest += std::string("\n") + CONGRATULATIONS.ja + "\n";
-  // in one piece: a fault anywhere takes the whole block back, and nothing of it is shown
-  bool written = write_all(rest);
-  int fault = errno;
-  if (written) {
-    int closed = close(log_fd);
-    fault = errno;
-    log_fd = -1;
-    written = closed == 0;
+    block += std::string("\n") + CONGRATULATIONS.ja + "\n";
+  // In one piece: a fault anywhere takes back this block and nothing else, and nothing of it
+  // is shown. A file removed since the start (by the player, or by a game beside this one that
+  // had made it and could not write) is opened again by its name.
+  append_status status = APPEND_GONE;
+  for (int tries = 0; tries < 8 && status == APPEND_GONE && log_fd >= 0; tries++) {
+    status = append_whole(
+        log_fd, [&](int64_t) { return block; }, made_for_game ? log_name : nullptr);
+    if (status == APPEND_GONE) {
+      close_log();
+      log_fd = open_log_file(log_name);
+    }
   }
-  if (!written) {
-    take_back(fault);
+  int fault = status == APPENDED ? 0 : log_fd < 0 || status == APPEND_GONE ? ENOENT : errno;
+  close_log();
+  if (status != APPENDED) {
+    snprintf(log_error, sizeof log_error, "error : %s: %s\n", log_name, strerror(fault));
     log_name[0] = '\0';
     return;
   }

@@ -273,4 +273,49 @@ TEST(AfterTheGame, HistoryShowsATableAndAPictureAndSkipsWhatItCannotRead) {
   EXPECT_EQ(none.out, "no games in the history yet (" + dir + "/nothing/travekon/history.csv)\n");
 }
 
+// Totals at the ends of the 64-bit range: their sums are held at the bounds, so the table, the
+// picture and the results screen show them without a wrap (and, in the sanitizers' build,
+// without a report); a figure beyond the range is an unreadable line.
+TEST(AfterTheGame, HugeTotalsInTheHistoryAreHeldNeverWrapped) {
+  std::string dir = sample_dir("history-huge");
+  play(dir, dir + "/data", std::string(GAME) + "ESC");
+  std::string path = dir + "/data/travekon/history.csv";
+  std::vector<std::string> lines = lines_of(fixture::read_bytes(path));
+  ASSERT_EQ(lines.size(), 2u);
+  // the game's line with another total (the 13th column) and period (the 5th)
+  auto with = [&](const std::string &total, const std::string &period) {
+    std::vector<std::string> f;
+    std::istringstream in(lines[1]);
+    for (std::string x; std::getline(in, x, ',');) f.push_back(x);
+    f[12] = total, f[4] = period;
+    std::string line;
+    for (size_t i = 0; i < f.size(); i++) line += (i ? "," : "") + f[i];
+    return line + "\n";
+  };
+  const std::string max = "9223372036854775807", min = "-9223372036854775808";
+  fixture::write_text(path, lines[0] + "\n" + with(max, "daily") + with(max, "daily") + with("5", "daily") +
+                                with(min, "weekly") + with(min, "weekly") +
+                                with("9223372036854775808", "daily") +
+                                with("-9223372036854775809", "weekly"));
+  fixture::write_text(dir + "/show.keys", "SHOT=history.png RETURN");
+  fixture::run_result r = fixture::run_in(dir, "env",
+                                          "XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") + " " +
+                                              fixture::shell_quote(fixture::game_bin()) +
+                                              " --history --headless --keys=show.keys");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("\ndaily           3      3 9,223,372,036,854,775,807 3,074,457,345,618,258,602\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\nweekly          2      0 -9,223,372,036,854,775,808 -4,611,686,018,427,387,904\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\n2 lines could not be read and were skipped\n"), std::string::npos) << r.out;
+  screen_shot shot;
+  EXPECT_TRUE(read_shot(dir + "/history.png", &shot));
+  // a game on them: its results screen tallies the history
+  fixture::run_result game = play(dir, dir + "/data", std::string(GAME) + "ESC RETURN RETURN");
+  EXPECT_EQ(game.exit_code, 0);
+  EXPECT_EQ(fixture::read_bytes(dir + "/err.txt"), "");
+}
+
 } // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -97,6 +99,49 @@ played_stock print_bars(const std::string &dir, const std::string &options) {
   return s;
 }
 
+// The blocks of a trade log, each checked whole: its head, the table's rows, the total line
+// and at most a verdict; -1 when anything is out of place (a head without its total, two heads
+// in a row, a cut block).
+int whole_blocks(const std::string &log, int32_t code) {
+  const std::string head = format("\n[%ld] ", (long)code);
+  const std::string rule = "==========================+===========================+==============\n";
+  const std::string total = "\n合計損益 = ";
+  int blocks = 0;
+  for (size_t at = 0; at < log.size(); blocks++) {
+    if (log.compare(at, head.size(), head) != 0) return -1;
+    size_t r = log.find(rule, at), t = log.find(total, at);
+    if (r == std::string::npos || t == std::string::npos || t < r) return -1;
+    size_t end = log.find('\n', t + total.size());
+    if (end == std::string::npos) return -1;
+    end++;
+    for (size_t row = r + rule.size(); row < t; row = log.find('\n', row) + 1)
+      if (log.find(" | ", row) > log.find('\n', row)) return -1;        // a row of the table
+    if (end < log.size() && log.compare(end, head.size(), head) != 0) { // the verdict
+      end = log.find('\n', end + 1);
+      if (end == std::string::npos) return -1;
+      end++;
+    }
+    if (log.find(head, at + 1) < end) return -1;
+    at = end;
+  }
+  return blocks;
+}
+
+// The lines of the history with how each game ended, "signal" or another.
+std::vector<std::string> history_ends(const std::string &path) {
+  std::vector<std::string> ends;
+  std::istringstream in(fixture::read_bytes(path));
+  std::string line;
+  std::getline(in, line); // the header
+  while (std::getline(in, line)) {
+    std::vector<std::string> f;
+    std::istringstream fields(line);
+    for (std::string x; std::getline(fields, x, ',');) f.push_back(x);
+    ends.push_back(f.size() > 16 ? f[16] : "?");
+  }
+  return ends;
+}
+
 const char *const STOCK_NAMES[] = {"見本製鋼", "試験鉄鋼", "架空金属", "仮想鋼業", "模擬製鉄", "例示特殊鋼"};
 
 // Six stocks of 400 market days around 1000 yen: every code is long enough for a daily game.
@@ -115,12 +160,16 @@ protected:
   }
   std::string path(const std::string &name) const { return dir + "/" + name; }
   // The game at clock 99 with its keys from the FIFO keys.fifo, which *writer feeds, and the keys
-  // it reads recorded in rec.keys (one a line, as each is read); its output in out.txt.
-  void start_on_fifo(fixture::game_process *game, int *writer) {
-    ASSERT_EQ(mkfifo(path("keys.fifo").c_str(), 0600), 0);
-    fixture::start_game(game, dir, {"--headless", "--clock=99", "--keys=keys.fifo", "--record=rec.keys"},
-                        path("out.txt"));
-    *writer = open_fifo_writer(path("keys.fifo"));
+  // it reads recorded in rec.keys (one a line, as each is read); its output in out.txt. Another
+  // tag names the three files after it (keys-b.fifo, rec-b.keys, out-b.txt).
+  void start_on_fifo(fixture::game_process *game, int *writer, const std::string &tag = "",
+                     long file_limit = 0) {
+    std::string fifo = "keys" + tag + ".fifo";
+    ASSERT_EQ(mkfifo(path(fifo).c_str(), 0600), 0);
+    fixture::start_game(game, dir,
+                        {"--headless", "--clock=99", "--keys=" + fifo, "--record=rec" + tag + ".keys"},
+                        path("out" + tag + ".txt"), false, file_limit);
+    *writer = open_fifo_writer(path(fifo));
     ASSERT_GE(*writer, 0);
   }
 };
@@ -270,16 +319,66 @@ TEST_F(Games, AKeyScriptOnStandardInputPlaysAsTheFileDoes) {
   EXPECT_EQ(fixture::read_bytes(log_path), log);
 }
 
-// A SHOT= or TEXT= file that cannot be written is said on standard error; the game goes on.
+// A SHOT= or TEXT= file that cannot be written is said on standard error; the game goes on. A
+// name that is a symbolic link is not followed.
 TEST_F(Games, AShotOrDumpThatCannotBeWrittenIsSaidAndTheGameGoesOn) {
-  fixture::write_text(path("a.keys"), "SHOT=none/a.png TEXT=none/a.txt SPACE k SPACE SHOT=b.png ESC");
+  fixture::write_text(path("victim.txt"), "the player's\n");
+  ASSERT_EQ(symlink("victim.txt", path("link.txt").c_str()), 0);
+  ASSERT_EQ(symlink("made.png", path("link.png").c_str()), 0);
+  fixture::write_text(
+      path("a.keys"),
+      "SHOT=none/a.png TEXT=none/a.txt TEXT=link.txt SHOT=link.png SPACE k SPACE SHOT=b.png ESC");
   fixture::run_result r = fixture::run_game(dir, "--headless --clock=55 --keys=a.keys 2> err.txt");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(fixture::read_bytes(path("err.txt")),
-            "error : can't write none/a.png\nerror : can't write none/a.txt\n");
+            "error : can't write none/a.png\nerror : can't write none/a.txt\n"
+            "error : can't write link.txt\nerror : can't write link.png\n");
+  EXPECT_EQ(fixture::read_bytes(path("victim.txt")), "the player's\n");
+  EXPECT_NE(access(path("made.png").c_str(), F_OK), 0);
   EXPECT_FALSE(fixture::read_bytes(path("b.png")).empty()) << "the keys after them were played";
   played_stock s = print_bars(dir, "--clock=55");
   EXPECT_NE(fixture::read_bytes(path(std::to_string(s.code))).find(MARK_OPEN), std::string::npos);
+}
+
+// A key script names only pictures and texts below the current folder (or below --shots): any
+// other name is refused before the game, wherever it stands in a file, with the reason; in a
+// script through a pipe, where it comes.
+TEST_F(Games, AScriptThatWouldWriteElsewhereIsRefusedBeforeTheGame) {
+  const std::string here = "not below the current folder (a relative name without ..)";
+  struct refusal_case {
+    std::string token, why;
+  };
+  const refusal_case cases[] = {{"SHOT=/elsewhere/x.png", here},
+                                {"TEXT=../x.txt", here},
+                                {"TEXT=notes", "a text dump's name ends in .txt"},
+                                {"SHOT=" + path("x.png"), here},
+                                {"SHOT=" + path("x.png"), here + " nor below --shots=" + path("pics")}};
+  ASSERT_EQ(mkdir(path("pics").c_str(), 0700), 0);
+  for (const refusal_case &c : cases) {
+    SCOPED_TRACE(c.token);
+    std::string words = "--headless --clock=55 --keys=a.keys";
+    if (c.why.find("--shots") != std::string::npos) words += " --shots=" + path("pics");
+    fixture::write_text(path("a.keys"), std::string("SPACE k SPACE ") + c.token + " ESC");
+    fixture::run_result r = fixture::run_game(dir, words);
+    EXPECT_EQ(r.exit_code, 1);
+    EXPECT_EQ(r.out, std::string("error : ") + c.token + ": " + c.why + "\n");
+    fixture::run_result piped =
+        fixture::run_game(dir, "--headless --clock=55 --keys=-", c.token + std::string("\n"));
+    EXPECT_EQ(piped.exit_code, 1);
+    std::string without_shots = c.why.rfind(here, 0) == 0 ? here : c.why;
+    EXPECT_EQ(piped.out, "error : " + c.token + ": " + without_shots + "\n");
+  }
+  std::vector<std::string> left;
+  for (const char *name : {"5401", "5402", "5403", "5404", "5405", "5406", "x.png", "notes"})
+    if (access(path(name).c_str(), F_OK) == 0) left.push_back(name);
+  EXPECT_EQ(left, std::vector<std::string>{}) << "a game was played or a file written";
+  // with --shots, a name below its folder is written
+  fixture::write_text(path("a.keys"), "SHOT=" + path("pics/x.png") + " ESC");
+  EXPECT_EQ(fixture::run_game(dir, "--headless --clock=55 --keys=a.keys --shots=" + path("pics")).exit_code,
+            0);
+  EXPECT_FALSE(fixture::read_bytes(path("pics/x.png")).empty());
+  EXPECT_EQ(fixture::run_game(dir, "--headless --shots=" + path("none")).out,
+            "error : --shots=" + path("none") + ": not a folder\n");
 }
 
 // The viewer gets the log's name as one word, whatever characters the output directory has.
@@ -314,6 +413,20 @@ TEST_F(Games, ASecondGameAppendsToTheLog) {
   EXPECT_EQ(log.substr(second - 1, 2), "\n\n");
 }
 
+// The game ignores SIGPIPE and SIGXFSZ; the viewer it starts gets them back as any program has
+// them, so that a viewer writing into a closed pipe ends.
+TEST_F(Games, TheViewerHasTheSignalsTheGameIgnores) {
+  fixture::write_text(path("k.keys"), "SPACE ESC");
+  fixture::run_result r =
+      fixture::run_game(dir, "--headless --clock=99 --keys=k.keys '#grep SigIgn /proc/self/status'");
+  EXPECT_EQ(r.exit_code, 0);
+  size_t at = r.out.find("SigIgn:");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  unsigned long long ignored = std::stoull(r.out.substr(at + 7), nullptr, 16);
+  EXPECT_EQ(ignored & (1ull << (SIGPIPE - 1)), 0u) << r.out.substr(at);
+  EXPECT_EQ(ignored & (1ull << (SIGXFSZ - 1)), 0u) << r.out.substr(at);
+}
+
 // The viewer reads a log name that begins with "-" as a file, not as its options.
 TEST_F(Games, TheViewerReadsANameLikeAnOptionAsAFile) {
   played_stock s = print_bars(dir, "--clock=99");
@@ -340,7 +453,7 @@ TEST_F(Games, ALogNameThatIsADeviceGetsTheNoticeAndTheGameEnds) {
 
 // The block of a game is appended whole or not at all on a file that cannot grow (ulimit -f 1:
 // 512 bytes, as on a full disk); the games before it stay, and the fault is said after the game
-// with exit code 1. The header does not fit (the notice at the start), or only the rest does not.
+// with exit code 1, whether the header does not fit or only the rest does not.
 TEST_F(Games, ALogThatCannotGrowKeepsItsGamesAndSaysSo) {
   played_stock s = print_bars(dir, "--clock=99");
   std::string name = std::to_string(s.code);
@@ -383,6 +496,166 @@ TEST_F(Games, SigtermWhileTheGameWaitsOnAPipeEndsItWithItsLog) {
   EXPECT_NE(log.find("建"), std::string::npos) << log;
   EXPECT_NE(log.find("評"), std::string::npos) << log;
   EXPECT_NE(log.find("\n合計損益 = "), std::string::npos) << log;
+}
+
+// Every signal whose default would end the program ends the game as SIGTERM does, sent while
+// the game waits for its next key on the pipe: the log gets its whole block, the history its
+// line with the end "signal", and the exit code is 0. The faults count so when another process
+// sends them.
+TEST_F(Games, EverySignalThatWouldEndTheProgramEndsTheGameWithItsLog) {
+  setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+  played_stock s = print_bars(dir, "--clock=99");
+  const int signals[] = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM, SIGUSR1,   SIGUSR2,  SIGALRM,      SIGVTALRM,
+                         SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 1, SIGRTMAX,
+                         SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGTRAP,   SIGABRT,  SIGSYS};
+  size_t games = 0;
+  for (int sig : signals) {
+    SCOPED_TRACE(strsignal(sig));
+    for (const char *made : {"keys.fifo", "rec.keys"}) unlink(path(made).c_str());
+    unlink(path(std::to_string(s.code)).c_str());
+    fixture::game_process game;
+    int writer = -1;
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(&game, &writer));
+    ASSERT_EQ(write(writer, "SPACE k SPACE\n", 14), 14);
+    ASSERT_TRUE(wait_for(path("rec.keys"), "SPACE\nk\nSPACE\n"));
+    kill(game.pid, sig);
+    EXPECT_EQ(game.wait_exit(10), 0);
+    close(writer);
+    std::string log = fixture::read_bytes(path(std::to_string(s.code)));
+    EXPECT_EQ(whole_blocks(log, s.code), 1) << log;
+    EXPECT_NE(log.find("建"), std::string::npos) << log;
+    std::vector<std::string> ends = history_ends(path("data/travekon/history.csv"));
+    ASSERT_EQ(ends.size(), ++games);
+    EXPECT_EQ(ends.back(), "signal");
+  }
+}
+
+// A standard output nobody reads (a pager that has quit, head) ends the printing, not the game:
+// the log and the history are written, and the exit code is the game's.
+TEST_F(Games, AClosedStandardOutputStillLeavesTheLogAndTheHistory) {
+  setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+  played_stock s = print_bars(dir, "--clock=99");
+  fixture::write_text(path("k.keys"), "SPACE k SPACE*2 ESC");
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  close(out[0]); // every write to it fails
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    dup2(out[1], 1);
+    std::string bin = fixture::game_bin();
+    execl(bin.c_str(), bin.c_str(), "--headless", "--clock=99", "--keys=k.keys",
+          static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  close(out[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+  EXPECT_EQ(whole_blocks(fixture::read_bytes(path(std::to_string(s.code))), s.code), 1);
+  EXPECT_EQ(history_ends(path("data/travekon/history.csv")), std::vector<std::string>{"esc"});
+}
+
+// Two games on one stock at once, the first to start ending last: both blocks whole, one after
+// the other. A game that cannot grow the file (as on a full disk) takes back only its own
+// bytes, and a game killed outright leaves nothing: the other game's block stays as it was.
+TEST_F(Games, TwoGamesOnOneStockAtOnceLeaveWholeBlocks) {
+  played_stock s = print_bars(dir, "--clock=99");
+  const std::string log_path = path(std::to_string(s.code));
+  const char first_keys[] = "SPACE k SPACE SPACE\n", second_keys[] = "SPACE SPACE SPACE u SPACE\n";
+  // the second game's block alone
+  fixture::write_text(path("second.keys"), std::string(second_keys) + "ESC\n");
+  ASSERT_EQ(fixture::run_game(dir, "--headless --clock=99 --keys=second.keys").exit_code, 0);
+  const std::string second_block = fixture::read_bytes(log_path);
+  ASSERT_EQ(whole_blocks(second_block, s.code), 1);
+  struct side_case {
+    const char *what;
+    long room; // bytes the first game may add to the file: 0 without a limit
+    bool kill; // the first game is killed while it waits for a key
+    int exit_code;
+  };
+  const side_case cases[] = {{"both end", 0, false, 0},
+                             {"the first cannot grow the file", 40, false, 1},
+                             {"the first is killed", 0, true, 137}};
+  for (const side_case &c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char *made : {"keys-a.fifo", "keys-b.fifo", "rec-a.keys", "rec-b.keys"})
+      unlink(path(made).c_str());
+    unlink(log_path.c_str());
+    fixture::game_process first, second;
+    int first_writer = -1, second_writer = -1;
+    long limit = c.room > 0 ? long(second_block.size()) + c.room : 0;
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(&first, &first_writer, "-a", limit));
+    ASSERT_NO_FATAL_FAILURE(start_on_fifo(&second, &second_writer, "-b"));
+    ASSERT_EQ(write(first_writer, first_keys, strlen(first_keys)), ssize_t(strlen(first_keys)));
+    ASSERT_EQ(write(second_writer, second_keys, strlen(second_keys)), ssize_t(strlen(second_keys)));
+    ASSERT_TRUE(wait_for(path("rec-a.keys"), "k\nSPACE\nSPACE\n"));
+    ASSERT_TRUE(wait_for(path("rec-b.keys"), "u\nSPACE\n"));
+    ASSERT_EQ(write(second_writer, "ESC ESC ESC\n", 12), 12); // the game, the log, the results
+    EXPECT_EQ(second.wait_exit(10), 0);
+    EXPECT_EQ(fixture::read_bytes(log_path), second_block);
+    if (c.kill)
+      kill(first.pid, SIGKILL);
+    else
+      ASSERT_EQ(write(first_writer, "ESC ESC ESC\n", 12), 12);
+    EXPECT_EQ(first.wait_exit(10), c.exit_code);
+    close(first_writer);
+    close(second_writer);
+    std::string log = fixture::read_bytes(log_path);
+    if (c.room > 0 || c.kill) {
+      EXPECT_EQ(log, second_block);
+    } else {
+      EXPECT_EQ(whole_blocks(log, s.code), 2) << log;
+      EXPECT_EQ(log.substr(0, second_block.size()), second_block);
+      EXPECT_NE(log.find("建", second_block.size()), std::string::npos) << "the first game's buy";
+    }
+  }
+}
+
+// The largest size (in KB) the game reached, run in dir with these words.
+long peak_kb(const std::string &dir, const std::vector<std::string> &words) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    if (null < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(null, 0), dup2(null, 1), dup2(null, 2);
+    // what the address sanitizer keeps of freed memory is its own, not the game's
+    std::string asan =
+        std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") + ":quarantine_size_mb=1";
+    setenv("ASAN_OPTIONS", asan.c_str(), 1);
+    std::string bin = fixture::game_bin();
+    std::vector<char *> argv = {bin.data()};
+    std::vector<std::string> w = words;
+    for (std::string &x : w) argv.push_back(x.data());
+    argv.push_back(nullptr);
+    execv(bin.c_str(), argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  rusage use{};
+  if (wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return use.ru_maxrss;
+}
+
+// A key script file of any length plays in little memory: it is checked in one pass and then
+// read as the game asks. Two million keys after a comment of 40 MB reach a peak within a few MB
+// of the same game from a short script.
+TEST_F(Games, AKeyScriptOfAnyLengthPlaysInLittleMemory) {
+  fixture::write_text(path("short.keys"), "SPACE*2000000 ESC\n");
+  std::string big = "# " + std::string(40 << 20, 'x') + "\n";
+  big.reserve(big.size() + 13000000);
+  for (int i = 0; i < 2000000; i++) big += "SPACE\n";
+  fixture::write_text(path("long.keys"), big + "ESC\n");
+  big.clear();
+  big.shrink_to_fit();
+  long small = peak_kb(dir, {"--headless", "--clock=99", "--keys=short.keys"});
+  std::string log = fixture::read_bytes(path(std::to_string(print_bars(dir, "--clock=99").code)));
+  long large = peak_kb(dir, {"--headless", "--clock=99", "--keys=long.keys"});
+  ASSERT_GT(small, 0);
+  ASSERT_GT(large, 0);
+  EXPECT_LT(large, small + 16 * 1024) << "KB: " << large << " against " << small;
+  std::string both = fixture::read_bytes(path(std::to_string(print_bars(dir, "--clock=99").code)));
+  EXPECT_EQ(both, log + log) << "the two scripts did not play the same game";
 }
 
 // A bad token that comes while the game runs ends the game as the script's end would, with its

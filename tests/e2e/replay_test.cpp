@@ -223,7 +223,8 @@ TEST(GoldenReplays, ReadmePictureIsWhatItsKeysMake) {
   fixture::run_result r = fixture::run_game(dir, "--headless --clock=20240 --keys=readme.keys");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(fixture::read_bytes(dir + "/readme.png"), fixture::read_bytes(docs + "/screenshot.png"))
-      << "make it again: in build/sample, ../travekon --headless --clock=20240 --keys=../../docs/screenshot.keys";
+      << "make it again: in build/sample, ../travekon --headless --clock=20240 --shots=../../docs "
+         "--keys=../../docs/screenshot.keys";
 }
 
 } // namespace

@@ -2,6 +2,10 @@
 // leaves the window placement one choice (start_pos 100, cur_pos 173), whatever the clock.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -54,7 +58,8 @@ protected:
   void new_game() {
     dir = fixture::make_temp_dir("loop");
     ASSERT_LT(dir.size() + 1, sizeof out_dir);
-    key_script_reset(); // keys left over by the game before
+    key_script_reset();    // keys left over by the game before
+    set_shots_folder(dir); // the SHOT= and TEXT= files of these games go there
     set_clock(4242);
     reset_settings();
     snprintf(out_dir, sizeof out_dir, "%s/", dir.c_str());
@@ -484,6 +489,68 @@ TEST_F(GameLoop, TheGameRecordsItsEndAndItsHistoryLineSaysIt) {
     EXPECT_NE(log_text().find(total_line), std::string::npos) << total_line;
   }
   unsetenv("XDG_DATA_HOME");
+}
+
+// The n-th point of the writing at the end kills the game (a test build's hook: no run of the
+// game sets one), so every run stops at the same places.
+int kill_at;
+void kill_at_point(const char *) {
+  if (--kill_at == 0) raise(SIGKILL);
+}
+
+// A game killed outright at any point of its writing at the end leaves its log and its history
+// as they were or with its whole block and its whole line, after the games before it.
+TEST_F(GameLoop, AGameKilledAtAnyPointOfItsEndLeavesNoPartOfIt) {
+  const std::string earlier = "an earlier game\n",
+                    history_before = std::string(HISTORY_HEADER) + "\nan earlier line\n";
+  struct left {
+    std::string log;
+    std::vector<std::string> history;
+  };
+  std::vector<left> killed;
+  left whole;
+  for (int n = 1;; n++) {
+    new_game();
+    flat_prices(0, 500);
+    fixture::write_text(dir + "/5401", earlier);
+    ASSERT_EQ(mkdir((dir + "/travekon").c_str(), 0700), 0);
+    fixture::write_text(dir + "/travekon/history.csv", history_before);
+    setenv("XDG_DATA_HOME", dir.c_str(), 1);
+    pid_t pid = fork();
+    if (pid == 0) {
+      kill_at = n;
+      at_write_point = kill_at_point;
+      play("k SPACE*3 ESC");
+      char prog[] = "travekon";
+      char *argv[] = {prog, nullptr};
+      after_game(1, argv, false);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    left l{fixture::read_bytes(dir + "/5401"), read_lines(dir + "/travekon/history.csv")};
+    if (WIFEXITED(status)) { // past the last point: the whole end
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      whole = l;
+      break;
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    killed.push_back(l);
+  }
+  unsetenv("XDG_DATA_HOME");
+  EXPECT_GE(killed.size(), 4u) << "the log's and the history's points, before and after each write";
+  ASSERT_EQ(whole.log.rfind(earlier, 0), 0u);
+  EXPECT_NE(whole.log.find("\n合計損益 = "), std::string::npos);
+  ASSERT_EQ(whole.history.size(), 3u);
+  for (size_t i = 0; i < killed.size(); i++) {
+    SCOPED_TRACE("killed at point " + std::to_string(i + 1));
+    EXPECT_TRUE(killed[i].log == earlier || killed[i].log == whole.log) << killed[i].log;
+    // the line's time is the wall clock's: a whole line is one that reads
+    const std::vector<std::string> &h = killed[i].history;
+    history_entry e;
+    const std::vector<std::string> before = {HISTORY_HEADER, "an earlier line"};
+    EXPECT_TRUE(h == before || (h.size() == 3 && parse_history_line(h[2], &e)));
+  }
 }
 
 // Flat at 500: after the order's pass (still the value before it) each step values the unit.

@@ -1,7 +1,10 @@
 // history.csv: where it is, appending a line, reading it back with its damaged lines.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <string>
@@ -130,6 +133,31 @@ TEST(HistoryFile, AFolderOrFileThatCannotBeWritten) {
   EXPECT_FALSE(append_history(dir + "/history.csv", "x\n", &why));
   EXPECT_EQ(why.rfind("can't open " + dir + "/history.csv: ", 0), 0u) << why;
   EXPECT_EQ(fixture::read_bytes(dir + "/file"), "not a folder");
+}
+
+// A file that cannot grow (a full disk, ulimit -f): a whole line or nothing, and the warning
+// gives the true reason.
+TEST(HistoryFile, ALineThatDoesNotFitIsTakenBackWhole) {
+  std::string dir = fixture::make_temp_dir("history-full");
+  std::string path = dir + "/history.csv";
+  std::string before = HEADER + game_line("A", 5401, "daily", 100), line = game_line("B", 5402, "daily", 7);
+  auto *old_handler = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
+  for (size_t room : {size_t(0), line.size() / 2, line.size() - 1}) {
+    SCOPED_TRACE(room);
+    fixture::write_text(path, before);
+    rlimit old_limit;
+    getrlimit(RLIMIT_FSIZE, &old_limit);
+    rlimit limit = old_limit;
+    limit.rlim_cur = before.size() + room;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::string why;
+    bool kept = append_history(path, line, &why);
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    EXPECT_FALSE(kept);
+    EXPECT_EQ(why, "can't write " + path + ": File too large");
+    EXPECT_EQ(fixture::read_bytes(path), before);
+  }
+  signal(SIGXFSZ, old_handler);
 }
 
 TEST(HistoryFile, DamagedLinesAreSkippedAndCounted) {

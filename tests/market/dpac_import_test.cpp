@@ -4,6 +4,7 @@
 #include "support/fixture.h"
 #include "support/real_calendar.h"
 
+#include "dpac_tool.h"
 #include "platform/platform.h"
 
 #include <dirent.h>
@@ -12,11 +13,13 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 
 namespace {
 
@@ -339,6 +342,96 @@ TEST_F(DpacImport, AnImportLeavesAloneWhatItDidNotWrite) {
     EXPECT_EQ(fixture::read_bytes(at("elsewhere/") + name), name);
   EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
   EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+}
+
+// The tool's usage lives in its main; an import run here with a good command line never asks
+// for it.
+void usage_fault(const std::string &command, const std::string &why) {
+  fprintf(stderr, "dpac: %s: %s\n", command.c_str(), why.c_str());
+  exit(1);
+}
+
+namespace {
+
+// The n-th point of the writing kills the import (a test build's hook: no run of the tool
+// sets one), so every run stops at the same places.
+int kill_at;
+void kill_at_point(const char *) {
+  if (--kill_at == 0) raise(SIGKILL);
+}
+
+} // namespace
+
+// An import killed at any point of its writing (the first, the second, ... of them) leaves the
+// data set the game reads whole, the old one or the new; and the next import into the folder
+// removes what it left (and what an import of the version before left: its temporary files),
+// and nothing else.
+TEST_F(DpacImport, AnImportKilledAnywhereIsCleanedUpByTheNext) {
+  two_exports();
+  // the same two imports, whole, into a folder of their own
+  ASSERT_EQ(dpac("import ref ACME.csv").exit_code, 0);
+  std::map<std::string, std::string> first = snapshot(at("ref"));
+  ASSERT_EQ(dpac("import ref 7203.csv").exit_code, 0);
+  std::vector<std::string> wanted;
+  for (const char *name : {"2018-2.dpac", "2019-2.dpac"}) wanted.push_back(snapshot(at("ref"))[name]);
+  ASSERT_FALSE(wanted[0].empty());
+
+  int points = 0;
+  for (int n = 1;; n++) {
+    SCOPED_TRACE("killed at point " + std::to_string(n));
+    system(("rm -rf " + fixture::shell_quote(at("set"))).c_str());
+    ASSERT_EQ(mkdir(at("set").c_str(), 0755), 0);
+    for (const auto &[name, bytes] : first) fixture::write_text(at("set/") + name, bytes);
+    fixture::write_text(at("set/notes.txt"), "my notes\n");
+    fixture::write_text(at("set/9001"), "a trade log\n");
+    fixture::write_text(at("set/.RDD.CFG.a1B2c3"), "2017.dpac\n"); // the version before's temporary file
+    fixture::write_text(at("set/.RDD.CFG.notes"), "not an import's\n");
+    pid_t pid = fork();
+    if (pid == 0) {
+      if (!freopen("/dev/null", "w", stdout) || chdir(dir.c_str()) != 0) _exit(127);
+      kill_at = n;
+      at_write_point = kill_at_point;
+      char set[] = "set", csv[] = "7203.csv";
+      char *args[] = {set, csv, nullptr};
+      _exit(dpac_import(2, args));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0);
+      break; // past its last point
+    }
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    points++;
+    // the data set the game reads: the old one or the new, whole
+    std::map<std::string, std::string> killed = snapshot(at("set"));
+    std::string list = killed["RDD.CFG"];
+    if (list == first["RDD.CFG"]) {
+      for (const char *name : {"2017.dpac", "2018.dpac", "2019.dpac"})
+        EXPECT_EQ(killed[name], first[name]) << name;
+    } else {
+      EXPECT_EQ(list, "2018-2.dpac\n2019-2.dpac\n");
+      EXPECT_EQ(killed["2018-2.dpac"], wanted[0]);
+      EXPECT_EQ(killed["2019-2.dpac"], wanted[1]);
+    }
+    // the next import leaves its files, its record and what is not an import's
+    outputs o = dpac("import set 7203.csv");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    std::map<std::string, std::string> after = snapshot(at("set"));
+    std::vector<std::string> listed;
+    std::istringstream names(after["RDD.CFG"]);
+    for (std::string name; names >> name;) listed.push_back(name);
+    ASSERT_EQ(listed.size(), 2u) << after["RDD.CFG"];
+    EXPECT_EQ(after[listed[0]], wanted[0]);
+    EXPECT_EQ(after[listed[1]], wanted[1]);
+    EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+    std::set<std::string> entries,
+        expected = {"RDD.CFG", ".dpac-import", "notes.txt", "9001", ".RDD.CFG.notes", listed[0], listed[1]};
+    for (const auto &entry : after) entries.insert(entry.first);
+    EXPECT_EQ(entries, expected);
+    EXPECT_EQ(after["notes.txt"], "my notes\n");
+  }
+  EXPECT_GE(points, 8); // the record, two files made and written, RDD.CFG, the old files, the record
 }
 
 // The game reads at most 5120 days in 32 files: the most recent years that fit are kept, and the

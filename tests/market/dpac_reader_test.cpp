@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <climits>
 #include <cstdlib>
@@ -99,7 +100,7 @@ TEST_F(Reader, OffsetsCountInCodesAndVolumeIsInTenThousands) {
   const uint8_t days[3][9] = {
       {2, 255, 0xE7, 0x03, 1, 0x0F, 0x27, 0, 0},          // low code 999, volume 9999: no trading
       {2, 255, 0xE7, 0x03, 1, 0xA8, 0x61, 0, 0},          // volume 25000
-      {0, 0, 0xFF, 0xFF, 2, 0xF0, 0xD8, 0xFF, 0xFF},      // low code 65535: offsets wrap; volume -10000
+      {0, 2, 0xE8, 0x03, 2, 0xF0, 0xD8, 0xFF, 0xFF},      // low code 1000, close 1002; volume -10000
   };
   // clang-format on
   memcpy(bytes.data() + rec, days, sizeof days);
@@ -112,8 +113,8 @@ TEST_F(Reader, OffsetsCountInCodesAndVolumeIsInTenThousands) {
   EXPECT_EQ(lp[0], 999);
   EXPECT_EQ(cp[0], 1000);
   EXPECT_EQ(vol[0], 2);
-  EXPECT_EQ(cp[1], decode_price(1)); // 65535 + 2 wraps to code 1
-  EXPECT_EQ(lp[1], decode_price(65535));
+  EXPECT_EQ(cp[1], 1020); // code 1002
+  EXPECT_EQ(lp[1], 1000);
   EXPECT_EQ(vol[1], -1);
 }
 
@@ -210,8 +211,10 @@ void patch16(std::vector<uint8_t> &b, size_t at, int16_t v) {
   b[at + 1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
-// A file cut short, or whose header places a part past its end, is refused by name: nothing is
-// played on a partial history. Only the chosen stock's block must be whole.
+// A file cut short, or whose header places a part past its end, is refused by name whichever
+// stock is sought: nothing is played on a partial history. So is a record that cannot be (in
+// the chosen stock's block: the others are not read) and a date table out of order; a year
+// byte of 0 still ends the table.
 TEST_F(Reader, DamagedFilesAreRefused) {
   std::vector<int32_t> d = fixture::calendar_days(950301, 10);
   const std::vector<uint8_t> good = fixture::dpac_bytes(
@@ -227,6 +230,20 @@ TEST_F(Reader, DamagedFilesAreRefused) {
     patch16(b, at, v);
     return b;
   };
+  // day i (from 0) of stock k: open, high and close offsets over the low code
+  auto record = [&](int k, int i, uint16_t low, uint8_t open, uint8_t high, uint8_t close) {
+    std::vector<uint8_t> b = good;
+    size_t at = fixture::dpac_block_offset(10, 2, 0, k) + 13 + 9 * static_cast<size_t>(i);
+    b[at] = open, b[at + 1] = high, b[at + 4] = close;
+    patch16(b, at + 2, static_cast<int16_t>(low));
+    return b;
+  };
+  auto dated = [&](int i, uint8_t year, uint8_t month, uint8_t day) {
+    std::vector<uint8_t> b = good;
+    b[6 + 3 * static_cast<size_t>(i)] = year, b[7 + 3 * static_cast<size_t>(i)] = month;
+    b[8 + 3 * static_cast<size_t>(i)] = day;
+    return b;
+  };
   struct row {
     const char *what;
     std::vector<uint8_t> bytes;
@@ -235,15 +252,31 @@ TEST_F(Reader, DamagedFilesAreRefused) {
     int16_t bars;
   };
   const std::string block_1 = "the block of stock 5401 runs past the end of the file",
-                    block_2 = "the block of stock 5402 runs past the end of the file";
+                    block_2 = "the block of stock 5402 runs past the end of the file",
+                    blocks = "the stock blocks run past the end of the file",
+                    outside = "a price code outside the price table on day 3 of the file (1995-03-03)",
+                    high = "the high below the open or the close on day 10 of the file (1995-03-10)";
   const row rows[] = {
       {"cut in the second block's days", cut(second + 13 + 9 * 6 + 4), 5402, block_2.c_str(), 0},
-      {"the same file, the first stock", cut(second + 13 + 9 * 6 + 4), 5401, nullptr, 10},
-      {"the same file, a stock it does not hold", cut(second + 13 + 9 * 6 + 4), 5403, nullptr, 0},
+      {"the same file, the first stock", cut(second + 13 + 9 * 6 + 4), 5401, blocks.c_str(), 0},
+      {"the same file, a stock it does not hold", cut(second + 13 + 9 * 6 + 4), 5403, blocks.c_str(), 0},
       {"bytes after the last block", padded, 5402, nullptr, 10},
       {"cut in the second block's name", cut(second + 5), 5402, block_2.c_str(), 0},
       {"cut after the tables", cut(6 + 30 + 6 + 2), 5401, block_1.c_str(), 0},
-      {"the same file, a stock it does not hold", cut(6 + 30 + 6 + 2), 5403, nullptr, 0},
+      {"the same file, a stock it does not hold", cut(6 + 30 + 6 + 2), 5403, blocks.c_str(), 0},
+      {"a low code past the price table", record(0, 2, 7548, 0, 0, 0), 5401, outside.c_str(), 0},
+      {"an open past the price table", record(0, 2, 7547, 1, 1, 0), 5401, outside.c_str(), 0},
+      {"offsets that would wrap past code 65535", record(0, 2, 65535, 2, 2, 2), 5401, outside.c_str(), 0},
+      {"the last price code there is", record(0, 2, 7400, 0, 147, 147), 5401, nullptr, 10},
+      {"a high below the open", record(1, 9, 100, 5, 4, 0), 5402, high.c_str(), 0},
+      {"a high below the close", record(1, 9, 100, 0, 4, 5), 5402, high.c_str(), 0},
+      {"the other stock's bad day", record(1, 9, 100, 0, 4, 5), 5401, nullptr, 10},
+      {"a day of zero prices, as of no trading", record(0, 4, 0, 0, 0, 0), 5401, nullptr, 10},
+      {"a date before the one ahead of it", dated(4, 25, 3, 2), 5403,
+       "the dates out of order on day 5 of the file (1995-03-02), after 1995-03-04", 0},
+      {"a date twice", dated(9, 25, 3, 9), 5401,
+       "the dates out of order on day 10 of the file (1995-03-09), after 1995-03-09", 0},
+      {"a year byte of 0 ends the table", dated(4, 0, 3, 1), 5401, nullptr, 4},
       {"cut in the code table", cut(6 + 30 + 4), 5403, "the code table runs past the end of the file", 0},
       {"cut in the date table", cut(6 + 3 * 4 + 1), 5403, "the date table runs past the end of the file", 0},
       {"cut in the header", cut(5), 5401, "the header runs past the end of the file", 0},
@@ -279,18 +312,40 @@ TEST_F(Reader, DamagedFilesAreRefused) {
   }
 }
 
-// Header words the file does not match but that keep every part inside it: nonsense, read safely.
+// Header words the file does not match but that keep every part inside it: the blocks read
+// from the tables are nonsense, refused as damage or read safely, never anything else.
 TEST_F(Reader, OddHeaderWordsDoNoHarm) {
   std::vector<int32_t> d = fixture::calendar_days(950301, 5);
   std::vector<uint8_t> good = fixture::dpac_bytes(d, {fixture::flat_stock(5401, "A", 5, 100)});
   for (int16_t extra : {-1, -2, -8}) { // blocks shifted into the tables
+    SCOPED_TRACE(extra);
     std::vector<uint8_t> b = good;
     patch16(b, 4, extra);
     fixture::write_file("odd.dpac", b);
     list({"odd.dpac"});
-    load_stock(5401, 0);
-    EXPECT_GE(bar_count, 0) << extra;
-    EXPECT_LE(bar_count, 5) << extra;
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+      dup2(out[1], 1);
+      load_stock(5401, 0);
+      printf("%d bars\n", bar_count);
+      fflush(stdout);
+      _exit(0);
+    }
+    close(out[1]);
+    std::string said;
+    char buf[256];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) said.append(buf, size_t(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    int bars = -1;
+    bool loaded = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                  sscanf(said.c_str(), "%d bars", &bars) == 1 && bars >= 0 && bars <= 5;
+    bool refused = WIFEXITED(status) && WEXITSTATUS(status) == 1 &&
+                   said.rfind("error : dpac_file[] (odd.dpac) is damaged: ", 0) == 0;
+    EXPECT_TRUE(loaded || refused) << said;
   }
 }
 

@@ -377,10 +377,14 @@ TEST_F(DpacTool, DumpRefusesDamagedFiles) {
     EXPECT_EQ(res.out, r.out);
     EXPECT_EQ(res.exit_code, r.exit_code);
   }
-  ASSERT_EQ(mkdir((dir + "/d").c_str(), 0755), 0); // a directory opens, but holds no file to read
-  fixture::run_result res = dpac("dump d");
-  EXPECT_EQ(res.out, "dpac: d: can't open\n");
-  EXPECT_EQ(res.exit_code, 1);
+  // a directory opens, but holds no file to read; a FIFO would keep the dump waiting
+  ASSERT_EQ(mkdir((dir + "/d").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo((dir + "/f").c_str(), 0600), 0);
+  for (const char *name : {"d", "f"}) {
+    fixture::run_result res = dpac(std::string("dump ") + name);
+    EXPECT_EQ(res.out, std::string("dpac: ") + name + ": can't open\n");
+    EXPECT_EQ(res.exit_code, 1);
+  }
 }
 
 // The dump reads the header, the tables and the blocks it shows, never the whole file: a small

@@ -54,10 +54,14 @@ TEST_F(Failures, ThirtyThirdWord) {
   expect_failure("", "error : too many dpac data\n");
 }
 
+// A word too long for a name is refused by the part of it that fits the message: a word of
+// any length is read in little memory, and the line stays short.
 TEST_F(Failures, WordLongerThan63Characters) {
   std::string word(64, 'w');
   fixture::write_rdd_cfg(dir, {word});
   expect_failure("", "error : dpac_file[] name over 63 characters (" + word + ")\n");
+  fixture::write_rdd_cfg(dir, {word + std::string(1 << 20, 'x')});
+  expect_failure("", "error : dpac_file[] name over 63 characters (" + word + "...)\n");
 }
 
 // Cut at its NUL byte, the word would name another file, here one that exists.
@@ -79,6 +83,49 @@ TEST_F(Failures, ListedDirectory) {
   ASSERT_EQ(mkdir(at("d").c_str(), 0755), 0);
   fixture::write_rdd_cfg(dir, {"a.dpac", "d"});
   expect_failure("", "error : can't open dpac_file[] (d)\n");
+}
+
+// A FIFO or a device is no file of prices: refused at once, where reading would wait for ever.
+TEST_F(Failures, ListedFifoOrDevice) {
+  six_stocks(at("a.dpac"), 950101, 300);
+  ASSERT_EQ(mkfifo(at("f.fifo").c_str(), 0600), 0);
+  for (const char *listed : {"f.fifo", "/dev/zero"}) {
+    fixture::write_rdd_cfg(dir, {"a.dpac", listed});
+    fixture::run_result r = fixture::run_in(
+        dir, "timeout", "10 " + fixture::shell_quote(fixture::game_bin()) + " --headless --print-bars");
+    EXPECT_EQ(r.exit_code, 1) << listed;
+    EXPECT_EQ(r.out, "error : can't open dpac_file[] (" + std::string(listed) + ")\n");
+  }
+  fixture::write_rdd_cfg(dir, {"a.dpac"});
+  ASSERT_EQ(rename(at("RDD.CFG").c_str(), at("list").c_str()), 0);
+  ASSERT_EQ(mkfifo(at("RDD.CFG").c_str(), 0600), 0); // the list itself
+  fixture::run_result r = fixture::run_in(
+      dir, "timeout", "10 " + fixture::shell_quote(fixture::game_bin()) + " --headless --print-bars");
+  EXPECT_EQ(r.out, "error : can't open RDD.CFG\n");
+}
+
+// Bytes written over a stock's days (here 2,000 of a fixed seed) make days that cannot be: the
+// file is refused, where its prices would have jumped to hundreds of millions of yen and been
+// played. A file cut after the stock's block is refused too.
+TEST_F(Failures, RandomBytesOrACutAfterTheBlockAreDamage) {
+  std::vector<uint8_t> b = six_stock_bytes(950101, 300);
+  fixture::write_rdd_cfg(dir, {"a.dpac"});
+  std::vector<uint8_t> noise = b;
+  uint32_t seed = 12345;
+  size_t first = fixture::dpac_block_offset(300, 6, 0, 0) + 13;
+  for (size_t i = first; i < first + 2000; i++) {
+    seed = seed * 1103515245 + 12345;
+    noise[i] = static_cast<uint8_t>(seed >> 16);
+  }
+  fixture::write_file(at("a.dpac"), noise);
+  fixture::run_result r = fixture::run_game(dir, "--headless --print-bars --clock=1 --codes=5401");
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out.rfind("error : dpac_file[] (a.dpac) is damaged: ", 0), 0u) << r.out;
+  EXPECT_NE(r.out.find(" of the file (1995-"), std::string::npos) << r.out;
+  b.resize(fixture::dpac_block_offset(300, 6, 0, 1) + 10);
+  fixture::write_file(at("a.dpac"), b);
+  expect_failure("--codes=5401",
+                 "error : dpac_file[] (a.dpac) is damaged: the stock blocks run past the end of the file\n");
 }
 
 // A header that describes no data, or a file too short for its header, is damaged; so is a file

@@ -125,6 +125,7 @@ TEST_F(key_help, a_quit_while_the_box_shows_ends_the_wait) {
 // is passed over, and a script's own h is the game's key.
 TEST_F(key_help, keys_in_a_script) {
   std::string dir = fixture::make_temp_dir("key-help-script");
+  set_shots_folder(dir); // where the script's TEXT= may write
   set_key_help(two_lines);
   busy_screen();
   std::vector<uint8_t> before = screen_bytes();
@@ -142,6 +143,7 @@ TEST_F(key_help, keys_in_a_script) {
   key_script_reset();
   ASSERT_TRUE(load_key_script("KEYS h", &err)) << err; // no lines given: KEYS is nothing
   EXPECT_EQ(read_key(), KEY_h);
+  set_shots_folder("");
 }
 
 // However many lines the game gives, the box keeps inside the screen: 21 rows of 72 columns,
@@ -154,6 +156,7 @@ std::vector<std::string> too_many() {
 
 TEST_F(key_help, a_box_of_too_much_is_cut_to_the_screen) {
   std::string dir = fixture::make_temp_dir("key-help-big");
+  set_shots_folder(dir);
   set_key_help(too_many);
   std::string err;
   ASSERT_TRUE(load_key_script("KEYS TEXT=" + dir + "/box.txt x", &err)) << err;
@@ -163,6 +166,7 @@ TEST_F(key_help, a_box_of_too_much_is_cut_to_the_screen) {
   EXPECT_EQ(box.find(std::string(71, 'v')), std::string::npos); // no 22nd
   EXPECT_EQ(box.find("tail"), std::string::npos);
   EXPECT_EQ(box.find("\xE5\xBB\xBA"), std::string::npos) << "no character cut in two";
+  set_shots_folder("");
 }
 
 } // namespace

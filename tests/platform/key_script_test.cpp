@@ -203,6 +203,7 @@ TEST_F(key_script, esc_in_read_line_gives_an_empty_line) {
 TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for) {
   std::string dir = fixture::make_temp_dir("keys");
   std::string shot = dir + "/a.png", text = dir + "/a.txt";
+  set_shots_folder(dir);
   std::string err;
   ASSERT_TRUE(load_key_script("SHOT=" + shot + " TEXT=" + text + " k", &err)) << err;
   console_printf("before");
@@ -210,6 +211,48 @@ TEST_F(key_script, shot_and_text_are_written_when_the_next_key_is_asked_for) {
   EXPECT_EQ(read_key(), 0x246B);
   EXPECT_TRUE(std::ifstream(shot).good());
   EXPECT_EQ(fixture::read_bytes(text).substr(0, 7), "before\n");
+}
+
+// SHOT= and TEXT= write a picture or a text below the current folder, or below --shots: a
+// script someone else wrote cannot name a file of the player's elsewhere.
+TEST_F(key_script, shot_and_text_names_stay_below_their_folders) {
+  const std::string here = "not below the current folder (a relative name without ..)";
+  struct name_case {
+    const char *token, *shots;
+    std::string fault; // "" when the name may be written
+  };
+  const name_case cases[] = {
+      {"SHOT=a.png", "", ""},
+      {"TEXT=sub/dir/a.txt", "", ""},
+      {"SHOT=./a.png", "", ""},
+      {"SHOT=x/.png", "", ""},
+      {"TEXT=notes", "", "a text dump's name ends in .txt"},
+      {"SHOT=a.PNG", "", "a picture's name ends in .png"},
+      {"TEXT=a.png", "", "a text dump's name ends in .txt"},
+      {"TEXT=/home/p/.bashrc", "", "a text dump's name ends in .txt"},
+      {"TEXT=../x.txt", "", here},
+      {"SHOT=a/../../x.png", "", here},
+      {"SHOT=/elsewhere/x.png", "", here},
+      {"SHOT=/tmp/shots/x.png", "/tmp/shots", ""},
+      {"SHOT=/tmp/shots//deep/./x.png", "/tmp/shots/", ""},
+      {"TEXT=../../docs/a.txt", "../../docs", ""},
+      {"SHOT=docs/x.png", "/tmp/shots", ""},
+      {"SHOT=/tmp/shotsx/x.png", "/tmp/shots", here + " nor below --shots=/tmp/shots"},
+      {"SHOT=/tmp/shots/../x.png", "/tmp/shots", here + " nor below --shots=/tmp/shots"},
+      {"SHOT=tmp/shots/x/../../y.png", "tmp/shots", here + " nor below --shots=tmp/shots"},
+      {"SHOT=../docs/x.png", "../../docs", here + " nor below --shots=../../docs"},
+      {"SHOT=/tmp/shots/x.png", "tmp/shots", here + " nor below --shots=tmp/shots"},
+  };
+  for (const name_case &c : cases) {
+    SCOPED_TRACE(std::string(c.token) + " with --shots=" + c.shots);
+    key_script_reset();
+    set_shots_folder(c.shots);
+    std::string err;
+    bool loaded = load_key_script(std::string(c.token) + " k", &err);
+    EXPECT_EQ(loaded, c.fault.empty());
+    EXPECT_EQ(err, c.fault.empty() ? "" : "error : " + std::string(c.token) + ": " + c.fault);
+  }
+  set_shots_folder("");
 }
 
 TEST_F(key_script, a_signal_turns_every_later_read_into_esc) {
@@ -339,6 +382,41 @@ TEST_F(key_script, a_script_in_pieces_reads_as_the_whole) {
   std::vector<uint16_t> piecemeal;
   for (uint16_t k = 0; k != KEY_ESC;) piecemeal.push_back(k = read_key());
   EXPECT_EQ(piecemeal, whole);
+}
+
+// A line of any length, through a pipe as in a file: its tokens are never cut (here 1.8 MB
+// without a line end, past what the pipe hands over at once).
+TEST_F(key_script, a_long_line_through_a_pipe_keeps_its_tokens) {
+  std::string line;
+  for (int i = 0; i < 150000; i++) line += "k SPACE ";
+  for (int i = 0; i < 100000; i++) line += "RETURN ";
+  fifo_writer w(fixture::make_temp_dir("fifo"));
+  std::vector<std::string> pieces;
+  for (size_t at = 0; at < line.size(); at += 65536) pieces.push_back(line.substr(at, 65536));
+  w.start(pieces);
+  w.release(int(pieces.size()));
+  std::string err;
+  ASSERT_TRUE(load_key_script_file(w.path.c_str(), &err)) << err;
+  int k = 0, space = 0, ret = 0, other = 0;
+  for (uint16_t key = read_key(); key != KEY_ESC; key = read_key())
+    (key == 0x246B ? k : key == 0x3420 ? space : key == 0x1C0D ? ret : other)++;
+  EXPECT_EQ(key_script_error(), "");
+  EXPECT_EQ(k, 150000);
+  EXPECT_EQ(space, 150000);
+  EXPECT_EQ(ret, 100000);
+  EXPECT_EQ(other, 0);
+}
+
+// A token longer than any script needs is a bad token, shown by its start: no token is held
+// without end, and no error line is megabytes long.
+TEST_F(key_script, a_token_without_end_is_refused_by_its_start) {
+  std::string err;
+  EXPECT_FALSE(load_key_script(std::string(MAX_TOKEN + 1, 'x'), &err));
+  EXPECT_EQ(err, "error : " + std::string(80, 'x') + "... (a token over 1048576 bytes)");
+  EXPECT_FALSE(load_key_script("\"" + std::string(200, 'y') + "\nSPACE", &err)); // a quote never closed
+  EXPECT_EQ(err, "error : \"" + std::string(79, 'y') + "...");
+  EXPECT_FALSE(load_key_script("k " + std::string(100, 'z'), &err));
+  EXPECT_EQ(err, "error : " + std::string(80, 'z') + "...");
 }
 
 // A bad token that comes while the game runs ends the script there, as its end would: the keys

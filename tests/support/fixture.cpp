@@ -5,6 +5,7 @@
 #include "support/real_calendar.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -244,7 +245,7 @@ run_result run_dpac(const std::string &dir, const std::string &args) {
 }
 
 void start_game(game_process *game, const std::string &dir, const std::vector<std::string> &words,
-                const std::string &out_path, bool quit_blocked) {
+                const std::string &out_path, bool quit_blocked, long file_limit) {
   std::string bin = env_or("TRAVEKON_BIN", "travekon");
   std::vector<std::string> argv_words = {bin};
   argv_words.insert(argv_words.end(), words.begin(), words.end());
@@ -259,6 +260,11 @@ void start_game(game_process *game, const std::string &dir, const std::vector<st
     int in = open("/dev/null", O_RDONLY);
     if (out < 0 || in < 0 || chdir(dir.c_str()) != 0) _exit(127);
     dup2(in, 0), dup2(out, 1), dup2(out, 2);
+    rlimit limit;
+    if (file_limit > 0 && getrlimit(RLIMIT_FSIZE, &limit) == 0) {
+      limit.rlim_cur = rlim_t(file_limit);
+      setrlimit(RLIMIT_FSIZE, &limit);
+    }
     std::vector<char *> argv;
     for (std::string &w : argv_words) argv.push_back(w.data());
     argv.push_back(nullptr);

@@ -87,7 +87,8 @@ std::string shell_quote(const std::string &word);
 
 // The game started in dir with these words, its stdout and stderr into out_path, running on
 // while the test goes on. With quit_blocked it starts with SIGINT and SIGTERM blocked, so that a
-// signal sent at once waits for the game to let it in.
+// signal sent at once waits for the game to let it in; a file_limit above 0 is the largest file
+// it may write, in bytes (ulimit -f), as on a disk that is full from there on.
 struct game_process {
   int pid = -1;
   // The exit code (128 + the signal for a killed game), or -1 if it runs on after seconds.
@@ -95,6 +96,6 @@ struct game_process {
   ~game_process(); // still running: killed
 };
 void start_game(game_process *game, const std::string &dir, const std::vector<std::string> &words,
-                const std::string &out_path, bool quit_blocked = false);
+                const std::string &out_path, bool quit_blocked = false, long file_limit = 0);
 
 } // namespace fixture

@@ -201,6 +201,7 @@ TEST_F(orders, limit_prompts_stand_at_row_1_column_5) {
     const char *prompt;
   } prompts[] = {{1, "\x94\x83\x92\x8D\x95\xB6\x20\x3D"}, {2, "\x94\x84\x92\x8D\x95\xB6\x20\x3D"}};
   for (const auto &p : prompts) {
+    set_shots_folder(testing::TempDir());
     std::string dump = testing::TempDir() + "trade_prompt.txt";
     std::string typed = testing::TempDir() + "trade_prompt_typed.txt";
     clear_row1();

@@ -79,7 +79,7 @@ protected:
 TEST_F(trade_log, a_game_without_trades) {
   open_trade_log();
   EXPECT_EQ(std::string(log_name), dir_ + "5401");
-  EXPECT_EQ(log_bytes(), HEAD); // the header is in the file from the start
+  EXPECT_EQ(log_bytes(), ""); // the block is written whole at the end
   end_game();
   EXPECT_EQ(log_bytes(), HEAD + TOTAL
                              "          \x5C"
@@ -273,19 +273,13 @@ TEST_F(trade_log, the_total_is_the_sum_of_the_rows) {
 }
 
 // Only a regular file, or a name not yet taken, holds a log; a device, a pipe, a directory or a
-// link to nowhere gets the notice and nothing is written to it.
+// symbolic link (to nowhere, or to a file that someone who made the folder chose) gets the
+// notice and nothing is written to it.
 TEST_F(trade_log, a_log_that_is_no_regular_file_is_not_written) {
   std::string name = dir_ + "5401";
-  struct kind_case {
-    const char *what;
-    bool written;
-  };
-  const kind_case cases[] = {
-      {"link to /dev/null", false}, {"link to /dev/zero", false}, {"fifo", false},
-      {"directory", false},         {"link to nowhere", false},   {"link to a file", true}};
-  for (const kind_case &c : cases) {
-    SCOPED_TRACE(c.what);
-    std::string what = c.what;
+  for (std::string what :
+       {"link to /dev/null", "link to /dev/zero", "fifo", "directory", "link to nowhere", "link to a file"}) {
+    SCOPED_TRACE(what);
     int reader = -1;
     int made = 0;
     if (what.rfind("link to /dev/", 0) == 0) {
@@ -306,23 +300,17 @@ TEST_F(trade_log, a_log_that_is_no_regular_file_is_not_written) {
     keys("a");
     open_trade_log();
     end_game();
-    if (c.written) {
-      EXPECT_EQ(message(), "");
-      EXPECT_EQ(std::string(log_name), name);
-      EXPECT_EQ(fixture::read_bytes(dir_ + "real"), "earlier\n" + HEAD +
-                                                        TOTAL
-                                                        "          \x5C"
-                                                        "0\n");
-    } else {
-      EXPECT_EQ(message(), NO_LOG_BYTES);
-      EXPECT_EQ(log_name[0], '\0');
-    }
+    EXPECT_EQ(message(), NO_LOG_BYTES);
+    EXPECT_EQ(log_name[0], '\0');
     if (reader >= 0) {
       char buf[16];
       EXPECT_LE(read(reader, buf, sizeof buf), 0) << "the pipe got bytes";
       close(reader);
     }
     EXPECT_NE(access((dir_ + "nowhere").c_str(), F_OK), 0) << "a file was made through the link";
+    if (what == "link to a file") {
+      EXPECT_EQ(fixture::read_bytes(dir_ + "real"), "earlier\n");
+    }
     EXPECT_EQ(log_error[0], '\0');
     key_script_reset();
     if (unlink(name.c_str()) != 0) rmdir(name.c_str());
@@ -337,17 +325,13 @@ TEST_F(trade_log, a_block_that_does_not_fit_is_taken_back_whole) {
   const std::string whole = HEAD + TOTAL
                             "          \x5C"
                             "0\n";
-  struct room_case {
-    size_t room; // bytes the file may have beyond what it holds
-    bool notice; // the header did not fit: told at the start
-  };
-  const room_case cases[] = {
-      {0, true}, {HEAD.size() - 1, true}, {HEAD.size() + 3, false}, {whole.size() - 1, false}};
+  // bytes the file may have beyond what it holds: none, part of the header, part of the rows
+  const size_t rooms[] = {0, HEAD.size() - 1, HEAD.size() + 3, whole.size() - 1};
   std::string name = dir_ + "5401";
   auto *old_handler = signal(SIGXFSZ, SIG_IGN); // the write fails instead of ending the process
   for (bool existing : {true, false}) {
-    for (const room_case &c : cases) {
-      SCOPED_TRACE(std::to_string(c.room) + (existing ? " after another game" : " new file"));
+    for (size_t room : rooms) {
+      SCOPED_TRACE(std::to_string(room) + (existing ? " after another game" : " new file"));
       unlink(name.c_str());
       if (existing) fixture::write_text(name, before);
       clear_row1();
@@ -355,13 +339,13 @@ TEST_F(trade_log, a_block_that_does_not_fit_is_taken_back_whole) {
       rlimit old_limit;
       getrlimit(RLIMIT_FSIZE, &old_limit);
       rlimit limit = old_limit;
-      limit.rlim_cur = (existing ? before.size() : 0) + c.room;
+      limit.rlim_cur = (existing ? before.size() : 0) + room;
       setrlimit(RLIMIT_FSIZE, &limit);
       open_trade_log();
       std::string told = message();
       end_game();
       setrlimit(RLIMIT_FSIZE, &old_limit);
-      EXPECT_EQ(told, c.notice ? NO_LOG_BYTES : "");
+      EXPECT_EQ(told, "") << "nothing is written before the end";
       EXPECT_EQ(log_error, "error : " + name + ": File too large\n");
       EXPECT_EQ(log_name[0], '\0') << "nothing of this game to show";
       if (existing)

@@ -14,6 +14,7 @@
 // - one game played with real key events (Input.dispatchKeyEvent), held to the key script of
 //   the same keys;
 // - the page's languages: its own words in the browser's, the game's from --lang and the switch.
+// - the words that write a file, which no address can point at a kept log or the history.
 // The server and the browser are stopped by their process ids. Timings are printed, not judged.
 import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -517,7 +518,7 @@ async function autoPlay() {
     if (!(await evaluate('travekon.done'))) await press(keyEvent('a', 'KeyA'));
   }
   const page = await pageResult();
-  const record = await pageFile('auto.keys');
+  const record = await pageFile('/scratch/auto.keys');
   check(record !== null && (text(record).match(/^RETURN$/gm) || []).length >= 20, 'auto-play: too few steps recorded');
   writeFileSync(join(nativeRun, 'auto.keys'), record || '');
   const native = playNative([...words, '--keys=auto.keys']);
@@ -594,6 +595,44 @@ async function languages() {
   l = await labels();
   check(l.kept === 'ja' && l.current === 'lang-ja', `languages: the switch to Japanese: ${JSON.stringify(l)}`);
   await evaluate(`localStorage.removeItem("${LANG}")`); // a fresh browser again for what follows
+}
+
+// The words that write a file: in the page --record, --key-times and --shots take a plain name,
+// which lands in the scratch folder, whose files are never kept; any other is refused before
+// the game, and a key script's SHOT= keeps to the game's folder. No address changes a kept log
+// or the history.
+async function writingWords() {
+  const kept = () => evaluate(`JSON.stringify(Object.keys(localStorage).filter((k) => k.startsWith('travekon:file:'))
+    .sort().map((k) => [k, localStorage.getItem(k)]))`);
+  await openPage({ args: '?' });
+  await pageResult();
+  const before = await kept();
+  check(before.includes(PAGE_HISTORY) && before.includes('/game/'), 'writing words: no kept history or log to guard');
+  for (const word of [`--record=${PAGE_HISTORY}`, '--record=/game/5401', '--key-times=../game/5402', '--shots=/game',
+    '--record=..', '--shots=a/b']) {
+    await openPage({ args: `${word} -W`, clock: '5' });
+    const r = await pageResult();
+    check(r.status === 1 && text(r.out).includes(`error : ${word}: the page writes only a plain name`),
+      `${word}: exit code ${r.status}, said ${JSON.stringify(text(r.out).slice(-200))}`);
+    check((await kept()) === before, `${word}: a kept file changed`);
+  }
+  writeFileSync(join(served, 'outside.keys'), `SPACE SHOT=${PAGE_HISTORY.replace(/csv$/, 'png')} ESC\n`);
+  await openPage({ keys: 'outside.keys', clock: '5' });
+  const outside = await pageResult();
+  check(outside.status === 1 && text(outside.out).includes('not below the current folder'),
+    `a script's SHOT= outside the game's folder: exit code ${outside.status}`);
+  check((await kept()) === before, "a script's SHOT= outside the game's folder: a kept file changed");
+
+  await openPage({ args: '--record=history.csv --key-times=5401 --shots=pics ?' });
+  const plain = await pageResult();
+  check(plain.status === 0, `plain names: exit code ${plain.status}`);
+  check(text((await pageFile('/scratch/history.csv')) || new Uint8Array()).startsWith('CLOCK='),
+    'plain names: the record is not in the scratch folder');
+  check((await pageFile('/scratch/5401')) !== null, 'plain names: the key times are not in the scratch folder');
+  check((await kept()) === before, 'plain names: a kept file changed');
+  await openPage({ args: '?' });
+  await pageResult();
+  check((await pageFile('/scratch/history.csv')) === null, 'the scratch folder outlived the page');
 }
 
 async function screenshot(name) {
@@ -691,7 +730,7 @@ async function main() {
   await tools.send('Page.enable', {}, session);
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, ownPrices, storageFull };
+  const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, writingWords, ownPrices, storageFull };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }

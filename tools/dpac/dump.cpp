@@ -4,7 +4,9 @@
 
 #include "platform/platform.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -33,9 +35,11 @@ std::vector<uint8_t> read_part(FILE *f, const std::string &path, int64_t offset,
 int dpac_dump(int argc, char **argv) {
   if (argc < 1 || argc > 2) usage_fault("dump", argc < 1 ? "no file given" : "more than FILE and CODE given");
   std::string path = argv[0];
-  FILE *f = fopen(path.c_str(), "rb");
+  // a regular file only: a FIFO (not waited for: it opens at once) or a device is no dpac file
+  int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st;
-  if (!f || fstat(fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) stop(path, "can't open");
+  FILE *f = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
+  if (!f) stop(path, "can't open");
   dpac_header h = get_dpac_header(read_part(f, path, 0, DPAC_HEADER_SIZE, DPAC_HEADER_PART).data());
   int16_t codes = h.code_count, days = h.day_count;
   if (codes <= 0 || days <= 0) {

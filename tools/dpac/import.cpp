@@ -4,8 +4,10 @@
 // A second import into the same folder replaces the first one's data set as a whole: the new
 // files are written under names that are free, then RDD.CFG is replaced in one rename, and only
 // then are the old files removed. The files an import may remove are the ones an import wrote:
-// it keeps their names in .dpac-import beside RDD.CFG, and removes only plain names of its own
-// form (YYYY.dpac, YYYY-N.dpac) in OUTDIR. Trade logs and everything else are left alone.
+// it keeps their names in its record, .dpac-import beside RDD.CFG, before it writes them, and
+// removes only plain names of its own form (YYYY.dpac, YYYY-N.dpac) in OUTDIR. So an import
+// killed on the way leaves nothing the next one does not remove. Trade logs and everything else
+// are left alone.
 #include "dpac_tool.h"
 
 #include "market/market.h"
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -82,6 +85,7 @@ bool write_all(int fd, const std::vector<uint8_t> &bytes) {
 bool write_new_file(const std::string &path, const std::vector<uint8_t> &bytes) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  write_point("import: file made");
   bool ok = write_all(fd, bytes);
   int saved = errno;
   if (close(fd) != 0) ok = false;
@@ -89,40 +93,111 @@ bool write_new_file(const std::string &path, const std::vector<uint8_t> &bytes) 
     unlink(path.c_str());
     errno = saved;
   }
+  write_point("import: file written");
   return ok;
 }
+
+// The name a file is written under before it takes the place of dir/name: a fixed one, which
+// only an import holding the folder writes, so an import killed on the way leaves it for the
+// next to remove.
+std::string temp_name(const std::string &name) { return "." + name + ".new"; }
 
 // dir/name replaced in one rename by a file of this text; false with the reason.
 bool replace_file(const std::string &dir, const std::string &name, const std::string &text,
                   std::string *why) {
-  std::string temp = dir + "/." + name + ".XXXXXX";
-  std::vector<char> buf(temp.begin(), temp.end());
-  buf.push_back('\0');
-  int fd = mkstemp(buf.data());
+  std::string temp = dir + "/" + temp_name(name);
+  unlink(temp.c_str());
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) {
     *why = std::string("can't write (") + strerror(errno) + ")";
     return false;
   }
-  fchmod(fd, 0644);
   bool ok = write_all(fd, std::vector<uint8_t>(text.begin(), text.end()));
   int saved = errno;
   if (close(fd) != 0) ok = false;
-  if (ok && rename(buf.data(), (dir + "/" + name).c_str()) != 0) {
+  write_point("import: temp written");
+  if (ok && rename(temp.c_str(), (dir + "/" + name).c_str()) != 0) {
     ok = false;
     saved = errno;
   }
   if (!ok) {
-    unlink(buf.data());
+    unlink(temp.c_str());
     *why = std::string("can't write (") + strerror(saved) + ")";
   }
+  write_point("import: file replaced");
   return ok;
 }
 
-std::string lines(const std::vector<std::string> &names) {
+// ---- the import's own record, .dpac-import ------------------------------------------------------
+// The names of the files imports wrote in the folder and have not removed, one a line: of the
+// data set RDD.CFG lists, and of one an import on the way is writing (listed before they are
+// written). A record the import cannot read as its own names is read as far as it can: only
+// plain names of the import's form count.
+
+struct import_record {
+  bool found = false;             // the folder has one
+  std::string text;               // as it was, to put back should this import fail
+  std::vector<std::string> files; // its names of the import's form, each once
+};
+
+import_record read_record(const std::string &dir) {
+  import_record r;
+  const std::string path = dir + "/" + MANIFEST;
+  r.found = lexists(path);
+  if (!r.found) return r;
+  for (const std::string &w : read_words(path))
+    if (import_name(w) && std::find(r.files.begin(), r.files.end(), w) == r.files.end()) r.files.push_back(w);
+  std::ifstream f(path, std::ios::binary);
+  std::ostringstream text;
+  text << f.rdbuf();
+  r.text = text.str();
+  return r;
+}
+
+std::string record_text(const std::vector<std::string> &files) {
   std::string text;
-  for (const std::string &n : names) text += n + "\n";
+  for (const std::string &n : files) text += n + "\n";
   return text;
 }
+
+bool write_record(const std::string &dir, const std::vector<std::string> &files, std::string *why) {
+  return replace_file(dir, MANIFEST, record_text(files), why);
+}
+
+// The record as it was before this import (none, if there was none).
+void restore_record(const std::string &dir, const import_record &old) {
+  std::string ignored;
+  if (old.found)
+    replace_file(dir, MANIFEST, old.text, &ignored);
+  else
+    unlink((dir + "/" + MANIFEST).c_str());
+}
+
+// What an import killed on the way left of its own besides its listed files: its temporary
+// files (also those of the import before this version, NAME.XXXXXX by mkstemp), regular files
+// only.
+void remove_leftovers(const std::string &dir) {
+  for (const char *name : {RDD_CFG, MANIFEST}) {
+    std::string fixed = dir + "/" + temp_name(name);
+    struct stat st;
+    if (lstat(fixed.c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(fixed.c_str());
+  }
+  std::error_code ec;
+  for (const auto &entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::string n = entry.path().filename().string();
+    for (const char *name : {RDD_CFG, MANIFEST}) {
+      std::string prefix = std::string(".") + name + ".";
+      if (n.size() != prefix.size() + 6 || n.compare(0, prefix.size(), prefix) != 0 ||
+          !std::all_of(n.begin() + static_cast<long>(prefix.size()), n.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }))
+        continue;
+      struct stat st;
+      if (lstat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode)) unlink(entry.path().c_str());
+    }
+  }
+}
+
+std::string lines(const std::vector<std::string> &names) { return record_text(names); }
 
 // A folder name as a shell takes it.
 std::string shell_word(const std::string &s) {
@@ -225,71 +300,74 @@ int dpac_import(int argc, char **argv) {
   if (flock(dir_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
     stop(dir, "another dpac import is writing there");
   std::vector<std::string> written;
+  bool record_changed = false;
+  import_record old;
   auto fail = [&](const std::string &where, const std::string &why) {
     for (const std::string &name : written) unlink((dir + "/" + name).c_str());
+    if (record_changed) restore_record(dir, old);
     if (made_dir) rmdir(dir.c_str());
     stop(where, why);
   };
 
   const std::string rdd = dir + "/" + RDD_CFG, manifest = dir + "/" + MANIFEST;
-  bool had_manifest = lexists(manifest);
-  if (lexists(rdd) && !had_manifest)
+  old = read_record(dir);
+  if (lexists(rdd) && !old.found)
     fail(rdd, "not written by dpac import, so it is left alone: import into another folder, or move it away");
-  std::vector<std::string> old_names;
-  for (const std::string &w : read_words(manifest))
-    if (import_name(w) && std::find(old_names.begin(), old_names.end(), w) == old_names.end())
-      old_names.push_back(w);
-  std::string old_manifest;
-  if (had_manifest) {
-    std::ifstream f(manifest, std::ios::binary);
-    std::ostringstream text;
-    text << f.rdbuf();
-    old_manifest = text.str();
-  }
+  remove_leftovers(dir);
+  // The files of the record: the data set's, and what an import killed on the way had listed.
+  const std::vector<std::string> &old_names = old.files;
+  auto taken = [&](const std::string &name, const std::vector<std::string> &planned) {
+    return std::find(old_names.begin(), old_names.end(), name) != old_names.end() ||
+           std::find(planned.begin(), planned.end(), name) != planned.end() || lexists(dir + "/" + name);
+  };
+  // A year's file gets the first of YYYY.dpac, YYYY-2.dpac, ... that is free.
+  auto free_name = [&](int year, const std::vector<std::string> &planned) {
+    for (int n = 1;; n++) {
+      std::string name = std::to_string(year) + (n == 1 ? "" : "-" + std::to_string(n)) + ".dpac";
+      if (!taken(name, planned)) return name;
+    }
+  };
 
   say_warnings(in);
-  // The new files, each under the first free name of its year.
-  for (year_file &f : files) {
-    for (int n = 1;; n++) {
-      std::string name = std::to_string(f.year) + (n == 1 ? "" : "-" + std::to_string(n)) + ".dpac";
-      if (std::find(old_names.begin(), old_names.end(), name) != old_names.end()) continue;
-      if (write_new_file(dir + "/" + name, f.bytes)) {
-        f.name = name;
-        written.push_back(name);
-        break;
-      }
-      if (errno != EEXIST) fail(dir + "/" + name, std::string("can't write (") + strerror(errno) + ")");
+  // Both sets are the import's own until the old one is gone, and the new files are in the
+  // record before they are written, so an import killed at any point leaves only files of its
+  // record (or its temporary ones), which the next import removes.
+  std::vector<std::string> planned;
+  for (const year_file &f : files) planned.push_back(free_name(f.year, planned));
+  std::vector<std::string> both = old_names;
+  both.insert(both.end(), planned.begin(), planned.end());
+  std::string why;
+  record_changed = true;
+  if (!write_record(dir, both, &why)) fail(manifest, why);
+  for (size_t i = 0; i < files.size(); i++) {
+    year_file &f = files[i];
+    while (!write_new_file(dir + "/" + planned[i], f.bytes)) {
+      if (errno != EEXIST) fail(dir + "/" + planned[i], std::string("can't write (") + strerror(errno) + ")");
+      // someone made a file of that name meanwhile: another name, in the record first
+      planned[i] = free_name(f.year, planned);
+      both.push_back(planned[i]);
+      if (!write_record(dir, both, &why)) fail(manifest, why);
     }
+    f.name = planned[i];
+    written.push_back(planned[i]);
   }
 
-  // Both sets are the import's own until the old one is gone; RDD.CFG is the moment of change.
-  std::vector<std::string> both = old_names;
-  both.insert(both.end(), written.begin(), written.end());
-  std::string why;
-  if (!replace_file(dir, MANIFEST, lines(both), &why)) fail(manifest, why);
-  if (!replace_file(dir, RDD_CFG, lines(written), &why)) {
-    std::string ignored;
-    if (had_manifest)
-      replace_file(dir, MANIFEST, old_manifest, &ignored);
-    else
-      unlink(manifest.c_str());
-    fail(rdd, why);
-  }
+  if (!replace_file(dir, RDD_CFG, lines(written), &why)) fail(rdd, why);
   fsync(dir_fd);
-  // A file that cannot be removed stays in the list, for the next import to remove.
+  // A file that cannot be removed stays in the record, for the next import to remove.
   std::vector<std::string> left = written;
   for (const std::string &name : old_names) {
     if (std::find(written.begin(), written.end(), name) != written.end()) continue;
     std::string path = dir + "/" + name;
-    struct stat old;
-    if (lstat(path.c_str(), &old) != 0 || !S_ISREG(old.st_mode)) continue;
+    struct stat old_file;
+    if (lstat(path.c_str(), &old_file) != 0 || !S_ISREG(old_file.st_mode)) continue;
     if (unlink(path.c_str()) != 0) {
       fprintf(stderr, "dpac: %s: can't remove the old file (%s)\n", path.c_str(), strerror(errno));
       left.push_back(name);
     }
+    write_point("import: old file removed");
   }
-  if (!replace_file(dir, MANIFEST, lines(left), &why))
-    fprintf(stderr, "dpac: %s: %s\n", manifest.c_str(), why.c_str());
+  if (!write_record(dir, left, &why)) fprintf(stderr, "dpac: %s: %s\n", manifest.c_str(), why.c_str());
   fsync(dir_fd);
   close(dir_fd);
 

@@ -1,6 +1,10 @@
 // The game's file system (Emscripten's, Module.FS): its folder holds the data set and the trade
 // logs, as build/sample does natively.
 export const WORK = '/game';
+// The game's scratch folder: what --record, --key-times and --shots write goes there by a plain
+// name (the game's own rule in the page), and nothing in it is kept in the browser's storage,
+// so that no address can name a kept log or the history.
+export const SCRATCH = '/scratch';
 
 export function writeFile(path, bytes) {
   const FS = Module.FS;

@@ -1,7 +1,7 @@
 // Files kept in the browser's storage: the trade logs and history.csv by their paths, put back
 // at every visit so that games collect in them across reloads as they do in files; and the
 // storage's names and bytes, which the own prices keep there too.
-import { absolute, readFile, writeFile } from './fs.js';
+import { SCRATCH, absolute, readFile, writeFile } from './fs.js';
 import { pageText } from './lang.js';
 import { say } from './status.js';
 
@@ -36,8 +36,10 @@ export function storedNames(prefix) {
   return names.sort();
 }
 
+const inScratch = (path) => path.startsWith(SCRATCH + '/');
+
 function keptPaths() {
-  return storedNames(KEEP);
+  return storedNames(KEEP).filter((path) => !inScratch(path));
 }
 
 export function restoreKept() {
@@ -53,6 +55,10 @@ export function restoreKept() {
 // A file the game has written and asks to keep: a trade log, history.csv.
 export function keep(path) {
   const abs = absolute(path);
+  if (inScratch(abs)) {
+    showLinks(abs); // for this visit only
+    return;
+  }
   try {
     localStorage.setItem(KEEP + abs, toBinary(Module.FS.readFile(abs)));
   } catch (e) {
