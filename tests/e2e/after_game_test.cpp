@@ -161,10 +161,10 @@ TEST(AfterTheGame, TheScreensSayWhichKeyGoesOnWhenALanguageIsChosen) {
     if (words.rfind("TRAVEKON_LANG=", 0) == 0) env = words + " ", words = "";
     fixture::write_text(dir + "/game.keys",
                         std::string(GAME) + "ESC TEXT=log.txt RETURN TEXT=results.txt RETURN");
-    fixture::run_result out =
-        fixture::run_in(dir, "env",
-                        env + "XDG_DATA_HOME=data " + fixture::shell_quote(fixture::game_bin()) +
-                            " --headless --clock=4321 " + words + " --keys=game.keys");
+    fixture::run_result out = fixture::run_in(dir, "env",
+                                              env + "XDG_DATA_HOME=" + fixture::shell_quote(dir + "/data") +
+                                                  " " + fixture::shell_quote(fixture::game_bin()) +
+                                                  " --headless --clock=4321 " + words + " --keys=game.keys");
     ASSERT_EQ(out.exit_code, 0);
     std::vector<std::string> log = lines_of(fixture::read_bytes(dir + "/log.txt"));
     std::vector<std::string> results = lines_of(fixture::read_bytes(dir + "/results.txt"));
