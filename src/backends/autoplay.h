@@ -15,7 +15,8 @@ inline int pace(int fallback) { return window_pace_ms >= 0 ? window_pace_ms : fa
 
 // Auto-play: a or A (keys the game does not use), where the game waits for its next command,
 // starts it or stops it; then a RETURN reaches the game every pace; any other key stops it and
-// is taken as usual. Times are the backend's milliseconds.
+// is taken as usual, and a key the game has not at all (an arrow up) only stops it. Times are
+// the backend's milliseconds.
 struct autoplay {
   bool on = false;
   double next_step = 0; // when the next bar comes
@@ -30,6 +31,9 @@ struct autoplay {
     on = false;
     return true;
   }
+
+  // A key of the keyboard that gives the game no code: it stops auto-play and does nothing else.
+  void other_key() { on = false; }
 
   // True when the next bar is due at now (a RETURN for the game), and the one after set.
   bool due(double now) {

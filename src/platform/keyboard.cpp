@@ -64,6 +64,8 @@ uint16_t read_key() { return next_key(true); }
 
 int read_char() { return next_key(false) & 0xFF; }
 
+uint16_t read_screen_key() { return next_key(false); }
+
 // Enter ends the line, Backspace takes back one character, ESC (and so a closed window, a
 // signal or the end of a key script) gives an empty line. Keys beyond the capacity are
 // ignored; the buffer always ends with a NUL inside it.

@@ -52,6 +52,11 @@ enum key_number : uint8_t {
   KEYNUM_PERIOD = 0x31,
   KEYNUM_SLASH = 0x32,
   KEYNUM_SPACE = 0x34,
+  KEYNUM_ROLL_UP = 0x36,   // the next page: Page Down
+  KEYNUM_ROLL_DOWN = 0x37, // the page before: Page Up
+  KEYNUM_LEFT = 0x3B,
+  KEYNUM_RIGHT = 0x3C,
+  KEYNUM_HOME = 0x3E, // HOME CLR
   KEYNUM_HELP = 0x3F,
   KEYNUM_F1 = 0x62,
   KEYNUM_F2 = 0x63,
@@ -76,6 +81,12 @@ constexpr uint16_t KEY_SPACE = key_code_of(KEYNUM_SPACE, ' ');
 constexpr uint16_t KEY_BS = key_code_of(KEYNUM_BS, '\b');
 constexpr uint16_t KEY_TAB = key_code_of(KEYNUM_TAB, '\t');
 constexpr uint16_t KEY_HELP = key_code_of(KEYNUM_HELP, 0);
+// The review's keys after the game: the game itself has no use for them.
+constexpr uint16_t KEY_LEFT = key_code_of(KEYNUM_LEFT, 0);
+constexpr uint16_t KEY_RIGHT = key_code_of(KEYNUM_RIGHT, 0);
+constexpr uint16_t KEY_PGUP = key_code_of(KEYNUM_ROLL_DOWN, 0);
+constexpr uint16_t KEY_PGDN = key_code_of(KEYNUM_ROLL_UP, 0);
+constexpr uint16_t KEY_HOME = key_code_of(KEYNUM_HOME, 0);
 constexpr uint16_t KEY_F1 = key_code_of(KEYNUM_F1, 0);
 constexpr uint16_t KEY_F2 = key_code_of(KEYNUM_F2, 0);
 constexpr uint16_t KEY_F3 = key_code_of(KEYNUM_F3, 0);
@@ -94,6 +105,7 @@ constexpr uint16_t KEY_u = key_code_of(KEYNUM_U, 'u'), KEY_U = key_code_of(KEYNU
 constexpr uint16_t KEY_s = key_code_of(KEYNUM_S, 's'), KEY_S = key_code_of(KEYNUM_S, 'S'); // sell
 constexpr uint16_t KEY_a = key_code_of(KEYNUM_A, 'a'), KEY_A = key_code_of(KEYNUM_A, 'A'); // auto-play
 constexpr uint16_t KEY_h = key_code_of(KEYNUM_H, 'h'), KEY_H = key_code_of(KEYNUM_H, 'H'); // the keys' screen
+constexpr uint16_t KEY_r = key_code_of(KEYNUM_R, 'r'), KEY_R = key_code_of(KEYNUM_R, 'R'); // the review
 
 // Two codes no key of the keyboard gives: something outside the program sends them, and the
 // game takes them as buy and sell.

@@ -138,6 +138,9 @@ void console_write(const char *bytes, size_t n);
 // The same onto the text plane only, never onto stdout: a word of the screen's own (a hint of
 // which key goes on) that the terminal's reader does not need.
 void screen_write(const char *text);
+// A word (Shift-JIS) the window and the page show at the right of the bottom row while their
+// auto-play runs, over the screen only; nullptr: none (screen.cpp).
+void set_autoplay_word(const char *sjis);
 
 // "error : ..." already formatted by the caller: shown on the console, the window closed,
 // the message repeated on stdout if it went to the text plane, then the note (if any) on
@@ -153,6 +156,7 @@ std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" a
 uint16_t read_key();                     // waits; key number high byte, character low byte; the game's
                                          // next command (in the window auto-play may answer: RETURN)
 int read_char();                         // waits; the character code only, no echo (a notice's key)
+uint16_t read_screen_key();              // waits; the whole code, as read_char reads (a screen's key)
 bool read_line(char *buf, int capacity); // echoed, Backspace edits, Enter ends; NUL within capacity;
                                          // keys past the capacity are dropped; ESC (or a quit):
                                          // empty line and false, Enter: true

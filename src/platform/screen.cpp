@@ -54,6 +54,31 @@ static void put_glyph_rows(uint8_t out[SCREEN_H][SCREEN_W], int x0, int y0, cons
   }
 }
 
+// The word of auto-play: given by the game, shown by a backend while auto-play runs, over the
+// screen only (the planes, and so the screenshots, never hold it).
+static const char *autoplay_word;
+static bool autoplay_running;
+
+void set_autoplay_word(const char *sjis) { autoplay_word = sjis; }
+void show_autoplay(bool on) { autoplay_running = on; }
+
+// Right-aligned on the bottom row, right of the banner, where the chart has nothing.
+static void put_autoplay_word(uint8_t out[SCREEN_H][SCREEN_W]) {
+  const size_t n = std::strlen(autoplay_word);
+  int col = TEXT_COLS - 1 - int(n), y = (TEXT_ROWS - 1) * CELL_H;
+  if (col < 0) return;
+  for (size_t i = 0; i < n; i++, col++) {
+    uint8_t ch = static_cast<uint8_t>(autoplay_word[i]);
+    if (sjis_lead(ch) && i + 1 < n) {
+      if (const uint8_t *g = glyph_double(ch, static_cast<uint8_t>(autoplay_word[i + 1])))
+        put_glyph_rows(out, col * CELL_W, y, g, 2);
+      i++, col++;
+    } else if (const uint8_t *g = glyph_single(ch)) {
+      put_glyph_rows(out, col * CELL_W, y, g, 1);
+    }
+  }
+}
+
 // With graphics closed only the text screen shows, on black.
 void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]) {
   if (graphics_is_open)
@@ -73,4 +98,5 @@ void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]) {
       if (const uint8_t *g = glyph_single(ch)) put_glyph_rows(out, col * CELL_W, row * CELL_H, g, 1);
     }
   }
+  if (autoplay_running && autoplay_word && graphics_is_open) put_autoplay_word(out);
 }

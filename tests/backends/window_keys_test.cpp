@@ -23,6 +23,12 @@ TEST(window_keys, each_key_of_the_window_gives_its_code) {
       {SDLK_SPACE, 0, 0x3420},
       {SDLK_F12, 0, 0x3F00},
       {SDLK_END, 0, 0x3F00},
+      {SDLK_LEFT, 0, 0x3B00},
+      {SDLK_RIGHT, KMOD_LSHIFT, 0x3C00},
+      {SDLK_PAGEUP, 0, 0x3700},
+      {SDLK_PAGEDOWN, 0, 0x3600},
+      {SDLK_HOME, 0, 0x3E00},
+      {SDLK_UP, 0, 0},                // no key of the game: it only stops auto-play
       {SDLK_F1, 0, 0x6200},
       {SDLK_F5, 0, 0x6600},
       {SDLK_F9, 0, 0x6A00},

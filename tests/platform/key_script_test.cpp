@@ -84,7 +84,8 @@ TEST_F(key_script, every_character_key_has_its_pc98_key_number) {
         {"ESC", 0x001B}, {"BS", 0x0E08},  {"TAB", 0x0F09}, {"RETURN", 0x1C0D}, {"SPACE", 0x3420},
         {"HELP", 0x3F00}, {"F1", 0x6200}, {"F2", 0x6300},  {"F3", 0x6400},     {"F4", 0x6500},
         {"F5", 0x6600},  {"F6", 0x6700},  {"F7", 0x6800},  {"F8", 0x6900},     {"F9", 0x6A00},
-        {"F10", 0x6B00},
+        {"F10", 0x6B00}, {"LEFT", 0x3B00}, {"RIGHT", 0x3C00}, {"PGUP", 0x3700}, {"PGDN", 0x3600},
+        {"HOME", 0x3E00},
     };
   // clang-format on
   for (const named_case &n : named) {
@@ -291,7 +292,7 @@ TEST_F(key_script, a_recording_plays_back_the_same_keys_and_clock) {
   EXPECT_EQ(recorded_clock, first_reading);
   std::string err;
   const char *script =
-      "RETURN SPACE*3 k K F1 F10 HELP BS 5 0x1234 0x0000 \"#\\\"\" 0x0023 ! \"x\xE5\xBB\xBA\" RETURN";
+      "RETURN SPACE*3 k K F1 F10 HELP LEFT PGDN BS 5 0x1234 0x0000 \"#\\\"\" 0x0023 ! \"x\xE5\xBB\xBA\" RETURN";
   ASSERT_TRUE(load_key_script(script, &err)) << err;
   std::vector<uint16_t> played;
   for (;;) {

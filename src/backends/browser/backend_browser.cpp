@@ -99,6 +99,11 @@ static const page_key_row PAGE_KEYS[] = {
     {" ", "Space", KEYNUM_SPACE},
     {"F12", "F12", KEYNUM_HELP},
     {"End", "End", KEYNUM_HELP},
+    {"ArrowLeft", "ArrowLeft", KEYNUM_LEFT},
+    {"ArrowRight", "ArrowRight", KEYNUM_RIGHT},
+    {"PageUp", "PageUp", KEYNUM_ROLL_DOWN},
+    {"PageDown", "PageDown", KEYNUM_ROLL_UP},
+    {"Home", "Home", KEYNUM_HOME},
     {"F1", "F1", KEYNUM_F1},
     {"F2", "F2", KEYNUM_F2},
     {"F3", "F3", KEYNUM_F3},
@@ -160,6 +165,7 @@ struct page : backend {
     static uint8_t screen[SCREEN_H][SCREEN_W];
     static uint8_t rgba[SCREEN_H * SCREEN_W * 4];
     std::fflush(stdout);
+    show_autoplay(play.on);
     compose_screen(screen);
     uint8_t *o = rgba;
     for (int y = 0; y < SCREEN_H; y++)
@@ -202,8 +208,19 @@ struct page : backend {
       if (got == PAGE_NO_KEY) continue;
       if ((got & 4) && kept) continue; // a held key does not run through the screens after the game
       uint16_t k = page_key_code(key, code, got & 1, got & 2);
-      if (k == 0) continue;
+      if (k == 0) {
+        // a key the game has not stops auto-play and does nothing else; Shift and the like
+        // come with the keys they change
+        bool modifier = std::strcmp(key, "Shift") == 0 || std::strcmp(key, "CapsLock") == 0 ||
+                        std::strcmp(key, "NumLock") == 0 || std::strcmp(key, "AltGraph") == 0;
+        if (!modifier && play.on) {
+          play.other_key();
+          present(); // without the word of auto-play
+        }
+        continue;
+      }
       if (play.key(k, command, emscripten_get_now())) return k;
+      present(); // a or A: the word of auto-play comes or goes
     }
   }
 

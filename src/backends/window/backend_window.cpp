@@ -91,6 +91,11 @@ static const window_key_row WINDOW_KEYS[] = {
     {SDLK_SPACE, KEYNUM_SPACE},
     {SDLK_F12, KEYNUM_HELP},
     {SDLK_END, KEYNUM_HELP},
+    {SDLK_LEFT, KEYNUM_LEFT},
+    {SDLK_RIGHT, KEYNUM_RIGHT},
+    {SDLK_PAGEUP, KEYNUM_ROLL_DOWN},
+    {SDLK_PAGEDOWN, KEYNUM_ROLL_UP},
+    {SDLK_HOME, KEYNUM_HOME},
     {SDLK_F1, KEYNUM_F1},
     {SDLK_F2, KEYNUM_F2},
     {SDLK_F3, KEYNUM_F3},
@@ -211,6 +216,7 @@ struct window : backend {
     uint32_t pal[16];
     for (int i = 0; i < 16; i++)
       pal[i] = 0xFF000000u | uint32_t(PALETTE[i].r) << 16 | uint32_t(PALETTE[i].g) << 8 | PALETTE[i].b;
+    show_autoplay(play.on);
     compose_screen(screen);
     for (int y = 0; y < SCREEN_H; y++)
       for (int x = 0; x < SCREEN_W; x++) argb[y][x] = pal[screen[y][x] & 15];
@@ -240,7 +246,16 @@ struct window : backend {
     }
     if (k.repeat && kept) return; // a held key does not run through the screens after the game
     uint16_t code = window_key_code(ks.sym, ks.mod);
-    if (code != 0) keys.push_back(code);
+    if (code != 0)
+      keys.push_back(code);
+    else if (!modifier(ks.sym))
+      keys.push_back(0); // no key of the game: it stops auto-play all the same
+  }
+
+  // Shift and the like come with the keys they change, never on their own.
+  static bool modifier(SDL_Keycode sym) {
+    return (sym >= SDLK_LCTRL && sym <= SDLK_RGUI) || sym == SDLK_CAPSLOCK || sym == SDLK_NUMLOCKCLEAR ||
+           sym == SDLK_SCROLLLOCK || sym == SDLK_MODE;
   }
 
   void handle(const SDL_Event &e) {
@@ -284,11 +299,16 @@ struct window : backend {
     for (;;) {
       handle_pending();
       if (quit_request() != QUIT_NONE) return KEY_ESC;
+      bool was_on = play.on;
       while (!keys.empty()) {
         uint16_t k = keys.front();
         keys.pop_front();
-        if (play.key(k, command, double(now_ms()))) return k;
+        if (k == 0)
+          play.other_key();
+        else if (play.key(k, command, double(now_ms())))
+          return k;
       }
+      if (was_on != play.on) draw_picture(); // the word of auto-play comes or goes
       if (play.due(double(now_ms()))) return KEY_RETURN;
       wait_events(play.on ? int64_t(play.next_step) - now_ms() : 100);
     }
