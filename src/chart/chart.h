@@ -134,6 +134,18 @@ void calc_rci(int16_t n);
 int16_t rci_to_y(float v);
 void draw_rci();
 
+// ---- the player's fills on the chart (trade_marks.cpp) ------------------------------------
+// A fill at bar i, on the chart: a triangle pointing at the bar, under its low for a buy
+// (colour 12), over its high for a sale (colour 9), and label (the unit's profit) beside it
+// unless null, level rows of labels further from the bar (labels of nearby bars stand apart).
+// x and the tip's row are in the price pane, as its candles'.
+void draw_trade_mark(int16_t i, bool buy, const char *label, int level = 0);
+int trade_label_left(int16_t i); // where a label of bar i begins, as draw_trade_mark puts it
+int trade_mark_x(int16_t i);
+int trade_mark_tip(int16_t i, bool buy);
+// A dashed line (colour 14) down both panes just before bar i: where a game ended.
+void draw_bar_divider(int16_t i);
+
 // ---- passes kept to where the chart changes (chart_pass.cpp) ------------------------------
 // Around one pass of the game loop, after its rescale test: a pass that follows a complete one
 // with the same scale, window, layers and periods, and at most one bar more, draws only where

@@ -45,6 +45,7 @@ struct run_words {
   int scale = 0;    // 0: the largest whole scale that fits the desktop
   int pace_ms = -1; // -1: not given
   bool sample = false;
+  bool assist = false;
 };
 // The files and the folder the run writes, besides --keys: with --sample they are taken from the
 // folder the game was started in (a word that names a file of the player's joins this list).
@@ -101,6 +102,15 @@ extern int16_t first_pos; // cur_pos when the game began: an order on the first 
 extern int32_t step_eval[MAXDATA + 1];
 extern game_end_kind game_end;
 extern int64_t game_clock; // the clock reading the game was seeded with
+
+// ---- --assist: the player's trades on the screen while playing (assist.cpp) ----------------
+// Display only: nothing of it changes a rule, a figure, the log, the output or a key read.
+extern bool assist_on; // main, from --assist
+// In each pass after the status line and the layers: the marks of the fills on the bars on
+// the chart, and the open units at the right of the layer line (row 19).
+void assist_pass();
+// On the log's screen, after the log: the reason when a limit or the target ended the game.
+void assist_log_screen();
 
 // ---- the keys' screen (key_list.cpp) -------------------------------------------------------
 // Its lines for set_key_help: the game's keys as they stand (the layers on or off, the options
@@ -159,8 +169,20 @@ struct fill_mark {
   int16_t bar;
   int32_t price;
   bool buy;
+  bool closes;    // the side that closed its unit (else the one that opened it)
+  int32_t profit; // the unit's, on its closing side
 };
-std::vector<fill_mark> fill_marks(const game_record &g); // every side filled by an order
+// Every side filled by an order, and with end_closes the closings at the end of the game too.
+std::vector<fill_mark> fill_marks(const game_record &g, bool end_closes = false);
+
+// ---- the review after the game (review.cpp) ------------------------------------------------
+// The key of the results screen that opens the review (r or R).
+bool review_key(int ch);
+// The review of the game: the candles of the bars played and of those that followed (up to
+// REVIEW_AFTER), the fills marked, stepped by the arrows, Page Up / Down, Home and HELP,
+// until ESC. The game's chart state is as it was when it returns.
+constexpr int REVIEW_AFTER = 100;
+void review_game(const game_record &g);
 
 const char *end_word(game_end_kind end); // esc, finished, loss_limit, target, signal
 const char *period_word(int16_t period); // daily, weekly, monthly

@@ -155,6 +155,7 @@ bool draw_pass() {
   status_line();
   if (layer_on(show_avg)) draw_averages();
   if (layer_on(show_rci)) draw_rci();
+  if (assist_on) assist_pass();
   draw_data_line();
   end_chart_pass(true);
   return true;

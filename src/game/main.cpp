@@ -50,6 +50,7 @@ int main(int argc, char **argv) {
   run_words words = scan_run_words(argc, argv);
   language = words.lang; // once, before any text
   language_chosen = words.lang_given;
+  assist_on = words.assist;
   if (language == LANG_EN) set_type_lines(log_line_in_english); // the log's file stays as it is
   if (words.help) {
     print_help();

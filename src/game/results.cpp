@@ -107,15 +107,20 @@ game_results results_of(const game_record &g) {
   return r;
 }
 
-std::vector<fill_mark> fill_marks(const game_record &g) {
+std::vector<fill_mark> fill_marks(const game_record &g, bool end_closes) {
   std::vector<fill_mark> marks;
+  auto side = [&](const char mark[3], int32_t day, int32_t price, bool buy, const trade_rec &t) {
+    bool valued = mark[0] != '\0' && !order_side_filled(mark);
+    if (!order_side_filled(mark) && !(end_closes && valued)) return;
+    int16_t bar = bar_of(g, day);
+    if (bar < 0) return;
+    bool closes = memcmp(mark, MARK_OPEN.ja, 2) != 0;
+    marks.push_back({bar, price, buy, closes, closes ? t.profit : 0});
+  };
   for (int16_t k = 0; k < g.trade_count; k++) {
     const trade_rec &t = g.trades[k];
-    int16_t bar;
-    if (order_side_filled(t.buy_mark) && (bar = bar_of(g, t.buy_date)) >= 0)
-      marks.push_back({bar, t.buy_price, true});
-    if (order_side_filled(t.sell_mark) && (bar = bar_of(g, t.sell_date)) >= 0)
-      marks.push_back({bar, t.sell_price, false});
+    side(t.buy_mark, t.buy_date, t.buy_price, true, t);
+    side(t.sell_mark, t.sell_date, t.sell_price, false, t);
   }
   return marks;
 }

@@ -30,6 +30,7 @@ enum word_kind {
   HISTORY,
   SAMPLE,
   LANG,
+  ASSIST,
   HELP,
   VERSION
 };
@@ -91,6 +92,11 @@ const word_row RUN_WORDS[] = {
      "the language of the game's texts and screens: ja, Japanese, the game's own, or en, English "
      "(without it, TRAVEKON_LANG=LANG in the environment chooses; without both, Japanese); the screens "
      "after the game then also say which key goes on; the trade log's file is the same in both"},
+    {"--assist", ASSIST,
+     "while playing: each fill marked at its bar (a buy below it, a sale above it), the open units "
+     "(side and count, average price, open profit at the last close) at the right of the layer line, "
+     "a word while auto-play runs, and the reason a limit or the target ended the game on the log's "
+     "screen; the game, its log and its output stay the same"},
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
     {"--version", VERSION, "the banner, then this program's version, then end with exit code 0"},
 };
@@ -171,6 +177,7 @@ bool take_word(const char *word, run_words &w) {
     case NO_RESULTS: w.no_results = true; return true;
     case HISTORY: w.history = true; return true;
     case SAMPLE: w.sample = true; return true;
+    case ASSIST: w.assist = true; return true;
     case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
     case VERSION: w.version = w.version || !w.help; return true;
     case KEYS: w.keys = v; return *v != '\0';

@@ -130,6 +130,7 @@ void after_game(int argc, char **argv, bool results) {
   // A closed window or a signal asks to be gone: no screen waits for a key then. The keys are
   // a notice's (read_char): auto-play has no bar to step here.
   if (results && quit_request() == QUIT_NONE) {
+    assist_log_screen();
     // a language chosen: the screen says which key goes on (the terminal has the log only)
     if (language_chosen) screen_write((std::string("\n") + text_of(RESULTS_HINT)).c_str());
     read_char(); // the log stays on the screen until a key
@@ -138,7 +139,10 @@ void after_game(int argc, char **argv, bool results) {
       history_book h = read_history(path);
       history_tally stock = tally_games(h, stock_code), all = tally_games(h, 0);
       draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
-      read_char();
+      while (review_key(read_char())) {
+        review_game(g);
+        draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
+      }
     }
   }
   screen_done(); // the window closes with the last screen

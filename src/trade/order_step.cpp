@@ -51,26 +51,27 @@ int ex_rights_check() {
   return 0;
 }
 
-void revalue() {
-  int32_t last_close = cp[cur_pos - 1];
-  int32_t end_date = date[cur_pos - 1];
+int64_t open_profit(int32_t close) {
+  if (position == 0) return 0;
+  bool long_units = position > 0;
   int64_t held = 0;
-  if (position > 0) {
-    for (int16_t k = oldest_open(true); k < trade_count; k++) {
-      if (count_days(trade_tbl[k].buy_date, end_date) > max_term) console_write("\a", 1);
-      held += trade_tbl[k].buy_amount;
+  for (int16_t k = oldest_open(long_units); k < trade_count; k++)
+    held += long_units ? trade_tbl[k].buy_amount : trade_tbl[k].sell_amount;
+  // The whole position is valued as one sale (or one purchase): one fee, one minimum, one levy.
+  if (long_units) return trade_amount_wide(int64_t(close) * position, 2) - held;
+  return held - trade_amount_wide(int64_t(close) * -int32_t(position), 1);
+}
+
+void revalue() {
+  int32_t end_date = date[cur_pos - 1];
+  if (position != 0) {
+    bool long_units = position > 0;
+    for (int16_t k = oldest_open(long_units); k < trade_count; k++) {
+      int32_t opened = long_units ? trade_tbl[k].buy_date : trade_tbl[k].sell_date;
+      if (count_days(opened, end_date) > max_term) console_write("\a", 1);
     }
-    // The whole position is valued as one sale: one fee, one minimum, one levy.
-    valuation = clamp32(total_pl + trade_amount_wide(int64_t(last_close) * position, 2) - held);
-  } else if (position < 0) {
-    for (int16_t k = oldest_open(false); k < trade_count; k++) {
-      if (count_days(trade_tbl[k].sell_date, end_date) > max_term) console_write("\a", 1);
-      held += trade_tbl[k].sell_amount;
-    }
-    valuation = clamp32(total_pl + held - trade_amount_wide(int64_t(last_close) * -int32_t(position), 1));
-  } else {
-    valuation = clamp32(total_pl);
   }
+  valuation = clamp32(total_pl + open_profit(cp[cur_pos - 1]));
 }
 
 void settle_all() {

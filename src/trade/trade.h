@@ -79,6 +79,9 @@ extern int32_t valuation; // written by revalue and settle_all
 void order_step();
 int ex_rights_check();
 void revalue();
+// What the open units would bring closed at close, less what they cost, as revalue values them
+// (one sale of the long position, one purchase of the short one); 0 without a position.
+int64_t open_profit(int32_t close);
 void settle_all();
 
 // ---- trade log (trade_log.cpp) ------------------------------------------------------------
