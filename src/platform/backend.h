@@ -32,9 +32,9 @@ struct backend {
 // The screen as the player sees it: the graphics plane (black once graphics is closed) with the
 // text plane's glyphs over it in colour 15, in the colours of PALETTE.
 void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]);
-// Auto-play runs (or not): the composed screen then carries the game's word for it, when the
-// game gave one (set_autoplay_word).
-void show_autoplay(bool on);
+// While auto-play runs: the game's word for it (set_autoplay_word) over a composed screen, at
+// the right of the bottom row; nothing when the game gave none or graphics is closed.
+void add_autoplay_word(uint8_t out[SCREEN_H][SCREEN_W]);
 
 // --scale and --pace as set_window_options got them (backend.cpp): the whole scale the window
 // opens at (0: the largest that fits the desktop) and the milliseconds of the pace (-1: not

@@ -54,16 +54,15 @@ static void put_glyph_rows(uint8_t out[SCREEN_H][SCREEN_W], int x0, int y0, cons
   }
 }
 
-// The word of auto-play: given by the game, shown by a backend while auto-play runs, over the
-// screen only (the planes, and so the screenshots, never hold it).
+// The word of auto-play: given by the game, put by a backend over the composed screen while
+// auto-play runs (the planes, and so the screenshots, never hold it).
 static const char *autoplay_word;
-static bool autoplay_running;
 
 void set_autoplay_word(const char *sjis) { autoplay_word = sjis; }
-void show_autoplay(bool on) { autoplay_running = on; }
 
 // Right-aligned on the bottom row, right of the banner, where the chart has nothing.
-static void put_autoplay_word(uint8_t out[SCREEN_H][SCREEN_W]) {
+void add_autoplay_word(uint8_t out[SCREEN_H][SCREEN_W]) {
+  if (!autoplay_word || !graphics_is_open) return;
   const size_t n = std::strlen(autoplay_word);
   int col = TEXT_COLS - 1 - int(n), y = (TEXT_ROWS - 1) * CELL_H;
   if (col < 0) return;
@@ -98,5 +97,4 @@ void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]) {
       if (const uint8_t *g = glyph_single(ch)) put_glyph_rows(out, col * CELL_W, row * CELL_H, g, 1);
     }
   }
-  if (autoplay_running && autoplay_word && graphics_is_open) put_autoplay_word(out);
 }

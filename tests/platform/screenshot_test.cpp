@@ -8,6 +8,7 @@
 #include <iterator>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/palette.h"
 #include "platform/planes.h"
 #include "platform_fixture.h"
@@ -96,4 +97,45 @@ TEST_F(screenshot, text_dump_is_25_utf8_rows_without_trailing_blanks) {
   EXPECT_EQ(fixture::read_bytes(dir + "/t.txt"), want);
   EXPECT_FALSE(write_text_dump("/nonexistent/dir/t.txt"));
   EXPECT_FALSE(write_screenshot("/nonexistent/dir/t.png"));
+}
+
+// The word the game gives for auto-play: a backend puts it over the composed screen, at the
+// right of the bottom row, and nowhere else; a screenshot never has it, nor a screen without
+// graphics or without a word.
+TEST_F(screenshot, autoplay_word_goes_over_the_composed_screen_only) {
+  static uint8_t plain[SCREEN_H][SCREEN_W], shown[SCREEN_H][SCREEN_W];
+  setfillstyle(FILL_SOLID, 2);
+  bar(0, 0, 639, 399);
+  compose_screen(plain);
+  std::string dir = fixture::make_temp_dir("autoplay-word");
+  ASSERT_TRUE(write_screenshot((dir + "/before.png").c_str()));
+  set_autoplay_word("AUTO");
+  compose_screen(shown);
+  add_autoplay_word(shown);
+  const int left = (TEXT_COLS - 1 - 4) * CELL_W, top = (TEXT_ROWS - 1) * CELL_H;
+  int changed = 0;
+  for (int y = 0; y < SCREEN_H; y++)
+    for (int x = 0; x < SCREEN_W; x++) {
+      if (shown[y][x] == plain[y][x]) continue;
+      changed++;
+      EXPECT_TRUE(x >= left && x < left + 4 * CELL_W && y >= top) << x << "," << y;
+      EXPECT_EQ(shown[y][x], 15);
+    }
+  EXPECT_GT(changed, 0);
+  const uint8_t *a = glyph_single('A');
+  ASSERT_NE(a, nullptr);
+  for (int y = 0; y < CELL_H; y++)
+    for (int x = 0; x < 8; x++) EXPECT_EQ(shown[top + y][left + x], (a[y] & (0x80 >> x)) ? 15 : 2);
+  ASSERT_TRUE(write_screenshot((dir + "/after.png").c_str()));
+  EXPECT_EQ(file_bytes(dir + "/after.png"), file_bytes(dir + "/before.png"));
+  closegraph();
+  compose_screen(shown);
+  add_autoplay_word(shown);
+  for (int x = left; x < SCREEN_W; x++) EXPECT_EQ(shown[top + 4][x], 0);
+  graphics_start();
+  set_autoplay_word(nullptr);
+  compose_screen(plain);
+  compose_screen(shown);
+  add_autoplay_word(shown);
+  EXPECT_EQ(std::memcmp(shown, plain, sizeof plain), 0);
 }

@@ -165,8 +165,8 @@ struct page : backend {
     static uint8_t screen[SCREEN_H][SCREEN_W];
     static uint8_t rgba[SCREEN_H * SCREEN_W * 4];
     std::fflush(stdout);
-    show_autoplay(play.on);
     compose_screen(screen);
+    if (play.on) add_autoplay_word(screen);
     uint8_t *o = rgba;
     for (int y = 0; y < SCREEN_H; y++)
       for (int x = 0; x < SCREEN_W; x++) {

@@ -216,8 +216,8 @@ struct window : backend {
     uint32_t pal[16];
     for (int i = 0; i < 16; i++)
       pal[i] = 0xFF000000u | uint32_t(PALETTE[i].r) << 16 | uint32_t(PALETTE[i].g) << 8 | PALETTE[i].b;
-    show_autoplay(play.on);
     compose_screen(screen);
+    if (play.on) add_autoplay_word(screen);
     for (int y = 0; y < SCREEN_H; y++)
       for (int x = 0; x < SCREEN_W; x++) argb[y][x] = pal[screen[y][x] & 15];
     sdl.UpdateTexture(tex, nullptr, argb, SCREEN_W * 4);
