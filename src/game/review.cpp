@@ -16,8 +16,10 @@
 namespace {
 
 // clang-format off
+// the bar on the right edge: steps from the game's first bar (as the results count them), or
+// bars after its last
 const text_pair PLAYED_BAR = {"%s  %d / %d本", "%s  %d / %d bars"};
-const text_pair BAR_AFTER = {"%s  終了後 %d本目", "%s  %d after the end"};
+const text_pair BAR_AFTER = {"%s  終了後 %d本目", "%s  %d after end"};
 const text_pair REVIEW_KEYS = {"←/→ PgUp/Dn Home End ESC", "<-/-> PgUp/Dn Home End ESC"};
 // clang-format on
 

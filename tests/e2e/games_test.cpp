@@ -8,12 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -272,6 +274,124 @@ TEST_F(Games, AWholeGameWritesTheLogTheRulesGive) {
   ASSERT_TRUE(read_shot(path("end.png"), &shot));
   EXPECT_EQ(shot.width, 640);
   EXPECT_EQ(shot.height, 400);
+}
+
+// One side of a unit as the trade log has it: its mark, date and price.
+struct log_side {
+  std::string mark;
+  int32_t date, price;
+  bool buy;
+};
+
+// Every side of the rows of a trade log block (the table between its rule and its total).
+std::vector<log_side> log_sides(const std::string &log) {
+  std::vector<log_side> sides;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    long bd, bp, ba, sd, sp, sa;
+    if (line.size() < 40 || line.find(" | ") == std::string::npos) continue;
+    if (sscanf(line.c_str() + 2, "%ld %ld %ld |", &bd, &bp, &ba) != 3) continue;
+    size_t bar = line.find(" | ");
+    if (sscanf(line.c_str() + bar + 5, "%ld %ld %ld", &sd, &sp, &sa) != 3) continue;
+    sides.push_back({line.substr(0, 2), int32_t(bd), int32_t(bp), true});
+    sides.push_back({line.substr(bar + 3, 2), int32_t(sd), int32_t(sp), false});
+  }
+  return sides;
+}
+
+// --assist marks each fill of the log at its bar, a buy under the candle in colour 12, a sale
+// over it in colour 9, and nothing else in those colours; after each fill the open units stand
+// at the right of row 19 as the log books them (the oldest unit closes first). The game, its
+// log and its output are those of the game without the word.
+TEST_F(Games, AssistMarksTheLogsFillsAtTheirBarsAndShowsTheOpenUnits) {
+  played_stock s = print_bars(dir, "--clock=31337");
+  const std::string keys =
+      "SPACE*3 k TEXT=a.txt SPACE k TEXT=b.txt SPACE*2 u TEXT=c.txt SPACE u u TEXT=d.txt "
+      "SPACE*3 SHOT=end.png ESC";
+  fixture::write_text(path("game.keys"), keys);
+  fixture::run_result plain = fixture::run_game(dir, "--headless --clock=31337 --keys=game.keys");
+  const std::string log_path = path(std::to_string(s.code));
+  std::string plain_log = fixture::read_bytes(log_path);
+  ASSERT_EQ(std::remove(log_path.c_str()), 0);
+  fixture::run_result r = fixture::run_game(dir, "--headless --clock=31337 --assist --keys=game.keys");
+  EXPECT_EQ(r.exit_code, 0);
+  std::string log = fixture::read_bytes(log_path);
+  EXPECT_EQ(log, plain_log);
+  EXPECT_EQ(r.out, plain.out);
+
+  // the open units after each fill, from the log's rows in their order
+  std::vector<log_side> sides = log_sides(log);
+  ASSERT_EQ(sides.size(), 6u) << log; // two units bought and sold, a short left open at the end
+  auto row19 = [&](const char *file) {
+    std::istringstream in(fixture::read_bytes(path(file)));
+    std::string line;
+    for (int i = 0; i < 19 && std::getline(in, line);) i++;
+    size_t at = line.find_first_not_of(' ');
+    return at == std::string::npos ? std::string() : line.substr(at);
+  };
+  const std::string LONG = utf8(u8"買建"), SHORT = utf8(u8"売建");
+  struct open_case {
+    const char *file;
+    std::string side;
+    int count;
+    long price;
+  };
+  long first = sides[0].price, second = sides[2].price; // the two buys
+  const open_case cases[] = {
+      {"a.txt", LONG, 1, first},
+      {"b.txt", LONG, 2, (first + second + 1) / 2},
+      {"c.txt", LONG, 1, second},          // the oldest went first
+      {"d.txt", SHORT, 1, sides[5].price}, // the last one closed, a short opened
+  };
+  for (const open_case &c : cases) {
+    std::string row = row19(c.file);
+    EXPECT_EQ(row.rfind(c.side + std::to_string(c.count) + " @" + std::to_string(c.price) + " ", 0), 0u)
+        << c.file << ": " << row;
+  }
+
+  // the marks at the bars of the log's fills (the closing at the end is none)
+  seed_random(uint32_t(31337 & 0xFFFF));
+  int start = window_start(int16_t(s.date.size()), 6, random_number());
+  screen_shot shot;
+  ASSERT_TRUE(read_shot(path("end.png"), &shot));
+  std::map<int, int> expected; // the x of a bar: 12 a buy, 9 a sale
+  for (const log_side &side : sides) {
+    if (side.mark == MARK_END) continue;
+    int bar = int(std::find(s.date.begin(), s.date.end(), side.date) - s.date.begin());
+    ASSERT_LT(bar, int(s.date.size()));
+    EXPECT_GE(side.price, s.low[size_t(bar)]);
+    EXPECT_LE(side.price, s.high[size_t(bar)]);
+    expected[40 + (bar - start) * 6] = side.buy ? 12 : 9;
+  }
+  ASSERT_EQ(expected.size(), 4u); // the last sale and the short on one bar
+  for (int x = 40; x < 630; x++) {
+    int top = -1, bottom = -1; // the candle's rows in this column
+    std::vector<int> buys, sales;
+    for (int y = 30; y <= 280; y++) {
+      uint8_t c = shot.at(x, y);
+      if (c == 4 || c == 3) bottom = y, top = top < 0 ? y : top;
+      if (c == 12) buys.push_back(y);
+      if (c == 9) sales.push_back(y);
+    }
+    auto mark = expected.lower_bound(x - 3);
+    bool near = mark != expected.end() && mark->first <= x + 3;
+    if (!near) {
+      EXPECT_TRUE(buys.empty() && sales.empty()) << "a mark at x " << x;
+      continue;
+    }
+    if (x != mark->first) continue;
+    SCOPED_TRACE("the bar at x " + std::to_string(x));
+    ASSERT_GE(top, 0);
+    if (mark->second == 12) {
+      EXPECT_TRUE(sales.empty());
+      ASSERT_FALSE(buys.empty());
+      EXPECT_GT(buys.front(), bottom); // under the bar
+    } else {
+      EXPECT_TRUE(buys.empty());
+      ASSERT_FALSE(sales.empty());
+      EXPECT_LT(sales.back(), top); // over the bar
+    }
+  }
 }
 
 // The keys of a game written by --record play the same game again, clock included.

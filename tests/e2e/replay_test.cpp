@@ -3,7 +3,8 @@
 // files' bytes, and of the pictures they decode to (NAME.pixels, one colour number a pixel, so
 // a change of the PNG encoder shows the pictures stayed the same). Each game is played once
 // more from its --record file, which must give the same log and final screenshot (without its
-// --lang: the same log). A row of --history shows the games of NAME.csv, its history.
+// --lang or --assist: the same log, and without --assist the same output). A row of --history shows the games
+// of NAME.csv, its history.
 //
 // TRAVEKON_UPDATE_REPLAYS=1 writes the expected files from this run instead (look at the
 // screenshots it leaves in the printed directories before committing them).
@@ -95,12 +96,13 @@ std::string pixel_digests(const std::string &dir) {
   return fixture::run_in(raw, "sha256sum", names).out;
 }
 
-// The options less a --lang= word: what the same keys play in the described game.
-std::string without_language(const std::string &options) {
+// The options less a --lang= word and --assist, which change only what the screens show: what
+// the same keys play in the described game.
+std::string without_display_words(const std::string &options) {
   std::istringstream words(options);
   std::string out;
   for (std::string w; words >> w;)
-    if (w.rfind("--lang=", 0) != 0) out += (out.empty() ? "" : " ") + w;
+    if (w.rfind("--lang=", 0) != 0 && w != "--assist") out += (out.empty() ? "" : " ") + w;
   return out;
 }
 
@@ -199,10 +201,14 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
     record.insert(last + 1, "SHOT=again.png ");
     write_bytes(dir + "/again.keys", record);
     ASSERT_EQ(std::rename((dir + "/" + log_file).c_str(), (dir + "/first.log").c_str()), 0);
-    std::string options = without_language(row.options);
+    std::string options = without_display_words(row.options);
     fixture::run_result again = fixture::run_game(dir, "--headless " + options + " --keys=again.keys");
     EXPECT_EQ(again.exit_code, 0);
     EXPECT_EQ(fixture::read_bytes(dir + "/" + log_file), log);
+    // --assist prints nothing: the terminal gets what the described game gives it
+    if (row.options.find("--lang=") == std::string::npos) {
+      EXPECT_EQ(again.out, r.out);
+    }
     if (options == row.options) {
       EXPECT_EQ(fixture::read_bytes(dir + "/again.png"), fixture::read_bytes(dir + "/final.png"));
     }
