@@ -572,32 +572,53 @@ TEST(Window, HShowsTheKeysAndTheNextKeyGivesTheChartBack) {
 }
 
 // The auto-play key steps a bar every --pace milliseconds by itself, recorded as RETURN; any
-// other key stops it and is taken as usual. The record replays the same game headless.
+// other key stops it and is taken as usual, an arrow too, which the game has no use for. With
+// --assist a word at the right of the bottom row says that auto-play runs, and goes with it.
+// The record replays the same game headless.
 TEST(Window, AutoPlayStepsByItselfUntilAKeyStopsIt) {
-  std::string dir = fixture::make_temp_dir("window-auto");
-  window_game w;
-  ASSERT_NO_FATAL_FAILURE(w.open(dir, "--pace=100"));
-  w.keys("a");
-  std::vector<std::string> keys = w.wait_recorded(6);
-  for (const std::string &k : keys) EXPECT_EQ(k, "RETURN") << joined(keys);
-  w.keys("F1");
-  ASSERT_TRUE(wait_until(60, [&] { return (keys = recorded(dir)).back() == "F1"; })) << joined(keys);
-  for (size_t i = 0; i + 1 < keys.size(); i++) EXPECT_EQ(keys[i], "RETURN") << joined(keys);
-  // the window shows what the recorded keys show headless, and goes on showing it: the chart
-  // has moved on by itself, and stopped at F1 (a bar more would show another picture)
-  std::string ref = fixture::make_temp_dir("window-auto-ref");
-  ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
-  screen_shot moved = headless_screen(ref, joined(keys)), first = headless_screen(ref, "");
-  EXPECT_NE(moved.pixels, first.pixels);
-  EXPECT_EQ(w.shows(moved, 1280, 800, {0, 0, 1280, 800}), "");
+  struct stop_case {
+    const char *xkey, *token, *words;
+  };
+  for (const stop_case &c : {stop_case{"F1", "F1", ""}, stop_case{"Left", "LEFT", "--assist"}}) {
+    SCOPED_TRACE(c.token);
+    const bool assist = std::strlen(c.words) > 0;
+    std::string dir = fixture::make_temp_dir("window-auto");
+    window_game w;
+    ASSERT_NO_FATAL_FAILURE(w.open(dir, std::string("--pace=100 ") + c.words));
+    w.keys("a");
+    std::vector<std::string> keys = w.wait_recorded(6);
+    for (const std::string &k : keys) EXPECT_EQ(k, "RETURN") << joined(keys);
+    // the word, white where the chart has nothing (row 25 right of the banner, at scale 2)
+    auto word_shown = [](const capture &cap) {
+      for (int y = 768; y < 800; y++)
+        for (int x = 1120; x < 1280; x++)
+          if (cap.at(x, y) == 0xFFFFFF) return true;
+      return false;
+    };
+    if (assist) {
+      EXPECT_TRUE(w.waits_for(word_shown)) << "no word while auto-play runs";
+    }
+    w.keys(c.xkey);
+    ASSERT_TRUE(wait_until(60, [&] { return (keys = recorded(dir)).back() == c.token; })) << joined(keys);
+    for (size_t i = 0; i + 1 < keys.size(); i++) EXPECT_EQ(keys[i], "RETURN") << joined(keys);
+    // the window shows what the recorded keys show headless (never the word), and goes on
+    // showing it: the chart has moved on by itself, and stopped at the key (a bar more would
+    // show another picture)
+    std::string ref = fixture::make_temp_dir("window-auto-ref");
+    ASSERT_EQ(fixture::run_dpac(ref, "sample .").exit_code, 0);
+    screen_shot moved = headless_screen(ref, joined(keys)), first = headless_screen(ref, "");
+    EXPECT_NE(moved.pixels, first.pixels);
+    EXPECT_EQ(w.shows(moved, 1280, 800, {0, 0, 1280, 800}), "");
+    EXPECT_FALSE(word_shown(w.cap));
 
-  // nothing stepped between F1 and the ESC that ended the game, while the window was captured
-  // and compared, many paces long
-  w.end_with_escape();
-  EXPECT_EQ(joined(recorded(dir)), joined(keys) + " ESC");
-  std::string log = log_in(dir);
-  ASSERT_FALSE(log.empty());
-  EXPECT_EQ(replayed_log(dir), log);
+    // nothing stepped between the key and the ESC that ended the game, while the window was
+    // captured and compared, many paces long
+    w.end_with_escape();
+    EXPECT_EQ(joined(recorded(dir)), joined(keys) + " ESC");
+    std::string log = log_in(dir);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(replayed_log(dir), log);
+  }
 }
 
 // The lines of a --key-times file: the milliseconds since the start and the key's token.
