@@ -546,6 +546,38 @@ async function autoPlay() {
     ['final.txt', 'final.png'], wallClock);
 }
 
+// Auto-play stops on any key: an arrow up, which the game has not, only stops it (the game's
+// wait for its next key is no longer timed, and nothing is recorded); the left arrow stops it
+// and reaches the game as LEFT. The record plays the same game natively.
+async function autoPlayStops() {
+  const words = ['--pace=20', '--assist'];
+  await openPage({ args: [...words, '--record=stops.keys'].join(' '), clock: '2024' });
+  await waitFor('travekon.firstScreen !== null && travekon.waiting', 30000, 'the first screen');
+  const recorded = async () => text((await pageFile('/scratch/stops.keys')) || new Uint8Array()).split('\n').filter((t) => t);
+  const stopsOn = async (event, last) => {
+    await press(keyEvent('a', 'KeyA'));
+    await waitFor('!travekon.waiting', 10000, 'auto-play to start');
+    for (const end = Date.now() + 30000; (await recorded()).filter((t) => t === 'RETURN').length < 3;) {
+      if (Date.now() > end) throw new Error('timed out: auto-play to step');
+      await new Promise((r) => setTimeout(r, 25));
+    }
+    await press(event);
+    await waitFor('travekon.waiting', 10000, `auto-play to stop on ${event.key}`);
+    const keys = await recorded();
+    check(keys[keys.length - 1] === last, `auto-play-stops: ${event.key} left the record ending ${keys[keys.length - 1]}`);
+  };
+  await stopsOn({ ...keyEvent('ArrowUp', 'ArrowUp'), vk: 38 }, 'RETURN');
+  await stopsOn({ ...keyEvent('ArrowLeft', 'ArrowLeft'), vk: 37 }, 'LEFT');
+  for (const e of [keyEvent('Escape', 'Escape'), keyEvent('Enter', 'Enter'), keyEvent(' ', 'Space')]) {
+    await waitFor('travekon.waiting || travekon.done', 10000, 'the next screen');
+    await press(e);
+  }
+  const page = await pageResult();
+  writeFileSync(join(nativeRun, 'stops.keys'), (await pageFile('/scratch/stops.keys')) || '');
+  const native = playNative([...words, '--keys=stops.keys']);
+  await compare('auto-play-stops', page, native, [native.log]);
+}
+
 // The page's own words follow the browser's language (Japanese where it comes first); the
 // game's follows --lang in the address, Japanese without it, and the switch at the top sets it,
 // writes it into the address and keeps it for a later visit whose address has none.
@@ -730,7 +762,7 @@ async function main() {
   await tools.send('Page.enable', {}, session);
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, writingWords, ownPrices, storageFull };
+  const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }
