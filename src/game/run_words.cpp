@@ -272,13 +272,19 @@ void print_help() {
   console_printf("       h or H  the keys over the screen in the window (KEYS in a key script);\n");
   console_printf("               any key gives the screen back\n");
   console_printf("       a or A  auto-play in the window: a bar every --pace ms (300); any other\n");
-  console_printf("               key stops it and is then taken as usual, a notice stops it too\n");
+  console_printf("               key stops it and is then taken as usual, a notice stops it too;\n");
+  console_printf("               a key the game has not (the arrow up) only stops it\n");
   console_printf("       F11 or Alt+Enter  fullscreen on / off\n");
+  console_printf("review (r on the results screen) : LEFT, RIGHT  a bar back, on; Page Up, Page\n");
+  console_printf("       Down  a screen; Home  the first bar; HELP  the last; F1 .. F5; ESC  back\n");
   console_printf("\n");
   console_printf("window keys : RETURN or Enter 0x%04X, SPACE 0x%04X, ESC 0x%04X, BS 0x%04X,\n", KEY_RETURN,
                  KEY_SPACE, KEY_ESC, KEY_BS);
   console_printf("              TAB 0x%04X, F1 .. F10 0x%04X .. 0x%04X, F12 or End (HELP) 0x%04X;\n", KEY_TAB,
                  KEY_F1, KEY_F10, KEY_HELP);
+  console_printf("              LEFT 0x%04X, RIGHT 0x%04X, Page Up 0x%04X, Page Down 0x%04X,\n", KEY_LEFT,
+                 KEY_RIGHT, KEY_PGUP, KEY_PGDN);
+  console_printf("              Home 0x%04X;\n", KEY_HOME);
   console_printf("              letters, digits and - , . / carry their key number and character;\n");
   console_printf("              the window keeps F11 and Alt+Enter, and a, A, h and H where the\n");
   console_printf("              game waits for its next command: the game never sees them\n");

@@ -183,10 +183,15 @@ TEST(GoldenReplays, EveryGameOfTheListPlaysAsExpected) {
       EXPECT_EQ(text, fixture::read_bytes(base + ".txt"));
       EXPECT_EQ(digests, fixture::read_bytes(base + ".sha256"));
       EXPECT_EQ(pixels, fixture::read_bytes(base + ".pixels"));
-      if (row.name == "results") { // the README shows this one
-        EXPECT_EQ(fixture::read_bytes(dir + "/results.png"),
-                  fixture::read_bytes(fixture::source_dir() + "/docs/results.png"));
-      }
+      // the README shows these
+      const std::pair<const char *, const char *> readme_pictures[] = {
+          {"results", "results.png"}, {"assist", "assist-4.png"}, {"review", "review-after.png"}};
+      for (const auto &[game, shot] : readme_pictures)
+        if (row.name == game) {
+          EXPECT_EQ(fixture::read_bytes(dir + "/" + shot),
+                    fixture::read_bytes(fixture::source_dir() + "/docs/" + game + ".png"))
+              << shot;
+        }
     }
 
     if (!plays) continue;
