@@ -83,8 +83,7 @@ void draw_view(const game_record &g, const review_view &v, const std::map<mark_k
   char where[64];
   std::string day = iso_date(date[v.at]);
   if (v.at <= v.last_played)
-    snprintf(where, sizeof where, text_of(PLAYED_BAR), day.c_str(), v.at - v.begin + 1,
-             v.last_played - v.begin + 1);
+    snprintf(where, sizeof where, text_of(PLAYED_BAR), day.c_str(), v.at - v.begin, int(g.steps));
   else
     snprintf(where, sizeof where, text_of(BAR_AFTER), day.c_str(), v.at - v.last_played);
   console_printf("\e[1;%dH%s", 80 - int(strlen(where)), where);
