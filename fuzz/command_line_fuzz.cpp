@@ -112,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   // The "--" words: each one known and complete, or the run ends naming the first that is not.
   const char *known[] = {"--headless", "--print-bars", "--no-results", "--history",
-                         "--sample",   "--help",       "--version"};
+                         "--sample",   "--assist",     "--help",       "--version"};
   const char *valued[] = {
       "--keys=", "--record=", "--key-times=", "--clock=", "--scale=", "--pace=", "--codes=", "--lang="};
   std::string refused;
@@ -191,6 +191,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   }
   check(refused.empty(), "a bad -- word taken");
   check(run.lang_given == !lang_word.empty(), "--lang given");
+  bool assist_word = false;
+  for (const std::string &w : words) assist_word = assist_word || w == "--assist";
+  check(run.assist == assist_word, "--assist given");
   if (!lang_word.empty())
     check(run.lang == (lang_word == "en" ? LANG_EN : LANG_JA), "the language of --lang");
   if (run.help || run.version) check(run.help != run.version, "both --help and --version");

@@ -108,7 +108,10 @@ void review_game(const game_record &g) {
   std::map<mark_key, mark_sum> marks;
   for (const fill_mark &f : fill_marks(g, true)) {
     mark_sum &m = marks[{int16_t(v.begin + f.bar), f.buy}];
-    if (f.closes) m.closes = true, m.profit += f.profit;
+    if (f.closes) {
+      m.closes = true;
+      m.profit += f.profit;
+    }
   }
 
   for (;;) {
