@@ -13,7 +13,7 @@ namespace {
 const text_pair DAILY_TITLE = {"TRAVEKON 日替わり %s", "TRAVEKON daily %s"};
 const text_pair TOTALS = {"合計損益 %s  バイ＆ホールド %s", "total P/L %s  buy and hold %s"};
 const text_pair COUNTS = {"%d本  売買 %d回", "%d bars  %d trades"};
-const text_pair DAY_ROW = {"%s  連続 %d日", "day %s  streak %d days"};
+const text_pair DAY_ROW = {"%s  連続 %d日", "day %s  days in a row: %d"};
 const text_pair TRY = {"  %d回目", "  try %d"};
 const text_pair FIRST_TRY = {"  1回目 %s", "  first try %s"};
 const text_pair SHARE_HEADING = {"結果を共有", "Share the result"};
