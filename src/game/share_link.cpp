@@ -13,7 +13,8 @@ constexpr uint8_t KIND_DAILY = 0, KIND_CLOCK = 1;
 constexpr size_t MAX_PAYLOAD = 65536;   // characters of a link's packed part
 constexpr uint64_t MAX_KEYS = 1u << 20; // keys of one game, far above any game's
 constexpr size_t MAX_WORDS = 32;        // words of a link
-constexpr size_t MAX_WORD = 31;         // the game's own bound of a word it holds
+constexpr size_t MAX_WORD = 31;         // the game's own bound of an option it holds
+constexpr size_t MAX_CODES_WORD = 1024; // --codes= of a pool of many stocks
 const char PAGE_WORD[] = "?replay=";    // the page's address of a link: ADDRESS?replay=PACKED
 const char OWN_FORM[] = "travekon:";    // the form without a page
 
@@ -97,15 +98,17 @@ bool in(char c, const char *set) { return c != '\0' && strchr(set, c) != nullptr
 } // namespace
 
 bool link_word(const std::string &w) {
-  if (w.size() > MAX_WORD) return false;
   if (w == "--sample") return true;
   if (w.rfind("--codes=", 0) == 0) {
     std::string v = w.substr(8);
+    if (w.size() > MAX_CODES_WORD) return false;
     if (v == "all") return true;
     return !v.empty() && v.find_first_not_of("0123456789,") == std::string::npos;
   }
   // one of the game's options: a letter it knows and a number or a list
-  if (w.size() < 2 || (w[0] != '-' && w[0] != '/') || !in(w[1], "ADGKLMNPRSTWadgklmnprstw")) return false;
+  if (w.size() > MAX_WORD || w.size() < 2 || (w[0] != '-' && w[0] != '/') ||
+      !in(w[1], "ADGKLMNPRSTWadgklmnprstw"))
+    return false;
   return w.find_first_not_of("0123456789,+-", 2) == std::string::npos;
 }
 
@@ -171,7 +174,7 @@ bool unpack_game(const std::string &packed, shared_game *g, std::string *why) {
     if (n > MAX_WORDS) words_ok = false;
     for (uint64_t i = 0; words_ok && !r.bad && i < n; i++) {
       uint64_t len = r.varint();
-      if (r.bad || len > MAX_WORD || len > b.size() - r.at) {
+      if (r.bad || len > MAX_CODES_WORD || len > b.size() - r.at) {
         words_ok = false;
         break;
       }

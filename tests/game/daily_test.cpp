@@ -230,6 +230,7 @@ TEST(ShareLink, CarriesOnlyTheWordsThatMakeTheGame) {
       {"--codes=../a", false},
       {"--record=x", false},
       {"-A1,2,3,4,5,6,7,8,9,10,11,12,13,14,15", false},
+      {"--codes=1301,1332,1333,1605,1721,1801,1802,1803,1808", true},
       {"?", false},
       {"", false},
   };
