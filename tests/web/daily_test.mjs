@@ -13,6 +13,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { DevTools, stop, withTimeout } from './devtools.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir || typeof WebSocket !== 'function') {
@@ -33,15 +34,6 @@ function check(ok, what) {
   return ok;
 }
 
-function withTimeout(promise, ms, what) {
-  let timer;
-  return Promise.race([
-    promise,
-    new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms);
-    }),
-  ]).finally(() => clearTimeout(timer));
-}
 
 const text = (bytes) => new TextDecoder().decode(Uint8Array.from(bytes).filter((b) => b !== 7)); // no BEL
 const lastLine = (s) => s.trimEnd().split('\n').pop();
@@ -59,32 +51,6 @@ function native(words, env = {}) {
 
 // ---- the browser ----
 
-class DevTools {
-  constructor(url) {
-    this.ws = new WebSocket(url);
-    this.next = 1;
-    this.calls = new Map();
-    this.ws.onmessage = (m) => {
-      const msg = JSON.parse(m.data);
-      const call = this.calls.get(msg.id);
-      if (!call) return;
-      this.calls.delete(msg.id);
-      if (msg.error) call.reject(new Error(`${call.method}: ${msg.error.message}`));
-      else call.resolve(msg.result);
-    };
-  }
-  opened() {
-    return new Promise((res, rej) => {
-      this.ws.onopen = res;
-      this.ws.onerror = () => rej(new Error('no connection to the browser'));
-    });
-  }
-  send(method, params = {}, sessionId = undefined) {
-    const id = this.next++;
-    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
-    return withTimeout(new Promise((res, rej) => this.calls.set(id, { resolve: res, reject: rej, method })), 60000, method);
-  }
-}
 
 function started(child, pattern, what) {
   return withTimeout(
@@ -255,17 +221,6 @@ async function main() {
   await links(await daysGame());
 }
 
-function stop(child) {
-  return new Promise((res) => {
-    if (!child || child.exitCode !== null || child.signalCode !== null) return res();
-    const hard = setTimeout(() => child.kill('SIGKILL'), 5000);
-    child.once('exit', () => {
-      clearTimeout(hard);
-      res();
-    });
-    child.kill('SIGTERM'); // by its process id
-  });
-}
 
 try {
   await main();
