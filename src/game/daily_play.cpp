@@ -37,6 +37,11 @@ bool taken_by_day(const char *word) {
   return false;
 }
 
+// A name in a comment of the script: a line end in it would make the rest tokens.
+std::string comment_safe(const std::string &name) {
+  return name.find_first_of("\r\n") == std::string::npos ? name : "THE_FILE";
+}
+
 std::string keys_path(const std::string &folder, int64_t day, int n) {
   return folder + day_text(day) + (n == 1 ? "" : "." + std::to_string(n)) + ".keys";
 }
@@ -77,7 +82,7 @@ int keep_day_keys(const std::string &link, std::string *why) {
       return 0;
     }
     std::string text = "# TRAVEKON " + day + ", try " + std::to_string(n) + ": travekon --daily=" + day +
-                       " --keys=THIS_FILE plays it again\n" + LINK_MARK + link + "\n" +
+                       " --keys=" + comment_safe(path) + " plays it again\n" + LINK_MARK + link + "\n" +
                        key_script_text(this_game.keys);
     errno = ENOSPC; // what a short write means
     bool done = write(fd, text.data(), text.size()) == ssize_t(text.size());
@@ -192,6 +197,8 @@ void share_after_game(const game_record &g, const game_results &r) {
   std::string link = link_text(page, pack_game(this_game));
   shared.link = link;
   shared.link_claim = this_game.claim;
+  shared.game_words = "--clock=" + std::to_string(this_game.clock);
+  for (const std::string &w : this_game.words) shared.game_words += " " + w;
   if (!shared.daily) return;
   shared.try_number = keep_day_keys(link, &shared.kept_error);
   std::string folder = history_folder();

@@ -44,13 +44,7 @@ std::vector<std::string> share_text_lines() {
   if (shared.daily) {
     lines.push_back(format(DAILY_TITLE, day_text(shared.day)));
   } else {
-    // a game of its own: the words that play it again
-    std::string words = "TRAVEKON --clock=" + std::to_string(clock_seconds());
-    shared_game g;
-    std::string packed, why;
-    if (packed_of_link(shared.link, &packed) && unpack_game(packed, &g, &why))
-      for (const std::string &w : g.words) words += " " + w;
-    lines.push_back(words);
+    lines.push_back("TRAVEKON " + shared.game_words); // a game of its own: the words that play it again
   }
   const game_claim &c = shared.link_claim;
   std::string total = money_text(c.total);

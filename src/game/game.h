@@ -284,6 +284,7 @@ struct share_info {
   game_claim first;
   int streak = 0;
   game_claim claim;       // this game's
+  std::string game_words; // not daily: --clock=N and the words that make the game
   std::string link;       // the link shared: the first game's on a later try
   game_claim link_claim;  // what it claims
   std::string kept_error; // the day's keys could not be kept: why

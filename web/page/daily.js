@@ -64,10 +64,12 @@ export function setPageAddress(module) {
   module.ENV.TRAVEKON_PAGE = pageAddress();
 }
 
-// An address of this page: the words of this one (the language) and what is set.
+// An address of this page on its sample: the words of this one (the language; --codes= is of
+// the own prices) and what is set.
 function addressWith(set) {
   const q = new URLSearchParams();
-  if (params.has('args')) q.set('args', params.get('args'));
+  const words = (params.get('args') || '').split(/\s+/).filter((w) => w !== '' && !w.startsWith('--codes='));
+  if (words.length > 0) q.set('args', words.join(' '));
   for (const [k, v] of Object.entries(set)) q.set(k, v);
   return '?' + q.toString();
 }
