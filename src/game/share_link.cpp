@@ -163,9 +163,10 @@ bool unpack_game(const std::string &packed, shared_game *g, std::string *why) {
   if (kind == KIND_DAILY) {
     g->daily = true;
     uint64_t day = r.varint();
-    words_ok = day <= uint64_t(last_day());
-    g->day = int64_t(day);
-    g->clock = daily_clock(g->day);
+    if (day > uint64_t(last_day())) // no day of the calendar: nothing to work a clock out of
+      r.bad = true;
+    else
+      g->day = int64_t(day), g->clock = daily_clock(g->day);
   } else if (kind == KIND_CLOCK) {
     uint64_t clock = r.varint();
     g->clock = int64_t(clock);

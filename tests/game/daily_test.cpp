@@ -190,6 +190,9 @@ TEST(ShareLink, ADamagedOrForeignLinkIsNotRead) {
     g.words = {"#vi"};
     return g;
   }());
+  shared_game far = sample_game(true);
+  far.day = last_day() + 1; // past the calendar: no clock can be worked out of it
+  std::string far_day = pack_game(far);
   struct row {
     std::string packed, why;
   } rows[] = {
@@ -199,6 +202,7 @@ TEST(ShareLink, ADamagedOrForeignLinkIsNotRead) {
       {good.substr(0, 5) + "*" + good.substr(6), "not a link"},
       {"Ag" + good.substr(2), "another version"},
       {bad_word, "may not carry"},
+      {far_day, "damaged"},
   };
   for (const row &r : rows) {
     shared_game g;
