@@ -151,7 +151,7 @@ void check_share_words(int argc, char **argv, run_words &words) {
   }
   for (int i = 1; i < argc; i++) {
     const char *w = argv[i];
-    if (strncmp(w, "--", 2) == 0 ? taken_by_day(w) : false) continue;
+    if (strncmp(w, "--", 2) == 0 && taken_by_day(w)) continue;
     fatal_printf(
         "error : --daily plays the day's game as it is for everyone: %s would change it or play "
         "none\n",
