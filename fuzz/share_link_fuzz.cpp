@@ -17,9 +17,9 @@ char rdd_name[64] = "RDD.CFG";
 namespace {
 
 bool same(const shared_game &a, const shared_game &b) {
-  return a.daily == b.daily && a.day == b.day && a.clock == b.clock && a.words == b.words && a.keys == b.keys &&
-         a.claim.total == b.claim.total && a.claim.buy_hold == b.claim.buy_hold && a.claim.bars == b.claim.bars &&
-         a.claim.trades == b.claim.trades;
+  return a.daily == b.daily && a.day == b.day && a.clock == b.clock && a.words == b.words &&
+         a.keys == b.keys && a.claim.total == b.claim.total && a.claim.buy_hold == b.claim.buy_hold &&
+         a.claim.bars == b.claim.bars && a.claim.trades == b.claim.trades;
 }
 
 } // namespace
@@ -45,7 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         "a day's link is of a day of the calendar, at its clock");
   check(g.daily || g.clock >= 0, "a clock is never negative");
   check(g.keys.size() <= (1u << 20), "a link's keys are bounded");
-  check(g.claim.bars >= 0 && g.claim.bars <= MAXDATA && g.claim.trades >= 0, "the claim's counts are bounded");
+  check(g.claim.bars >= 0 && g.claim.bars <= MAXDATA && g.claim.trades >= 0,
+        "the claim's counts are bounded");
   shared_game back;
   check(unpack_game(pack_game(g), &back, &why) && same(g, back), "the game packs again to itself");
   return 0;
