@@ -11,10 +11,12 @@
 
 #include "fuzz_support.h"
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -111,13 +113,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   argv.push_back(nullptr);
 
   // The "--" words: each one known and complete, or the run ends naming the first that is not.
-  const char *known[] = {"--headless", "--print-bars", "--no-results", "--history",
-                         "--sample",   "--assist",     "--help",       "--version"};
-  const char *valued[] = {
-      "--keys=", "--record=", "--key-times=", "--clock=", "--scale=", "--pace=", "--codes=", "--lang="};
+  const char *known[] = {"--headless", "--print-bars", "--no-results", "--history", "--sample",
+                         "--assist",   "--help",       "--version",    "--daily",   "--share"};
+  const char *valued[] = {"--keys=", "--record=", "--key-times=", "--shots=", "--clock=", "--scale=",
+                          "--pace=", "--codes=",  "--lang=",      "--daily=", "--replay="};
   std::string refused;
   bool codes_refused = false; // a --codes= list of something else than codes: its own message
   bool lang_refused = false;  // a --lang= of another language: its own message
+  bool day_refused = false;   // a --daily= of no day up to today: its own message
   std::string lang_word;      // the last --lang= taken
   auto whole_number = [](const char *value, long long max) {
     if (*value == '\0' || strlen(value) > 18 || strspn(value, "0123456789") != strlen(value)) return -1LL;
@@ -143,6 +146,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
           ok = strcmp(value, "ja") == 0 || strcmp(value, "en") == 0;
           lang_refused = !ok && *value != '\0';
           if (ok) lang_word = value;
+        } else if (kind == "--daily=") {
+          // YYYY-MM-DD of the calendar, from 1970 up to today by the UTC date
+          unsigned y = 0, m = 0, d = 0;
+          int read = 0;
+          bool form = strlen(value) == 10;
+          for (int k = 0; form && k < 10; k++)
+            form = k == 4 || k == 7 ? value[k] == '-' : value[k] >= '0' && value[k] <= '9';
+          form = form && sscanf(value, "%4u-%2u-%2u%n", &y, &m, &d, &read) == 3 && read == 10;
+          std::chrono::year_month_day day{std::chrono::year(int(y)), std::chrono::month(m),
+                                          std::chrono::day(d)};
+          long long n = form && day.ok() ? std::chrono::sys_days(day).time_since_epoch().count() : -1;
+          ok = form && day.ok() && y >= 1970 && n <= (long long)(time(nullptr) / 86400);
+          day_refused = !ok && *value != '\0';
         } else if (kind == "--codes=") {
           if (strcmp(value, "all") == 0) {
             ok = true;
@@ -181,6 +197,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(!refused.empty(), "a good -- word refused");
     if (lang_refused)
       check(end.what() == "error : --lang= takes ja or en (" + refused + ")\n", "the refusal of a language");
+    else if (day_refused)
+      check(std::string(end.what()).rfind("error : --daily= takes a date YYYY-MM-DD", 0) == 0 &&
+                std::string(end.what()).find("(" + refused + ")\n") != std::string::npos,
+            "the refusal of a day");
     else if (codes_refused)
       check(end.what() == "error : --codes= takes codes 1.." + std::to_string(DPAC_MAX_CODE) +
                               " separated by commas, or all (" + refused + ")\n",

@@ -5,6 +5,7 @@
 // the runtime's Module before travekon.js runs (index.html loads that after it). The game's
 // side of it is the browser backend (Module.page).
 import { commandLine, newGameAddress, playsOwnPrices, sampleAddress } from './page/address.js';
+import { dailyWords, offerShare, setPageAddress, setUpDaily } from './page/daily.js';
 import { loadDataSet, loadKeys } from './page/data.js';
 import { SCRATCH, WORK } from './page/fs.js';
 import { page } from './page/game_side.js';
@@ -24,9 +25,10 @@ languageSwitch();
 
 const again = document.getElementById('again');
 again.href = newGameAddress();
+setUpDaily(again);
 
 window.Module = {
-  arguments: commandLine(),
+  arguments: [...commandLine(), ...dailyWords()],
   page,
   stdin: () => null, // nothing to read: a key script of "-" is empty
   stdout: output,
@@ -37,6 +39,7 @@ window.Module = {
       FS.mkdir(WORK);
       FS.mkdir(SCRATCH);
       FS.chdir(WORK);
+      setPageAddress(window.Module);
       restoreKept();
       showLinks(null);
       window.Module.addRunDependency('page');
@@ -60,6 +63,7 @@ window.Module = {
     render();
     showing('terminal');
     again.hidden = false;
+    offerShare();
   },
   onAbort(what) {
     travekon.done = true;

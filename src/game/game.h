@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,10 @@ struct run_words {
   int pace_ms = -1; // -1: not given
   bool sample = false;
   bool assist = false;
+  bool daily = false; // --daily or --daily=DATE: day is the day's number (daily_date.cpp)
+  int64_t day = 0;
+  bool share = false;
+  std::string replay; // --replay=LINK
 };
 // The files and the folder the run writes, besides --keys: with --sample they are taken from the
 // folder the game was started in (a word that names a file of the player's joins this list).
@@ -251,3 +256,85 @@ int64_t held_sum(int64_t a, int64_t b);
 // ---- own until a key (history_screen.cpp) --------------------------------------------------
 void print_history(const history_book &h, const std::string &path);
 void draw_history(const history_book &h);
+
+// ---- the daily game: its days (daily_date.cpp) ---------------------------------------------
+// A day is counted from 1970-01-01 (day 0) in the UTC calendar.
+bool parse_day(const char *text, int64_t *day); // YYYY-MM-DD from 1970-01-01 to 9999-12-31
+std::string day_text(int64_t day);              // YYYY-MM-DD
+int64_t today();                                // the UTC date of the real clock
+int64_t last_day();                             // 9999-12-31
+// The clock of the day's game: the first second of that UTC day whose low 16 bits are the
+// day's seed, day x 40503 modulo 65536.
+int64_t daily_clock(int64_t day);
+int streak_of(const std::set<int64_t> &days, int64_t day); // days in a row up to day, in days
+
+// ---- the link of a game (share_link.cpp) ---------------------------------------------------
+// What a link claims: the figures the replay must give again.
+struct game_claim {
+  int64_t total = 0, buy_hold = 0;
+  int32_t bars = 0, trades = 0; // bars played (the steps), sides filled by orders
+};
+struct shared_game {
+  bool daily = false;
+  int64_t day = 0;                // daily
+  int64_t clock = 0;              // the clock of the game (the day's, for a daily game)
+  std::vector<std::string> words; // not daily: the words that make the game
+  std::vector<uint16_t> keys;     // every key the game read
+  game_claim claim;
+};
+// A word a link may carry: one of the game's options of a letter and figures (-W, -G5,
+// -A5,25 ...), --codes= of codes or all, --sample. No other: no file, folder or command.
+bool link_word(const std::string &w);
+std::string pack_game(const shared_game &g); // the packed part of the link, URL-safe
+// false with the reason for a packed part that is cut, damaged, of another version or that
+// holds a word a link may not carry.
+bool unpack_game(const std::string &packed, shared_game *g, std::string *why);
+// TRAVEKON_PAGE, the page's address (http:// or https://, plain characters, no ? or #), or ""
+// (with a warning when it was set and is refused).
+std::string page_address(std::string *warning);
+std::string link_text(const std::string &page, const std::string &packed); // PAGE?replay=P or travekon:P
+bool packed_of_link(const std::string &link, std::string *packed);         // false: neither form
+
+// ---- the daily game and the shared games of a run (daily_play.cpp) -------------------------
+// What the screens after a daily or --share game show of it; daily_play.cpp writes it.
+struct share_info {
+  bool on = false; // a daily game, or --share
+  bool daily = false;
+  int64_t day = 0;
+  int try_number = 0;       // the day's try: 1 is the first, the one that counts and is shared
+  bool first_known = false; // a later try: the first game's result could be read
+  game_claim first;
+  int streak = 0;
+  game_claim claim;       // this game's
+  std::string game_words; // not daily: --clock=N and the words that make the game
+  std::string link;       // the link shared: the first game's on a later try
+  game_claim link_claim;  // what it claims
+  std::string kept_error; // the day's keys could not be kept: why
+};
+extern share_info shared;
+game_claim claim_of(const game_results &r);
+// --daily and --share: a word that would change the day's game ends the run with a line that
+// says so; --daily plays on the sample. Before the platform opens.
+void check_share_words(int argc, char **argv, run_words &words);
+// After the key script is loaded: the day's clock (a script's CLOCK= is refused), and the
+// game's keys kept from here on for its link.
+void begin_shared_game(const run_words &words);
+std::string history_options(int argc, char **argv); // command_words with --daily as --daily=DATE
+// After the game's history line: the day's keys kept in the data folder's daily/, the streak,
+// the link.
+void share_after_game(const game_record &g, const game_results &r);
+void print_share_text(); // the share text on the terminal, the last thing the run prints
+
+// ---- the screens of a shared game (daily_screen.cpp) ---------------------------------------
+std::vector<std::string> share_text_lines(); // the share text in the run's language
+void draw_daily_row();                       // the results screen's last row for a daily game
+void draw_share_screen();                    // the share text on a screen of its own
+void draw_replay_row(bool holds);            // a replay's results screen: whether the link holds
+
+// ---- --replay=LINK (replay.cpp) ------------------------------------------------------------
+// Before the platform opens: a word that would change the link's game ends the run saying so,
+// and so does a link that does not read; the sample is taken for a daily game's or --sample's.
+void check_replay_words(int argc, char **argv, run_words &words);
+// Plays the link's game again and checks its claim; writes no log, no history, no day's keys.
+// Exits 0 when the game gives what the link claims, 1 when not.
+[[noreturn]] void replay_link(char *program, const run_words &words);

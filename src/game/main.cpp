@@ -60,6 +60,8 @@ int main(int argc, char **argv) {
     console_printf("%s\ntravekon %s\n", banner, TRAVEKON_VERSION); // the game's, then this program's
     return 0;
   }
+  if (!words.replay.empty()) check_replay_words(argc, argv, words);
+  check_share_words(argc, argv, words);
   if (words.sample)
     play_on_sample(words);
   else if (!sample_folder().empty()) // where no RDD.CFG is found the player may not know of it
@@ -67,6 +69,7 @@ int main(int argc, char **argv) {
   platform_open(words.headless ? headless_backend() : default_backend(), banner);
   set_window_options(words.scale, words.pace_ms);
   if (words.clock_given) set_clock(words.clock);
+  if (words.daily) set_clock(daily_clock(words.day));
   if (!words.shots.empty()) {
     struct stat st;
     if (stat(words.shots.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -85,6 +88,8 @@ int main(int argc, char **argv) {
     fatal_printf("error : can't open %s\n", words.record.c_str());
   if (!words.key_times.empty() && !time_keys_to(words.key_times.c_str()))
     fatal_printf("error : can't open %s\n", words.key_times.c_str());
+  if (!words.replay.empty()) replay_link(argv[0], words);
+  begin_shared_game(words);
   if (words.history) {
     show_history();
     std::exit(0); // as at the end of main: the picture has waited for a key
@@ -104,5 +109,6 @@ int main(int argc, char **argv) {
   // page hears of it).
   std::string script_error = key_script_error();
   if (!script_error.empty()) console_printf("%s\n", script_error.c_str());
+  print_share_text(); // the last lines, after everything the game printed
   std::exit(log_error[0] != '\0' || !script_error.empty() ? 1 : 0);
 }

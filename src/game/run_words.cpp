@@ -31,6 +31,10 @@ enum word_kind {
   SAMPLE,
   LANG,
   ASSIST,
+  DAILY,
+  DAILY_DATE,
+  SHARE,
+  REPLAY,
   HELP,
   VERSION
 };
@@ -97,6 +101,19 @@ const word_row RUN_WORDS[] = {
      "(side and count, average price, open profit at the last close) at the right of the layer line, "
      "a word while auto-play runs, and the reason a limit or the target ended the game on the log's "
      "screen; the game, its log and its output stay the same"},
+    {"--daily", DAILY,
+     "the day's game: today's by the UTC date, the same stock from the same day for everyone, on the sample "
+     "with the game's own settings (a word that would change it, such as -W, -G, --codes or --clock, or a "
+     "CLOCK= in the key script, is refused); its keys are kept in daily/ of the data folder, and after the "
+     "results a screen and the terminal's last lines give its share text and link"},
+    {"--daily=DATE", DAILY_DATE, "the game of the day DATE (YYYY-MM-DD, up to today by the UTC date), as --daily"},
+    {"--share", SHARE,
+     "after any game, its share text and link (the game's clock and words in the link) on a screen after the "
+     "results and on the terminal's last lines"},
+    {"--replay=LINK", REPLAY,
+     "play the game of a link again (travekon:... or a page's address with ?replay=...), print its figures "
+     "and whether they are the ones the link claims (exit code 1 when not); writes no log, no history and no "
+     "day's keys"},
     {"--help", HELP, "the usage text, these words and the keys, then end with exit code 0"},
     {"--version", VERSION, "the banner, then this program's version, then end with exit code 0"},
 };
@@ -178,6 +195,18 @@ bool take_word(const char *word, run_words &w) {
     case HISTORY: w.history = true; return true;
     case SAMPLE: w.sample = true; return true;
     case ASSIST: w.assist = true; return true;
+    case DAILY: w.daily = true, w.day = today(); return true;
+    case DAILY_DATE:
+      if (*v == '\0') return false;
+      if (!parse_day(v, &w.day) || w.day > today())
+        fatal_printf(
+            "error : --daily= takes a date YYYY-MM-DD from 1970-01-01 up to today, %s by the UTC date "
+            "(%s)\n",
+            day_text(today()).c_str(), word);
+      w.daily = true;
+      return true;
+    case SHARE: w.share = true; return true;
+    case REPLAY: w.replay = v; return *v != '\0';
     case HELP: w.help = w.help || !w.version; return true; // the first of the two counts
     case VERSION: w.version = w.version || !w.help; return true;
     case KEYS: w.keys = v; return *v != '\0';

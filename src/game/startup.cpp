@@ -125,8 +125,10 @@ void after_game(int argc, char **argv, bool results) {
   game_record g = recorded_game();
   game_results r = results_of(g);
   std::string path = history_path(), why;
-  history_entry e = history_entry_of(g, r, local_time_iso(int64_t(time(nullptr))), command_words(argc, argv));
+  history_entry e =
+      history_entry_of(g, r, local_time_iso(int64_t(time(nullptr))), history_options(argc, argv));
   bool kept = append_history(path, history_line(e), &why);
+  share_after_game(g, r);
   // A closed window or a signal asks to be gone: no screen waits for a key then. The keys are
   // a notice's (read_char): auto-play has no bar to step here.
   if (results && quit_request() == QUIT_NONE) {
@@ -139,9 +141,15 @@ void after_game(int argc, char **argv, bool results) {
       history_book h = read_history(path);
       history_tally stock = tally_games(h, stock_code), all = tally_games(h, 0);
       draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
+      draw_daily_row();
       while (review_key(read_char())) {
         review_game(g);
         draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
+        draw_daily_row();
+      }
+      if (shared.on && quit_request() == QUIT_NONE) {
+        draw_share_screen();
+        read_char();
       }
     }
   }

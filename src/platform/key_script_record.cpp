@@ -4,12 +4,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "clock.h"
 #include "key_script.h"
 #include "keymap.h"
 
 static FILE *record_file;
+static bool keeping; // keep_keys_read: the game's keys go into kept too
+static std::vector<uint16_t> kept;
 static FILE *times_file;
 static int64_t times_start; // ms of the monotonic clock when times_file was opened
 
@@ -50,7 +53,22 @@ bool time_keys_to(const char *path) {
   return times_file != nullptr;
 }
 
+void keep_keys_read() {
+  freeze_clock(); // the link's game must see one clock throughout, as a record's does
+  kept.clear();
+  keeping = true;
+}
+
+const std::vector<uint16_t> &keys_kept() { return kept; }
+
+std::string key_script_text(const std::vector<uint16_t> &keys) {
+  std::string text;
+  for (uint16_t k : keys) text += key_token(k) + "\n";
+  return text;
+}
+
 void record_key(uint16_t code) {
+  if (keeping) kept.push_back(code);
   if (!record_file && !times_file) return;
   std::string t = key_token(code);
   if (times_file) {
@@ -63,6 +81,7 @@ void record_key(uint16_t code) {
 }
 
 void stop_recording() {
+  keeping = false;
   if (record_file) std::fclose(record_file);
   record_file = nullptr;
 }

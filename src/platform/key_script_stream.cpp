@@ -238,3 +238,11 @@ void key_script_reset() {
   key_script_active = false;
   any_key_loaded = false;
 }
+
+void key_script_release() {
+  close_stream();
+  events.clear();
+  next_key = 0;
+  next_round = 0;
+  key_script_active = false;
+}

@@ -183,6 +183,15 @@ void key_script_reset(); // forgets every loaded script, its stream and its erro
 bool record_keys_to(const char *path); // --record: writes CLOCK=N (the clock stays at N from now
                                        // on) and then every key read, one token a line
 void stop_recording();                 // --record: the game is over; later keys are not written
+// --daily and --share: from now on every key the game reads is kept in memory as --record
+// would write it (the clock stays at its first reading, as with --record), up to
+// stop_recording; keys_kept() gives them.
+void keep_keys_read();
+const std::vector<uint16_t> &keys_kept();
+std::string key_script_text(const std::vector<uint16_t> &keys); // one token a line, as --record
+// A replay's screens after its game: the rest of the script is dropped and the keys come from
+// the backend again (headless: ESC), so that a window waits on the player there.
+void key_script_release();
 // --key-times: from now on every key the run reads, the game's and those of the screens after
 // it, is written as the milliseconds since this call and its key-script token, one line each;
 // false when the file cannot be opened.

@@ -90,6 +90,10 @@ extern char log_error[128]; // "error : NAME: reason\n" when the block could not
 
 void open_trade_log();
 void write_trade_log();
+// A replay checks a game and keeps nothing: with no_log_file set, open_trade_log opens no file
+// and write_trade_log only makes the block (log_block, Shift-JIS); log_name stays empty.
+extern bool no_log_file;
+extern std::string log_block;
 
 // The marks of a unit's sides: the Japanese mark is what the record and the log hold, in every
 // language; the English one is how the log reads in English.

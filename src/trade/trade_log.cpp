@@ -18,6 +18,8 @@
 
 char log_name[32];
 char log_error[128];
+bool no_log_file;
+std::string log_block;
 
 // clang-format off
 constexpr text_pair MARK_OPEN = {"建", "OP"};
@@ -119,6 +121,11 @@ void append_format(std::string &out, const char *fmt, ...) {
 void open_trade_log() {
   close_log();
   log_error[0] = '\0';
+  log_block.clear();
+  if (no_log_file) {
+    log_name[0] = '\0';
+    return;
+  }
   char name[64];
   int n = snprintf(name, sizeof name, "%s%ld", out_dir, (long)stock_code);
   // A cut name would be some other file: an out_dir too long for 31 characters gets no log.
@@ -134,8 +141,9 @@ void open_trade_log() {
 }
 
 void write_trade_log() {
-  if (log_fd < 0) return;
-  std::string block;
+  if (log_fd < 0 && !no_log_file) return;
+  std::string &block = log_block;
+  block.clear();
   append_format(block, "\n[%ld] %-12s\n\n", (long)stock_code, stock_name);
   block += std::string(LOG_HEADER.ja) + "\n";
   block += "==========================+===========================+==============\n";
@@ -150,6 +158,7 @@ void write_trade_log() {
     block += std::string("\n") + BANKRUPT.ja + "\n";
   else if (valuation > target_profit)
     block += std::string("\n") + CONGRATULATIONS.ja + "\n";
+  if (no_log_file) return;
   // In one piece: a fault anywhere takes back this block and nothing else, and nothing of it
   // is shown. A file removed since the start (by the player, or by a game beside this one that
   // had made it and could not write) is opened again by its name.

@@ -21,6 +21,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, stat
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
+import { DevTools, stop, withTimeout } from './devtools.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir) {
@@ -52,16 +53,6 @@ function check(ok, what) {
 
 function sameBytes(a, b) {
   return a !== null && b !== null && a.length === b.length && a.every((v, i) => v === b[i]);
-}
-
-function withTimeout(promise, ms, what) {
-  let timer;
-  return Promise.race([
-    promise,
-    new Promise((_, reject) => {
-      timer = setTimeout(() => reject(new Error(`timed out: ${what}`)), ms);
-    }),
-  ]).finally(() => clearTimeout(timer));
 }
 
 // ---- the native game ----
@@ -100,37 +91,6 @@ function playNative(words, cwd = nativeRun) {
 }
 
 // ---- the browser, through the DevTools protocol ----
-
-class DevTools {
-  constructor(url) {
-    this.ws = new WebSocket(url);
-    this.next = 1;
-    this.calls = new Map();
-    this.ws.onmessage = (m) => {
-      const msg = JSON.parse(m.data);
-      const call = this.calls.get(msg.id);
-      if (!call) return;
-      this.calls.delete(msg.id);
-      if (msg.error) call.reject(new Error(`${call.method}: ${msg.error.message}`));
-      else call.resolve(msg.result);
-    };
-  }
-  opened() {
-    return new Promise((resolve, reject) => {
-      this.ws.onopen = resolve;
-      this.ws.onerror = () => reject(new Error('no connection to the browser'));
-    });
-  }
-  send(method, params = {}, sessionId = undefined) {
-    const id = this.next++;
-    this.ws.send(JSON.stringify({ id, method, params, sessionId }));
-    return withTimeout(
-      new Promise((resolve, reject) => this.calls.set(id, { resolve, reject, method })),
-      60000,
-      method,
-    );
-  }
-}
 
 function startChromium() {
   const args = [
@@ -767,17 +727,6 @@ async function main() {
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }
 
-function stop(child) {
-  return new Promise((resolve) => {
-    if (!child || child.exitCode !== null || child.signalCode !== null) return resolve();
-    const hard = setTimeout(() => child.kill('SIGKILL'), 5000);
-    child.once('exit', () => {
-      clearTimeout(hard);
-      resolve();
-    });
-    child.kill('SIGTERM'); // by its process id
-  });
-}
 
 let error = null;
 try {
