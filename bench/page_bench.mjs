@@ -7,13 +7,14 @@
 // - what the page transfers before that screen (every response's bytes on the wire, headers
 //   too), and how many of the sample's files;
 // - a step of a headless game with every layer (the first 500 from the first screen) in the page
-//   and in the native game (NATIVE_GAME, a whole run each), as the difference between a game of
-//   500 steps and one of none over 500, and the ratio of the two; the same at the defaults.
+//   and in the native game (NATIVE_GAME), each from the game's own --key-times: from the first
+//   SPACE read to the ESC after the 500th, over 500; the ratio of the two; the same at the
+//   defaults.
 // Each figure is the median of RUNS (7 unless given) with the lowest and the highest; each run of
-// a step takes the least of a few games of each kind. Nothing is judged here: the figures are
-// printed, beside the goals.
+// a step takes the least of three games on each side, one after the other so that the load
+// falls on both. Nothing is judged here: the figures are printed, beside the goals.
 import { spawn, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -29,7 +30,7 @@ const work = mkdtempSync(join(tmpdir(), 'travekon-page-bench-'));
 const served = join(work, 'served');
 cpSync(resolve(pageArg), served, { recursive: true });
 const LAYERS = ['-A5,25,75,100,200', '-R9,20,52,100,200'];
-const SCRIPTS = { none: '', defaults: 'SPACE*500\n', layers: 'F1 F2 F3 F4 F5 SPACE*500\n' };
+const SCRIPTS = { defaults: 'SPACE*500\n', layers: 'F1 F2 F3 F4 F5 SPACE*500\n' };
 for (const [name, keys] of Object.entries(SCRIPTS)) writeFileSync(join(served, `${name}.keys`), keys);
 
 const children = [];
@@ -41,7 +42,7 @@ async function finish(code) {
       c.kill('SIGKILL');
     }))),
   );
-  rmSync(work, { recursive: true, force: true });
+  rmSync(work, { recursive: true, force: true, maxRetries: 10 }); // the browser's last writes
   process.exit(code);
 }
 for (const event of ['unhandledRejection', 'uncaughtException'])
@@ -130,24 +131,33 @@ async function firstScreen() {
   })()`, 'the first screen');
 }
 
-// A headless game in the page: ms from the start of main to its end.
-async function pageGame(script, words) {
-  await open({ args: ['--headless', '--no-results', ...words].join(' '), clock: '1', keys: `${script}.keys` });
-  return until('travekon.done && travekon.status === 0 && travekon.ended - travekon.mainStart', 'a headless game');
+// The ms of a step from a --key-times file: the first SPACE read to the ESC that ends the game.
+function stepMs(times) {
+  const lines = times.split('\n').map((l) => l.split(' '));
+  const first = lines.find((l) => l[1] === 'SPACE'), end = lines.find((l) => l[1] === 'ESC');
+  if (!first || !end) throw new Error(`page_bench: no SPACE and ESC in the key times:\n${times}`);
+  return (Number(end[0]) - Number(first[0])) / 500;
 }
 
-// The same game natively, exec to exit, in a folder of its own with the page's sample.
+// A headless game in the page (the key times go to its scratch folder).
+async function pageStep(script, words) {
+  await open({ args: ['--headless', '--no-results', '--key-times=bench.times', ...words].join(' '), clock: '1',
+    keys: `${script}.keys` });
+  await until('travekon.done && travekon.status === 0', 'a headless game');
+  return stepMs(await evaluate('new TextDecoder().decode(travekon.readFile("/scratch/bench.times"))'));
+}
+
+// The same game natively, in a folder of its own with the page's sample.
 const nativeDir = join(work, 'native');
 cpSync(join(served, 'sample'), nativeDir, { recursive: true });
-function nativeGame(script, words) {
-  const t0 = performance.now();
+function nativeStep(script, words) {
+  const times = join(nativeDir, 'bench.times');
   const r = spawnSync(native, ['--headless', '--no-results', '--clock=1', `--keys=${join(served, script + '.keys')}`,
-    ...words], { cwd: nativeDir, env: { ...process.env, XDG_DATA_HOME: nativeDir }, stdio: 'ignore' });
-  const ms = performance.now() - t0;
+    `--key-times=${times}`, ...words], { cwd: nativeDir, env: { ...process.env, XDG_DATA_HOME: nativeDir }, stdio: 'ignore' });
   if (r.status !== 0) throw new Error(`page_bench: ${native} failed (${r.status ?? r.signal})`);
   for (const n of readdirSync(nativeDir)) if (/^\d+$/.test(n)) rmSync(join(nativeDir, n)); // the trade log
   rmSync(join(nativeDir, 'travekon'), { recursive: true, force: true }); // the history
-  return ms;
+  return stepMs(readFileSync(times, 'utf8'));
 }
 
 // The least of k runs: what the machine's other work left of the figure.
@@ -173,8 +183,8 @@ for (const [name, words] of [['every layer', LAYERS], ['defaults', []]]) {
   const script = name === 'defaults' ? 'defaults' : 'layers';
   const page = [], natively = [], ratio = [];
   for (let i = 0; i < RUNS; i++) {
-    const p = ((await best(3, () => pageGame(script, words))) - (await best(3, () => pageGame('none', words)))) / 500;
-    const n = ((await best(5, () => nativeGame(script, words))) - (await best(5, () => nativeGame('none', words)))) / 500;
+    const p = await best(3, () => pageStep(script, words));
+    const n = await best(3, () => nativeStep(script, words));
     page.push(p);
     natively.push(n);
     ratio.push(p / n);
