@@ -89,11 +89,17 @@ package-check: package
 web-play: web
 	node web/serve.mjs build-web $(PORT)
 
+# The benchmarks, then the page's figures in headless Chromium against the same Release game.
 bench:
 	scripts/install-deps bench
 	cmake --preset bench
 	cmake --build --preset bench -j $(JOBS)
 	build-bench/bench/travekon_bench
+	cmake --preset play
+	cmake --build --preset play -j $(JOBS)
+	cmake --preset emcc
+	cmake --build --preset emcc -j $(JOBS)
+	node --experimental-websocket bench/page_bench.mjs build-web build-bench/travekon
 
 # Every fuzz target for FUZZ_SECONDS seconds each (make fuzz FUZZ_SECONDS=600).
 fuzz:

@@ -6,7 +6,7 @@
 // side of it is the browser backend (Module.page).
 import { commandLine, newGameAddress, playsOwnPrices, sampleAddress } from './page/address.js';
 import { dailyWords, offerShare, setPageAddress, setUpDaily } from './page/daily.js';
-import { loadDataSet, loadKeys } from './page/data.js';
+import { loadDataSet, loadKeys, startFetching } from './page/data.js';
 import { SCRATCH, WORK } from './page/fs.js';
 import { page } from './page/game_side.js';
 import { travekon } from './page/hooks.js';
@@ -19,6 +19,7 @@ import { say } from './page/status.js';
 import { errors, output, render } from './page/terminal.js';
 
 window.travekon = travekon;
+startFetching(); // beside the game's download, not after it
 keptLanguage(); // before the address is read as the command line
 labelPage();
 languageSwitch();

@@ -1,9 +1,13 @@
 // A static web server for the page: node web/serve.mjs DIR [PORT]. It listens on 127.0.0.1
 // only (port 0 or none: a free one), serves the files under DIR and nothing outside it, and
-// prints the address to open at the start of its first line.
+// prints the address to open at the start of its first line. What compresses (all but the
+// pictures) goes out in brotli or gzip, as the browser accepts, each file compressed once for
+// each version of it and kept in memory; the folder's files are compressed at the start.
 import { createServer } from 'node:http';
-import { createReadStream, statSync } from 'node:fs';
+import { createReadStream, readFile, readdirSync, statSync } from 'node:fs';
 import { extname, join, resolve, sep } from 'node:path';
+import { promisify } from 'node:util';
+import { brotliCompress, constants, gzip } from 'node:zlib';
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -14,6 +18,17 @@ const TYPES = {
   '.css': 'text/css; charset=utf-8',
   '.txt': 'text/plain; charset=utf-8',
   '.keys': 'text/plain; charset=utf-8',
+};
+
+const UNCOMPRESSED = new Set(['.png']); // compressed already
+
+// Quality 5: some 10 % larger than brotli's best, in a fiftieth of its time.
+const ENCODERS = {
+  br: (bytes) =>
+    promisify(brotliCompress)(bytes, {
+      params: { [constants.BROTLI_PARAM_QUALITY]: 5, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
+    }),
+  gzip: (bytes) => promisify(gzip)(bytes, { level: 9 }),
 };
 
 const [, , dirArg, portArg] = process.argv;
@@ -42,9 +57,45 @@ function fileFor(url) {
   try {
     const st = statSync(file);
     if (st.isDirectory()) return fileFor(url.replace(/\/?(\?.*)?$/, '/index.html'));
-    return st.isFile() ? { file, size: st.size } : null;
+    return st.isFile() ? { file, size: st.size, mtime: st.mtimeMs } : null;
   } catch {
     return null;
+  }
+}
+
+// The coding of the browser's choice that the server has, or null for the bytes as they are.
+function encodingFor(req, file) {
+  if (UNCOMPRESSED.has(extname(file))) return null;
+  const accepted = String(req.headers['accept-encoding'] || '')
+    .split(',')
+    .map((w) => w.trim().split(';'))
+    .filter(([, q]) => !q || !/^q=0(\.0*)?$/.test(q.trim()))
+    .map(([name]) => name.toLowerCase());
+  return ['br', 'gzip'].find((e) => accepted.includes(e)) || null;
+}
+
+// file + coding -> { mtime, size, bytes: Promise }: a new version of the file is compressed anew.
+const compressed = new Map();
+
+function compressedBytes(found, encoding) {
+  const key = found.file + '\0' + encoding;
+  const kept = compressed.get(key);
+  if (kept && kept.mtime === found.mtime && kept.size === found.size) return kept.bytes;
+  const bytes = promisify(readFile)(found.file).then((b) => ENCODERS[encoding](b));
+  compressed.set(key, { mtime: found.mtime, size: found.size, bytes });
+  bytes.catch(() => compressed.delete(key));
+  return bytes;
+}
+
+function warm(dir) {
+  for (const e of readdirSync(dir, { withFileTypes: true })) {
+    const path = join(dir, e.name);
+    if (e.isDirectory()) warm(path);
+    else if (e.isFile() && !UNCOMPRESSED.has(extname(e.name))) {
+      const st = statSync(path);
+      for (const enc of Object.keys(ENCODERS))
+        compressedBytes({ file: path, size: st.size, mtime: st.mtimeMs }, enc).catch(() => {});
+    }
   }
 }
 
@@ -58,19 +109,34 @@ const server = createServer((req, res) => {
     res.writeHead(404, { 'Content-Type': 'text/plain; charset=utf-8' }).end('not found\n');
     return;
   }
-  res.writeHead(200, {
+  const headers = {
     'Content-Type': TYPES[extname(found.file)] || 'application/octet-stream',
-    'Content-Length': found.size,
     'Cache-Control': 'no-cache',
-  });
-  if (req.method === 'HEAD') res.end();
-  else createReadStream(found.file).pipe(res);
+  };
+  if (!UNCOMPRESSED.has(extname(found.file))) headers.Vary = 'Accept-Encoding';
+  const encoding = encodingFor(req, found.file);
+  if (encoding === null) {
+    res.writeHead(200, { ...headers, 'Content-Length': found.size });
+    if (req.method === 'HEAD') res.end();
+    else createReadStream(found.file).pipe(res);
+    return;
+  }
+  compressedBytes(found, encoding).then(
+    (bytes) => {
+      res.writeHead(200, { ...headers, 'Content-Encoding': encoding, 'Content-Length': bytes.length });
+      res.end(req.method === 'HEAD' ? undefined : bytes);
+    },
+    (e) => {
+      res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`serve: ${e.message}\n`);
+    },
+  );
 });
 
 server.on('error', (e) => {
   console.error(e.code === 'EADDRINUSE' ? `serve: port ${portArg} is taken (PORT=N gives another)` : `serve: ${e.message}`);
   process.exit(1);
 });
+warm(root);
 server.listen(Number(portArg || 0), '127.0.0.1', () => {
   console.log(`http://127.0.0.1:${server.address().port}/  (open it in a browser; Ctrl-C stops the server)`);
 });

@@ -149,19 +149,6 @@ void set_scale() {
   cleardevice();
 }
 
-int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
-  // For a whole x the quotient is exact in whole numbers: the true value lies at least
-  // 1 / range from any whole number it is not, far more than extended precision can be off
-  // by, so it truncates the same. Whole arithmetic spares the slow extended division.
-  if (range > 0 && x == std::trunc(x) && std::fabs(x) <= 2147483648.0f) {
-    int64_t num = span * range - span * (static_cast<int64_t>(x) - base);
-    int64_t row = num / range; // truncated toward zero
-    return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
-  }
-  long double y = span - (static_cast<long double>(x) - base) * span / static_cast<long double>(range);
-  return truncate_row(y);
-}
-
 int16_t price_to_y(float price) {
   if (price == 0) return 0; // a missing value sits on the top edge
   return scaled_row(price, price_lo, static_cast<int64_t>(price_hi) - price_lo, 240);

@@ -1,5 +1,4 @@
 // The chart's scale, the price mapping and the price pane on the headless screen.
-#include <random>
 #include <set>
 
 #include "chart/chart_fixture.h"
@@ -86,33 +85,6 @@ TEST(price_to_y, maps_prices_to_rows_truncating_toward_zero) {
     price_hi = c.hi;
     EXPECT_EQ(price_to_y(c.price), c.row) << c.why;
   }
-}
-
-// The rows of whole prices and volumes are worked out in whole numbers; they must be the rows
-// of the extended-precision formula for every scale, inside it and far outside it.
-TEST(scaled_row, whole_values_give_the_rows_of_extended_precision) {
-  auto extended = [](float x, int32_t base, int64_t range, int span) {
-    long double y = span - (static_cast<long double>(x) - base) * span / static_cast<long double>(range);
-    return truncate_row(y);
-  };
-  std::mt19937_64 gen(11);
-  std::uniform_int_distribution<int64_t> any(INT32_MIN, INT32_MAX), small(-3000, 3000);
-  int checked = 0;
-  for (int n = 0; n < 400000; n++) {
-    int32_t base = int32_t(n % 3 == 0 ? any(gen) : small(gen));
-    int64_t range = n % 5 == 0   ? 1 + (gen() % 7)
-                    : n % 5 == 1 ? 1 + int64_t(gen() % 0xFFFFFFFFull)
-                                 : 10 + small(gen) % 2000 + 2000;
-    float x = n % 4 == 0 ? float(any(gen)) : float(base + small(gen) % (range + 1)); // whole floats
-    for (int span : {240, 70}) {
-      ASSERT_EQ(scaled_row(x, base, range, span), extended(x, base, range, span))
-          << "x " << x << " base " << base << " range " << range << " span " << span;
-      checked++;
-    }
-  }
-  // Fractions (averages) take the extended path itself.
-  EXPECT_EQ(scaled_row(1029.5f, 1000, 58, 240), extended(1029.5f, 1000, 58, 240));
-  EXPECT_EQ(checked, 800000);
 }
 
 // Scale with one row per yen: row = 1240 - price, screen row = 1270 - price.

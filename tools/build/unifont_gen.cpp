@@ -106,6 +106,8 @@ int main(int argc, char **argv) {
   // double bytes: index = lead index * 188 + trail index, 0 in the index means no glyph
   std::vector<uint16_t> index;
   std::vector<std::vector<uint8_t>> glyphs;
+  // CP932 gives some characters two codes (the NEC and IBM rows): such codes share one glyph
+  std::map<std::vector<uint8_t>, uint16_t> slot_of;
   for (int lead = 0x81; lead <= 0xFC; lead++) {
     if (lead > 0x9F && lead < 0xE0) continue;
     for (int trail = 0x40; trail <= 0xFC; trail++) {
@@ -119,8 +121,9 @@ int main(int argc, char **argv) {
       if (iconv(cd, &ip, &il, &op, &ol) != static_cast<size_t>(-1) && il == 0 && ol == 0) {
         std::vector<uint8_t> g(32);
         if (bits_of(cp, true, g.data())) {
-          glyphs.push_back(g);
-          slot = static_cast<uint16_t>(glyphs.size());
+          auto [it, added] = slot_of.try_emplace(g, static_cast<uint16_t>(glyphs.size() + 1));
+          if (added) glyphs.push_back(g);
+          slot = it->second;
         }
       }
       index.push_back(slot);

@@ -11,6 +11,37 @@ async function fetchBytes(url) {
   return new Uint8Array(await r.arrayBuffer());
 }
 
+// The sample's files and the key script, fetched as the page starts, while the game's own code
+// comes in; they go into the game's folder when the runtime is there (loadDataSet, loadKeys).
+let sample = null;
+let keys = null;
+
+async function fetchSample() {
+  const list = await fetchBytes('sample/RDD.CFG');
+  const words = new TextDecoder('latin1').decode(list).split(/\s+/).filter((w) => w !== '');
+  const files = await Promise.all(words.filter(servedName).map(async (w) => [w, await fetchBytes('sample/' + w)]));
+  return { list, files };
+}
+
+async function fetchKeys() {
+  const name = params.get('keys');
+  if (name === null || !servedName(name)) return null;
+  try {
+    return [name, await fetchBytes(name)];
+  } catch (e) {
+    console.warn(e.message); // the game reports the script it cannot read
+    return null;
+  }
+}
+
+export function startFetching() {
+  if (!playsOwnPrices()) {
+    sample = fetchSample();
+    sample.catch(() => {}); // reported when the game's folder is filled
+  }
+  keys = fetchKeys();
+}
+
 // RDD.CFG and the files it names; what the status line is to say once they are in place.
 export async function loadDataSet() {
   if (playsOwnPrices()) {
@@ -18,23 +49,13 @@ export async function loadDataSet() {
     for (const [name, bytes] of set) writeFile(WORK + '/' + name, bytes);
     return set.length === 0 ? pageText('noOwnPrices') : '';
   }
-  const list = await fetchBytes('sample/RDD.CFG');
+  const { list, files } = await (sample || fetchSample());
   writeFile(WORK + '/RDD.CFG', list);
-  const words = new TextDecoder('latin1').decode(list).split(/\s+/).filter((w) => w !== '');
-  await Promise.all(
-    words.map(async (w) => {
-      if (servedName(w)) writeFile(WORK + '/' + w, await fetchBytes('sample/' + w));
-    }),
-  );
+  for (const [name, bytes] of files) writeFile(WORK + '/' + name, bytes);
   return '';
 }
 
 export async function loadKeys() {
-  const name = params.get('keys');
-  if (name === null || !servedName(name)) return;
-  try {
-    writeFile(WORK + '/' + name, await fetchBytes(name));
-  } catch (e) {
-    console.warn(e.message); // the game reports the script it cannot read
-  }
+  const script = await (keys || fetchKeys());
+  if (script !== null) writeFile(WORK + '/' + script[0], script[1]);
 }

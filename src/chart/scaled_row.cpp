@@ -1,0 +1,150 @@
+// The pane row of a value: span - (x - base) x span / range in the extended format of the
+// game's machine (64 significant bits, each step rounded to nearest, ties to even) and
+// truncated. The steps are carried out here in whole numbers, so the native game and the page
+// get the same rows and neither needs a long double (which the page can only emulate, slowly).
+#include <cstdint>
+#include <cstring>
+
+#include "chart/chart.h"
+
+namespace {
+
+using wide = unsigned __int128;
+
+// (-1)^neg x sig x 2^exp; sig has its top bit set, or is 0 for zero.
+struct extended {
+  enum kind_t : uint8_t { finite, infinite, not_a_number } kind;
+  bool neg;
+  uint64_t sig;
+  int exp;
+};
+
+constexpr extended NOT_A_NUMBER{extended::not_a_number, false, 0, 0};
+
+extended infinity(bool neg) { return {extended::infinite, neg, 0, 0}; }
+
+int top_bit(wide v) {
+  auto hi = static_cast<uint64_t>(v >> 64);
+  return hi != 0 ? 127 - __builtin_clzll(hi) : 63 - __builtin_clzll(static_cast<uint64_t>(v));
+}
+
+// The nearest value of 64 bits to mag x 2^exp, plus a part below mag's last bit when sticky.
+// sticky comes only with a mag of more than 65 bits, so that it lies below the rounding bit.
+extended rounded(bool neg, wide mag, int exp, bool sticky) {
+  if (mag == 0) return {extended::finite, false, 0, 0};
+  int top = top_bit(mag);
+  if (top <= 63) return {extended::finite, neg, static_cast<uint64_t>(mag) << (63 - top), exp - (63 - top)};
+  int drop = top - 63;
+  wide kept = mag >> drop;
+  wide rest = mag & ((wide(1) << drop) - 1);
+  wide half = wide(1) << (drop - 1);
+  if (rest > half || (rest == half && (sticky || (kept & 1) != 0))) kept++;
+  if (kept >> 64 != 0) { // rounded up to the next power of two
+    kept >>= 1;
+    drop++;
+  }
+  return {extended::finite, neg, static_cast<uint64_t>(kept), exp + drop};
+}
+
+extended of_int(int64_t v) {
+  bool neg = v < 0;
+  uint64_t mag = neg ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+  return rounded(neg, mag, 0, false);
+}
+
+extended of_float(float x) {
+  uint32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  bool neg = (bits >> 31) != 0;
+  uint32_t field = (bits >> 23) & 0xFF, fraction = bits & 0x7FFFFF;
+  if (field == 0xFF) return fraction != 0 ? NOT_A_NUMBER : infinity(neg);
+  if (field == 0) return rounded(neg, fraction, -149, false); // subnormal or zero
+  return rounded(neg, fraction | 0x800000, static_cast<int>(field) - 150, false);
+}
+
+extended negated(extended a) {
+  a.neg = !a.neg;
+  return a;
+}
+
+bool zero(const extended &a) { return a.kind == extended::finite && a.sig == 0; }
+
+extended sum(extended a, extended b) {
+  if (a.kind == extended::not_a_number || b.kind == extended::not_a_number) return NOT_A_NUMBER;
+  if (a.kind == extended::infinite || b.kind == extended::infinite) {
+    if (a.kind == extended::infinite && b.kind == extended::infinite && a.neg != b.neg) return NOT_A_NUMBER;
+    return a.kind == extended::infinite ? a : b;
+  }
+  if (zero(a)) return b;
+  if (zero(b)) return a;
+  if (a.exp < b.exp || (a.exp == b.exp && a.sig < b.sig)) std::swap(a, b); // a the larger
+  // 62 bits below both significands: room for the rounding, and none for an overflow
+  wide big = wide(a.sig) << 62, small = wide(b.sig) << 62;
+  int shift = a.exp - b.exp;
+  bool sticky = false;
+  if (shift >= 126) {
+    small = 0;
+    sticky = true;
+  } else if (shift > 0) {
+    sticky = (small & ((wide(1) << shift) - 1)) != 0;
+    small >>= shift;
+  }
+  if (a.neg == b.neg) return rounded(a.neg, big + small, a.exp - 62, sticky);
+  // a part of small below the last bit is borrowed from the next whole unit
+  return rounded(a.neg, big - small - (sticky ? 1 : 0), a.exp - 62, sticky);
+}
+
+extended product(const extended &a, const extended &b) {
+  if (a.kind == extended::not_a_number || b.kind == extended::not_a_number) return NOT_A_NUMBER;
+  bool neg = a.neg != b.neg;
+  if (a.kind == extended::infinite || b.kind == extended::infinite)
+    return zero(a) || zero(b) ? NOT_A_NUMBER : infinity(neg);
+  return rounded(neg, wide(a.sig) * b.sig, a.exp + b.exp, false);
+}
+
+extended quotient(const extended &a, const extended &b) {
+  if (a.kind == extended::not_a_number || b.kind == extended::not_a_number) return NOT_A_NUMBER;
+  bool neg = a.neg != b.neg;
+  if (a.kind == extended::infinite) return b.kind == extended::infinite ? NOT_A_NUMBER : infinity(neg);
+  if (b.kind == extended::infinite) return {extended::finite, false, 0, 0};
+  if (zero(b)) return zero(a) ? NOT_A_NUMBER : infinity(neg);
+  if (zero(a)) return a;
+  wide q = (wide(a.sig) << 64) / b.sig, r = (wide(a.sig) << 64) % b.sig;
+  int exp = a.exp - b.exp - 64;
+  while (top_bit(q) < 65) { // two bits below the 64 kept, the remainder below them
+    q <<= 1;
+    r <<= 1;
+    if (r >= b.sig) {
+      q |= 1;
+      r -= b.sig;
+    }
+    exp--;
+  }
+  return rounded(neg, q, exp, r != 0);
+}
+
+// Truncated toward zero and held to 16 bits, as truncate_row does with a long double.
+int16_t row_of(const extended &y) {
+  if (y.kind == extended::not_a_number) return 0;
+  if (y.kind == extended::infinite) return y.neg ? INT16_MIN : INT16_MAX;
+  if (y.sig == 0) return 0;
+  uint64_t whole = y.exp >= 0 ? UINT64_MAX : y.exp <= -64 ? 0 : y.sig >> -y.exp;
+  if (y.neg) return whole >= 32768 ? INT16_MIN : static_cast<int16_t>(-static_cast<int32_t>(whole));
+  return whole >= 32767 ? INT16_MAX : static_cast<int16_t>(whole);
+}
+
+} // namespace
+
+int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
+  // For a whole x the quotient is exact in whole numbers: the true value lies at least
+  // 1 / range from any whole number it is not, far more than extended precision can be off
+  // by, so it truncates the same.
+  if (range > 0 && x == std::trunc(x) && std::fabs(x) <= 2147483648.0f) {
+    int64_t num = span * range - span * (static_cast<int64_t>(x) - base);
+    int64_t row = num / range; // truncated toward zero
+    return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
+  }
+  extended s = of_int(span);
+  extended scaled = product(sum(of_float(x), of_int(-static_cast<int64_t>(base))), s);
+  return row_of(sum(s, negated(quotient(scaled, of_int(range)))));
+}

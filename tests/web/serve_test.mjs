@@ -1,0 +1,107 @@
+// The page's server (web/serve.mjs) on a folder of the test's own:
+//
+//   node tests/web/serve_test.mjs SOURCE_DIR
+//
+// Each file comes back as its bytes in every coding the request accepts (brotli, gzip or none,
+// a coding at q=0 refused), a picture as it is, HEAD with the length GET sends, a new version
+// of a file compressed anew, nothing outside the folder. The server is stopped by its id.
+import { spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
+import { request } from 'node:http';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { brotliDecompressSync, gunzipSync } from 'node:zlib';
+
+const sourceDir = resolve(process.argv[2] || '.');
+const work = mkdtempSync(join(tmpdir(), 'travekon-serve-'));
+const page = join(work, 'page');
+mkdirSync(join(page, 'sample'), { recursive: true });
+writeFileSync(join(work, 'secret.txt'), 'outside\n');
+const files = {
+  'index.html': Buffer.from('<!DOCTYPE html><title>t</title>\n'.repeat(40)),
+  'sample/1980.dpac': Buffer.from(Array.from({ length: 50000 }, (_, i) => (i * 7919) % 251)),
+  'sample/RDD.CFG': Buffer.from('1980.dpac\n'),
+  'shot.png': Buffer.from('\x89PNG not really a picture, sent as it is'.repeat(30)),
+};
+for (const [name, bytes] of Object.entries(files)) writeFileSync(join(page, name), bytes);
+
+let failures = 0;
+function check(ok, what) {
+  if (!ok) {
+    failures++;
+    console.log(`FAILED: ${what}`);
+  }
+}
+
+const server = spawn(process.execPath, [join(sourceDir, 'web/serve.mjs'), page, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+const base = await new Promise((res, rej) => {
+  let out = '';
+  server.stdout.on('data', (d) => {
+    out += d;
+    const m = /^http:\/\/127\.0\.0\.1:(\d+)\//m.exec(out);
+    if (m) res(Number(m[1]));
+  });
+  server.on('exit', (code) => rej(new Error(`the server ended (${code})`)));
+});
+
+function get(path, headers = {}, method = 'GET') {
+  return new Promise((res, rej) => {
+    const req = request({ host: '127.0.0.1', port: base, path, method, headers }, (r) => {
+      const parts = [];
+      r.on('data', (d) => parts.push(d));
+      r.on('end', () => res({ status: r.statusCode, headers: r.headers, body: Buffer.concat(parts) }));
+    });
+    req.on('error', rej);
+    req.end();
+  });
+}
+
+const DECODE = { br: brotliDecompressSync, gzip: gunzipSync, none: (b) => b };
+const cases = [
+  { accept: 'gzip, deflate, br', coding: 'br' },
+  { accept: 'gzip', coding: 'gzip' },
+  { accept: 'br;q=0, gzip;q=0.5', coding: 'gzip' },
+  { accept: 'br;q=0.0, gzip;q=0', coding: 'none' },
+  { accept: undefined, coding: 'none' },
+  { accept: 'identity', coding: 'none' },
+];
+try {
+  for (const [name, bytes] of Object.entries(files)) {
+    for (const c of cases) {
+      const r = await get('/' + name, c.accept === undefined ? {} : { 'Accept-Encoding': c.accept });
+      const picture = name.endsWith('.png');
+      const coding = picture ? 'none' : c.coding;
+      const what = `${name} with Accept-Encoding ${c.accept}`;
+      check(r.status === 200, `${what}: status ${r.status}`);
+      check((r.headers['content-encoding'] || 'none') === coding, `${what}: coded ${r.headers['content-encoding']}`);
+      check(Number(r.headers['content-length']) === r.body.length, `${what}: Content-Length is not the body's`);
+      check(DECODE[coding](r.body).equals(bytes), `${what}: not the file's bytes`);
+      check(picture || r.headers.vary === 'Accept-Encoding', `${what}: no Vary`);
+      const head = await get('/' + name, c.accept === undefined ? {} : { 'Accept-Encoding': c.accept }, 'HEAD');
+      check(head.body.length === 0 && head.headers['content-length'] === r.headers['content-length'],
+        `${what}: HEAD says another length`);
+    }
+    check((await get('/' + name, { 'Accept-Encoding': 'br' })).body.length < bytes.length || name.endsWith('.png') ||
+      bytes.length < 100, `${name}: no smaller in brotli`);
+  }
+  // a file rewritten while the server runs is sent as it is now
+  const now = Buffer.from('1980.dpac\n1981.dpac\n');
+  writeFileSync(join(page, 'sample/RDD.CFG'), now);
+  utimesSync(join(page, 'sample/RDD.CFG'), new Date(), new Date(Date.now() + 5000));
+  for (const coding of ['br', 'gzip'])
+    check(DECODE[coding]((await get('/sample/RDD.CFG', { 'Accept-Encoding': coding })).body).equals(now),
+      `a new RDD.CFG in ${coding}: the old bytes`);
+  const dir = await get('/', { 'Accept-Encoding': 'gzip' });
+  check(dir.status === 200 && gunzipSync(dir.body).equals(files['index.html']), 'the folder: not its index.html');
+  for (const path of ['/../secret.txt', '/%2e%2e/secret.txt', '/sample/..%2f..%2fsecret.txt', '/nothing.js'])
+    check((await get(path, { 'Accept-Encoding': 'br' })).status === 404, `${path}: not refused`);
+  check((await get('/index.html', {}, 'POST')).status === 405, 'POST: not refused');
+} finally {
+  server.kill();
+  rmSync(work, { recursive: true, force: true });
+}
+if (failures > 0) {
+  console.log(`${failures} checks failed`);
+  process.exit(1);
+}
+console.log('serve.mjs: every file in every coding');
