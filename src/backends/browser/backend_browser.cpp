@@ -186,7 +186,8 @@ struct page : backend {
 
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
   // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
-  uint16_t wait_key(bool command) override {
+  uint16_t wait_key(key_wait wait) override {
+    bool command = wait == key_wait::command;
     if (!command) play.on = false;
     present();
     for (;;) {

@@ -119,6 +119,7 @@ struct window : backend {
   bool kept = false; // up after closegraph: the screens after the game, one press each
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
+  const key_wait *waiting = nullptr; // what the game waits for, while it waits (a click's meaning)
 
   bool open(const char *title, std::string *err) override {
     if (win) { // still up since closegraph: the next screen shows in it
@@ -243,6 +244,17 @@ struct window : backend {
     if (code != 0) keys.push_back(code);
   }
 
+  // A click on the picture while the game waits for a key: the next bar at its next command
+  // (RETURN), the key that takes a message away; at the limit prompt, or around the picture,
+  // nothing. The mouse is in the window's points, the picture's place in the renderer's pixels.
+  void click(const SDL_MouseButtonEvent &b) {
+    if (b.button != SDL_BUTTON_LEFT || !waiting || *waiting == key_wait::line) return;
+    int w = 0, h = 0;
+    sdl.GetWindowSize(win, &w, &h);
+    picture_rect p = fit_picture(w, h);
+    if (b.x >= p.x && b.x < p.x + p.w && b.y >= p.y && b.y < p.y + p.h) keys.push_back(KEY_RETURN);
+  }
+
   void handle(const SDL_Event &e) {
     if (e.type == SDL_QUIT) {
       request_quit();
@@ -253,6 +265,8 @@ struct window : backend {
         draw_picture();
     } else if (e.type == SDL_KEYDOWN) {
       key_down(e.key);
+    } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+      click(e.button);
     }
   }
 
@@ -277,21 +291,31 @@ struct window : backend {
 
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
   // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
-  uint16_t wait_key(bool command) override {
+  uint16_t wait_key(key_wait wait) override {
     if (!win) return terminal_key();
+    bool command = wait == key_wait::command;
     if (!command) play.on = false;
     draw_picture();
+    waiting = &wait;
     for (;;) {
       handle_pending();
-      if (quit_request() != QUIT_NONE) return KEY_ESC;
+      if (quit_request() != QUIT_NONE) break;
       while (!keys.empty()) {
         uint16_t k = keys.front();
         keys.pop_front();
-        if (play.key(k, command, double(now_ms()))) return k;
+        if (play.key(k, command, double(now_ms()))) {
+          waiting = nullptr;
+          return k;
+        }
       }
-      if (play.due(double(now_ms()))) return KEY_RETURN;
+      if (play.due(double(now_ms()))) {
+        waiting = nullptr;
+        return KEY_RETURN;
+      }
       wait_events(play.on ? int64_t(play.next_step) - now_ms() : 100);
     }
+    waiting = nullptr;
+    return KEY_ESC;
   }
 
   // With the window closed the keys come from the terminal, a byte at a time.
