@@ -119,7 +119,8 @@ struct window : backend {
   bool kept = false; // up after closegraph: the screens after the game, one press each
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
-  const key_wait *waiting = nullptr; // what the game waits for, while it waits (a click's meaning)
+  bool waiting = false;                     // the game waits for a key: a click may be one
+  key_wait waiting_for = key_wait::command; // and what for
 
   bool open(const char *title, std::string *err) override {
     if (win) { // still up since closegraph: the next screen shows in it
@@ -248,7 +249,7 @@ struct window : backend {
   // (RETURN), the key that takes a message away; at the limit prompt, or around the picture,
   // nothing. The mouse is in the window's points, the picture's place in the renderer's pixels.
   void click(const SDL_MouseButtonEvent &b) {
-    if (b.button != SDL_BUTTON_LEFT || !waiting || *waiting == key_wait::line) return;
+    if (b.button != SDL_BUTTON_LEFT || !waiting || waiting_for == key_wait::line) return;
     int w = 0, h = 0;
     sdl.GetWindowSize(win, &w, &h);
     picture_rect p = fit_picture(w, h);
@@ -296,7 +297,8 @@ struct window : backend {
     bool command = wait == key_wait::command;
     if (!command) play.on = false;
     draw_picture();
-    waiting = &wait;
+    waiting = true;
+    waiting_for = wait;
     for (;;) {
       handle_pending();
       if (quit_request() != QUIT_NONE) break;
@@ -304,17 +306,17 @@ struct window : backend {
         uint16_t k = keys.front();
         keys.pop_front();
         if (play.key(k, command, double(now_ms()))) {
-          waiting = nullptr;
+          waiting = false;
           return k;
         }
       }
       if (play.due(double(now_ms()))) {
-        waiting = nullptr;
+        waiting = false;
         return KEY_RETURN;
       }
       wait_events(play.on ? int64_t(play.next_step) - now_ms() : 100);
     }
-    waiting = nullptr;
+    waiting = false;
     return KEY_ESC;
   }
 
