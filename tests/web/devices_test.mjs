@@ -201,6 +201,9 @@ async function gameByPointing(d, lang) {
     await waitsFor(kind);
     if (i === 0) {
       check((await layoutFaults(d)) === '', `${d.name}: ${await layoutFaults(d)}`);
+      // what the picture's text says, for a screen reader: the status row, in the game's language
+      const said = await evaluate('document.getElementById("said").textContent');
+      check(said.startsWith(lang === 'ja' ? '資金 = ' : 'Cash = '), `${d.name}: the live region says "${said}"`);
       await screenshot(`devices-${d.name}-${lang}.png`);
       if (d.touch) await audit(`${d.name}, the next command`);
     }
@@ -236,6 +239,38 @@ async function gameByPointing(d, lang) {
   check((await evaluate('document.documentElement.lang + document.getElementById("side").lang')) === other + other,
     `${d.name}: the page's languages are not ${other}`);
   await screenshot(`devices-${d.name}-${other}.png`);
+}
+
+// The auto-play button starts and stops auto-play, and shows that it runs as the game says it;
+// its bars are RETURNs to the game, so the page's --record of the game, played natively, gives
+// the same log.
+async function autoPlayButton() {
+  const d = DEVICES[2];
+  await useDevice(d);
+  const words = ['-M'];
+  await openPage({ args: '?' });
+  await evaluate('Object.keys(localStorage).filter((k) => k.startsWith("travekon:file:")).forEach((k) => localStorage.removeItem(k))');
+  await openPage({ args: [...words, '--record=auto.keys'].join(' '), clock: '4242' });
+  await waitsFor('command');
+  await point(d, act('slower')); // 600 ms a bar: time to stop it before the last
+  await point(d, act('autoplay'));
+  await waitFor(`document.querySelector('${act('autoplay')}').getAttribute('aria-pressed') === 'true'`, 10000, 'auto-play on');
+  await point(d, act('autoplay')); // a press while it runs stops it
+  await waitFor(`travekon.waiting && document.querySelector('${act('autoplay')}').getAttribute('aria-pressed') === 'false'`, 10000, 'auto-play off');
+  await point(d, key('ESC'));
+  for (let i = 0; i < 2; i++) {
+    await waitsFor('any');
+    await point(d, key('RETURN'));
+  }
+  await waitFor('travekon.done', 20000, 'the end of the auto-played game');
+  const record = await evaluate('new TextDecoder().decode(travekon.readFile("/scratch/auto.keys") || new Uint8Array())');
+  writeFileSync(join(nativeRun, 'auto.keys'), record);
+  for (const f of readdirSync(nativeRun)) if (/^\d+$/.test(f)) rmSync(join(nativeRun, f));
+  check(playNative([...words, '--keys=auto.keys']) === 0, 'auto-play: the native game of its record');
+  const logs = readdirSync(nativeRun).filter((f) => /^\d+$/.test(f));
+  const page = logs.length === 1 ? await evaluate(`Array.from(travekon.readFile("/game/${logs[0]}") || [])`) : [];
+  check(logs.length === 1 && sameBytes(Uint8Array.from(page), new Uint8Array(readFileSync(join(nativeRun, logs[0])))),
+    `auto-play: the trade log is not the native game's of its record (${record.replace(/\s+/g, ' ').slice(0, 200)})`);
 }
 
 // The panel before the game: a bare address shows it and plays nothing; a wrong field is said
@@ -330,9 +365,10 @@ try {
   const { targetId } = await tools.send('Target.createTarget', { url: 'about:blank' });
   ({ sessionId: session } = await tools.send('Target.attachToTarget', { targetId, flatten: true }));
   await tools.send('Page.enable', {}, session);
-  // PAGE_TEST_ONLY=name plays that part alone (phone, phone-sideways, laptop, settings, offline)
+  // PAGE_TEST_ONLY=name plays that part alone (phone, phone-sideways, laptop, autoplay, settings, offline)
   const only = process.env.PAGE_TEST_ONLY;
   for (const [i, d] of DEVICES.entries()) if (!only || only === d.name) await gameByPointing(d, i === 1 ? 'en' : 'ja');
+  if (!only || only === 'autoplay') await autoPlayButton();
   if (!only || only === 'settings') await settingsPanel();
   if (!only || only === 'offline') await offline();
 } catch (e) {

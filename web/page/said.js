@@ -7,7 +7,7 @@ let last = '';
 export function mirror(lines) {
   const text = lines
     .split('\n')
-    .map((l) => l.trimEnd())
+    .map((l) => l.trim())
     .filter((l) => l !== '')
     .join('\n');
   if (text === last) return;
