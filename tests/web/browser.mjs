@@ -55,6 +55,34 @@ export class DevTools {
   }
 }
 
+// An expression's value in the page of a session (its promise awaited).
+export async function evaluateIn(tools, session, expression) {
+  const r = await tools.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
+  if (r.exceptionDetails)
+    throw new Error(`${expression.slice(0, 300)}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
+  return r.result.value;
+}
+
+// The expression's value once it is true, looked at every 25 ms; after ms milliseconds the
+// wait fails with what (and the page's window.travekon, when it has one).
+export async function waitForIn(tools, session, expression, ms, what) {
+  const end = Date.now() + ms;
+  for (;;) {
+    let v = null;
+    try {
+      v = await evaluateIn(tools, session, expression);
+    } catch {
+      // the page is still loading
+    }
+    if (v) return v;
+    if (Date.now() > end) {
+      const hooks = await evaluateIn(tools, session, 'JSON.stringify(window.travekon)').catch(() => '?');
+      throw new Error(`timed out: ${what} (window.travekon: ${hooks})`);
+    }
+    await new Promise((r) => setTimeout(r, 25));
+  }
+}
+
 // Chromium with a profile of its own in the folder work; its DevTools address once it listens.
 export function startChromium(work) {
   const args = [
@@ -114,4 +142,34 @@ export function stop(child) {
     });
     child.kill('SIGTERM'); // by its process id
   });
+}
+
+// Chromium and a tab of its own (a session of the protocol) on about:blank. started gets the
+// browser's process as soon as there is one, so that a failure later still stops it.
+export async function openTab(work, started) {
+  const c = startChromium(work);
+  started(c.chromium);
+  const tools = new DevTools(await c.endpoint);
+  await tools.opened();
+  const { targetId } = await tools.send('Target.createTarget', { url: 'about:blank' });
+  const { sessionId } = await tools.send('Target.attachToTarget', { targetId, flatten: true });
+  await tools.send('Page.enable', {}, sessionId);
+  return { tools, session: sessionId };
+}
+
+// Runs main, then closes the protocol and stops the browser and the server, whichever of them
+// had started (started() names them); the error main ended with (said), or null.
+export async function runThenStop(main, started) {
+  let error = null;
+  try {
+    await main();
+  } catch (e) {
+    error = e;
+  }
+  const { tools, chromium, server } = started();
+  if (tools) tools.ws.close();
+  await stop(chromium);
+  await stop(server);
+  if (error) console.log(`FAILED: ${error.stack || error}`);
+  return error;
 }

@@ -16,7 +16,7 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { DevTools, startChromium, startServer, stop } from './browser.mjs';
+import { evaluateIn, openTab, runThenStop, startServer, stop, waitForIn } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir || typeof WebSocket !== 'function') {
@@ -42,26 +42,8 @@ const sameBytes = (a, b) => a !== null && b !== null && a.length === b.length &&
 
 let tools, session, base;
 
-async function evaluate(expression) {
-  const r = await tools.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
-  if (r.exceptionDetails) throw new Error(`${expression.slice(0, 200)}: ${r.exceptionDetails.exception?.description || r.exceptionDetails.text}`);
-  return r.result.value;
-}
-
-async function waitFor(expression, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    let v = null;
-    try {
-      v = await evaluate(expression);
-    } catch {
-      // the page is still loading
-    }
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out: ${what} (${await evaluate('JSON.stringify(window.travekon)').catch(() => '?')})`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+const evaluate = (expression) => evaluateIn(tools, session, expression);
+const waitFor = (expression, ms, what) => waitForIn(tools, session, expression, ms, what);
 
 async function openPage(query, path = 'index.html') {
   await evaluate('window.leftBehind = true').catch(() => {});
@@ -350,37 +332,23 @@ async function offline() {
 
 let chromium = null;
 let server = null;
-let error = null;
-try {
+async function main() {
   cpSync(pageDir, served, { recursive: true });
   mkdirSync(nativeRun);
   if (spawnSync(join(nativeDir, 'dpac'), ['sample', nativeRun]).status !== 0) throw new Error('dpac sample failed');
   const s = startServer(sourceDir, served);
   server = s.server;
   base = await s.address;
-  const c = startChromium(work);
-  chromium = c.chromium;
-  tools = new DevTools(await c.endpoint);
-  await tools.opened();
-  const { targetId } = await tools.send('Target.createTarget', { url: 'about:blank' });
-  ({ sessionId: session } = await tools.send('Target.attachToTarget', { targetId, flatten: true }));
-  await tools.send('Page.enable', {}, session);
+  ({ tools, session } = await openTab(work, (c) => (chromium = c)));
   // PAGE_TEST_ONLY=name plays that part alone (phone, phone-sideways, laptop, autoplay, settings, offline)
   const only = process.env.PAGE_TEST_ONLY;
   for (const [i, d] of DEVICES.entries()) if (!only || only === d.name) await gameByPointing(d, i === 1 ? 'en' : 'ja');
   if (!only || only === 'autoplay') await autoPlayButton();
   if (!only || only === 'settings') await settingsPanel();
   if (!only || only === 'offline') await offline();
-} catch (e) {
-  error = e;
 }
-if (tools) tools.ws.close();
-await stop(chromium);
-await stop(server);
-if (error) {
-  console.log(`FAILED: ${error.stack || error}`);
-  failures++;
-}
+
+if (await runThenStop(main, () => ({ tools, chromium, server }))) failures++;
 console.log(`screenshots: ${shots}/devices-*.png`);
 if (failures === 0) rmSync(work, { recursive: true, force: true, maxRetries: 3 });
 else console.log(`files kept in ${work}`);

@@ -21,7 +21,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, stat
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { DevTools, startChromium, startServer, stop, withTimeout } from './browser.mjs';
+import { evaluateIn, openTab, runThenStop, startServer, waitForIn } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir) {
@@ -94,26 +94,8 @@ function playNative(words, cwd = nativeRun) {
 
 let tools, session, base;
 
-async function evaluate(expression) {
-  const r = await tools.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
-  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
-  return r.result.value;
-}
-
-async function waitFor(expression, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    let v = null;
-    try {
-      v = await evaluate(expression);
-    } catch {
-      // the page is still loading
-    }
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out: ${what}`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+const evaluate = (expression) => evaluateIn(tools, session, expression);
+const waitFor = (expression, ms, what) => waitForIn(tools, session, expression, ms, what);
 
 function address(query) {
   const q = new URLSearchParams();
@@ -635,13 +617,7 @@ async function main() {
   const s = startServer(sourceDir, served);
   server = s.server;
   base = await s.address;
-  const c = startChromium(work);
-  chromium = c.chromium;
-  tools = new DevTools(await c.endpoint);
-  await tools.opened();
-  const { targetId } = await tools.send('Target.createTarget', { url: 'about:blank' });
-  ({ sessionId: session } = await tools.send('Target.attachToTarget', { targetId, flatten: true }));
-  await tools.send('Page.enable', {}, session);
+  ({ tools, session } = await openTab(work, (c) => (chromium = c)));
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
   const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, writingWords, ownPrices, storageFull };
@@ -649,19 +625,8 @@ async function main() {
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }
 
-let error = null;
-try {
-  await main();
-} catch (e) {
-  error = e;
-}
-if (tools) tools.ws.close();
-await stop(chromium);
-await stop(server);
-if (error) {
-  console.log(`FAILED: ${error.stack || error}`);
-  failures++;
-}
+const error = await runThenStop(main, () => ({ tools, chromium, server }));
+if (error) failures++;
 console.log(`the page's first screen: ${firstScreen}`);
 if (failures === 0) rmSync(work, { recursive: true, force: true, maxRetries: 3 });
 else console.log(`files kept in ${work}`);
