@@ -10,8 +10,9 @@
 //   smaller than 48 CSS px, no text of the page cut; screenshots in both languages, to look at;
 // - the settings panel before the game: its fields checked, its choice in the address;
 // - the axe-core audit (web/node_modules) finds nothing serious or critical;
-// - installable (Page.getInstallabilityErrors is empty); with the server gone after a visit, the
-//   page opens, plays, starts a new game and imports prices from its offline copy.
+// - installable (Page.getInstallabilityErrors is empty); a new build's copy takes the old one's
+//   place whole; with the server gone after a visit, the page
+//   opens, plays, starts a new game and imports prices from its offline copy.
 import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -307,6 +308,16 @@ async function offline() {
   await waitFor('caches.keys().then((k) => k.length === 1)', 30000, 'the cache');
   const { installabilityErrors } = await tools.send('Page.getInstallabilityErrors', {}, session);
   check(installabilityErrors.length === 0, `not installable: ${JSON.stringify(installabilityErrors)}`);
+  // a new build: the page's own files changed and its sw.js made again, as the build makes it
+  const old = await evaluate('caches.keys().then((k) => k[0])');
+  writeFileSync(join(served, 'index.html'), readFileSync(join(served, 'index.html'), 'utf8').replace('</body>', '<!-- the next build --></body>'));
+  const made = spawnSync('cmake', [`-DDIR=${served}`, `-DIN=${join(sourceDir, 'web/sw.js.in')}`, '-P', join(sourceDir, 'web/offline_list.cmake')]);
+  check(made.status === 0, `the next build's sw.js: ${made.stderr}`);
+  await openPage({ args: '-W', clock: '7' });
+  // its copy takes the old one's place once it is whole, and the next page is all of it
+  await waitFor(`caches.keys().then((k) => k.length === 1 && k[0] !== ${JSON.stringify(old)})`, 60000, "the next build's copy");
+  await openPage({ args: '-W', clock: '7' });
+  check(await evaluate('document.documentElement.outerHTML.includes("the next build")'), 'the next build did not take over');
   await stop(server);
   await openPage({ args: '-W', clock: '7' });
   await waitsFor('command');
