@@ -1,25 +1,31 @@
 // The page around the game (travekon.js and travekon.wasm, built with em++), one module a
 // concern under page/: the command line from the address, the data set and the kept trade logs
-// in the game's file system, the player's own prices, the canvas and the text screen, the keys,
-// the beep, the page's languages, and the hooks of the tests (window.travekon). This module puts them together as
-// the runtime's Module before travekon.js runs (index.html loads that after it). The game's
-// side of it is the browser backend (Module.page).
+// in the game's file system, the player's own prices, the canvas and the text screen, the keys
+// and the controls around the picture, the settings panel, the beep, the page's languages, the
+// offline copy (sw.js), and the hooks of the tests (window.travekon). This module puts them
+// together as the runtime's Module before travekon.js runs (index.html loads that after it).
+// The game's side of it is the browser backend (Module.page).
 import { commandLine, newGameAddress, playsOwnPrices, sampleAddress } from './page/address.js';
+import { unlockSound } from './page/beep.js';
+import { makeControls, tapPicture } from './page/controls.js';
 import { dailyWords, offerShare, setPageAddress, setUpDaily } from './page/daily.js';
 import { loadDataSet, loadKeys, startFetching } from './page/data.js';
 import { SCRATCH, WORK } from './page/fs.js';
 import { page } from './page/game_side.js';
 import { travekon } from './page/hooks.js';
 import { restoreKept, showLinks } from './page/kept.js';
-import { listenToKeys } from './page/keys.js';
+import { gameEnded, listenToKeys } from './page/keys.js';
 import { keptLanguage, labelPage, languageSwitch, pageText } from './page/lang.js';
+import { keepOffline } from './page/offline.js';
 import { importPrices } from './page/own_prices.js';
-import { followPageSize, showing, toggleFullscreen } from './page/screen.js';
+import { followPageSize, showing } from './page/screen.js';
+import { openSettings, settingsFirst } from './page/settings.js';
 import { say } from './page/status.js';
 import { errors, output, render } from './page/terminal.js';
 
 window.travekon = travekon;
 startFetching(); // beside the game's download, not after it
+const first = settingsFirst(); // before the kept language goes into the address
 keptLanguage(); // before the address is read as the command line
 labelPage();
 languageSwitch();
@@ -27,9 +33,10 @@ languageSwitch();
 const again = document.getElementById('again');
 again.href = newGameAddress();
 setUpDaily(again);
+const line = [...commandLine(), ...dailyWords()];
 
 window.Module = {
-  arguments: [...commandLine(), ...dailyWords()],
+  arguments: line,
   page,
   stdin: () => null, // nothing to read: a key script of "-" is empty
   stdout: output,
@@ -44,6 +51,7 @@ window.Module = {
       restoreKept();
       showLinks(null);
       window.Module.addRunDependency('page');
+      if (first) window.Module.addRunDependency('settings'); // the game starts from the panel's address
       say(pageText('loadingData'));
       Promise.all([loadDataSet(), loadKeys()]).then(
         ([said]) => {
@@ -61,6 +69,7 @@ window.Module = {
     travekon.ended = performance.now();
     travekon.status = code;
     travekon.done = true;
+    gameEnded();
     render();
     showing('terminal');
     again.hidden = false;
@@ -68,6 +77,7 @@ window.Module = {
   },
   onAbort(what) {
     travekon.done = true;
+    gameEnded();
     say(pageText('stopped', what));
   },
 };
@@ -80,10 +90,12 @@ if (playsOwnPrices()) {
   document.getElementById('own').hidden = false;
   document.getElementById('sample').href = sampleAddress();
 }
-document.getElementById('fullscreen').addEventListener('click', (e) => {
-  e.preventDefault();
-  toggleFullscreen();
-});
+// the data line shows from the start with -P (a word -P.. or /P.., as the command line reads it)
+makeControls(line.some((w) => (w[0] === '-' || w[0] === '/') && (w[1] === 'P' || w[1] === 'p')));
+for (const id of ['canvas', 'terminal']) document.getElementById(id).addEventListener('click', tapPicture);
+document.addEventListener('travekon-settings', () => openSettings(false));
+// the browser lets a page sound only after a gesture: the first tap, click or key starts it
+for (const type of ['pointerdown', 'keydown']) window.addEventListener(type, unlockSound, { once: true, capture: true });
 listenToKeys();
 // The game's exit ends the wait it was called from, as an exception the runtime throws.
 window.addEventListener('unhandledrejection', (e) => {
@@ -91,3 +103,5 @@ window.addEventListener('unhandledrejection', (e) => {
 });
 followPageSize();
 showing('terminal');
+if (first) openSettings(true);
+keepOffline();

@@ -20,6 +20,8 @@ inline int pace(int fallback) { return window_pace_ms >= 0 ? window_pace_ms : fa
 struct autoplay {
   bool on = false;
   double next_step = 0; // when the next bar comes
+  int step_ms = 0;      // the time between two bars, where the player set it (the page's slower
+                        // and faster); 0: the pace's
 
   // A key read at now: false when it was auto-play's own, true when it goes to the game.
   bool key(uint16_t k, bool command, double now) {
@@ -38,7 +40,7 @@ struct autoplay {
   // True when the next bar is due at now (a RETURN for the game), and the one after set.
   bool due(double now) {
     if (!on || now < next_step) return false;
-    next_step = std::max(next_step + pace(AUTO_PACE_MS), now);
+    next_step = std::max(next_step + (step_ms > 0 ? step_ms : pace(AUTO_PACE_MS)), now);
     return true;
   }
 };

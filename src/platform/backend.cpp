@@ -34,7 +34,7 @@ struct unattached : backend {
   bool open(const char *, std::string *) override { return true; }
   void close() override {}
   void shut() override {}
-  uint16_t wait_key(bool) override { return KEY_ESC; }
+  uint16_t wait_key(key_wait) override { return KEY_ESC; }
   void show() override {}
   void present() override {}
   void sound_beep() override {}

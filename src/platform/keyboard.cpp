@@ -31,12 +31,13 @@ static uint16_t closing_key() {
     current_backend()->show();
     return script_next_key(show_while_waiting);
   }
-  return current_backend()->wait_key(false);
+  return current_backend()->wait_key(key_wait::any_key);
 }
 
 // command: the game loop's read of its next command; the window's auto-play answers only that,
 // and only there h, H (from the window or the page) and KEYS (from a script) show the keys.
-static uint16_t next_key(bool command) {
+static uint16_t next_key(key_wait wait) {
+  bool command = wait == key_wait::command;
   for (;;) {
     uint16_t code;
     bool help = false;
@@ -47,7 +48,7 @@ static uint16_t next_key(bool command) {
       current_backend()->show();
       code = script_next_key(show_while_waiting, help_here ? &help : nullptr);
     } else {
-      code = current_backend()->wait_key(command);
+      code = current_backend()->wait_key(wait);
       help = help_here && (code == KEY_h || code == KEY_H);
     }
     if (quit_requested) code = KEY_ESC; // a close or a signal while waiting
@@ -60,9 +61,9 @@ static uint16_t next_key(bool command) {
   }
 }
 
-uint16_t read_key() { return next_key(true); }
+uint16_t read_key() { return next_key(key_wait::command); }
 
-int read_char() { return next_key(false) & 0xFF; }
+int read_char() { return next_key(key_wait::any_key) & 0xFF; }
 
 uint16_t read_screen_key() { return next_key(false); }
 
@@ -75,7 +76,7 @@ bool read_line(char *buf, int capacity) {
   int n = 0;
   int held = -1; // a key read as a second byte that was not one
   for (;;) {
-    uint16_t k = held >= 0 ? static_cast<uint16_t>(held) : next_key(false);
+    uint16_t k = held >= 0 ? static_cast<uint16_t>(held) : next_key(key_wait::line);
     held = -1;
     uint8_t c = static_cast<uint8_t>(k & 0xFF);
     if (k == KEY_ESC || quit_requested) {
@@ -99,7 +100,7 @@ bool read_line(char *buf, int capacity) {
     }
     if (c < 0x20 || c == 0x7F) continue; // function keys and other controls
     if (sjis_lead(c)) {                  // a double-byte character: both halves or nothing
-      uint16_t t = next_key(false);
+      uint16_t t = next_key(key_wait::line);
       uint8_t tc = static_cast<uint8_t>(t & 0xFF);
       if (t == KEY_ESC || quit_requested) {
         n = 0;

@@ -549,6 +549,41 @@ TEST(Window, FullscreenComesAndGoesWithF11AndAltEnter) {
   EXPECT_EQ(joined(recorded(dir)), "ESC");
 }
 
+// A click on the picture is the next bar where the game waits for its next command, and the
+// key that takes a message or the screens after the game away; around the picture, and at the
+// limit prompt, it is nothing. The record holds the keys the clicks were.
+TEST(Window, AClickOnThePictureIsTheNextBarOrTheKeyOfAMessage) {
+  std::string dir = fixture::make_temp_dir("window-click");
+  ASSERT_EQ(fixture::run_dpac(dir, "sample .").exit_code, 0);
+  fixture::write_text(dir + "/ref.keys", "RETURN k SHOT=ref.png ESC");
+  ASSERT_EQ(
+      fixture::run_game(dir, "-P --headless --clock=" + std::to_string(CLOCK) + " --keys=ref.keys").exit_code,
+      0);
+  screen_shot prompt = shot_of(dir + "/ref.png");
+  window_game w;
+  ASSERT_NO_FATAL_FAILURE(w.open(dir, "-P"));
+  x_command(w.display, "xdotool windowsize " + w.id + " 1000 900"); // bands above and below
+  auto click = [&](int x, int y) {
+    x_command(w.display, "xdotool mousemove --window " + w.id + " " + std::to_string(x) + " " +
+                             std::to_string(y) + " click 1");
+  };
+  click(500, 60);  // the band above the picture
+  click(500, 450); // the picture
+  w.keys("k");
+  EXPECT_EQ(w.shows(prompt, 1000, 900, {0, 137, 1000, 625}), "") << "the limit prompt";
+  click(500, 450);  // nothing at the prompt
+  w.keys("Escape"); // the order taken back
+  click(500, 450);
+  EXPECT_EQ(joined(w.wait_recorded(4)), "RETURN k ESC RETURN");
+  w.keys("Escape");
+  EXPECT_TRUE(w.waits_for(only_text)) << "the log";
+  click(500, 450);
+  EXPECT_TRUE(w.waits_for(coloured)) << "the results after a click";
+  click(500, 450);
+  EXPECT_EQ(w.game.wait_exit(60), 0);
+  EXPECT_EQ(joined(recorded(dir)), "RETURN k ESC RETURN ESC");
+}
+
 // h shows the keys over the chart, as a key script's KEYS shows them headless, and any key
 // gives the chart back; the game sees neither key, and the record holds neither.
 TEST(Window, HShowsTheKeysAndTheNextKeyGivesTheChartBack) {

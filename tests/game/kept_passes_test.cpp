@@ -29,7 +29,7 @@ struct digest_backend : backend {
   bool open(const char *, std::string *) override { return true; }
   void close() override {}
   void shut() override {}
-  uint16_t wait_key(bool) override { return KEY_ESC; }
+  uint16_t wait_key(key_wait) override { return KEY_ESC; }
   void present() override {}
   void show() override {
     uint64_t h = 14695981039346656037ull;

@@ -16,15 +16,15 @@ namespace {
 // and notes what the screen showed at each key.
 struct handed_keys : backend {
   std::deque<uint16_t> keys;
-  std::vector<bool> asked;         // command, for each key given
+  std::vector<key_wait> asked;     // what each key given was for
   std::vector<std::string> shown;  // row 12 of the text
   std::vector<uint8_t> box, frame; // a pixel inside the box, one on its frame
   int quit_at = -1;
   bool open(const char *, std::string *) override { return true; }
   void close() override {}
   void shut() override {}
-  uint16_t wait_key(bool command) override {
-    asked.push_back(command);
+  uint16_t wait_key(key_wait wait) override {
+    asked.push_back(wait);
     shown.push_back(text_row(12));
     box.push_back(screen_pixel(320, 200));
     frame.push_back(screen_pixel(320, 16 * 10 + 7)); // two lines: the box's rows 11 to 14
@@ -83,7 +83,8 @@ TEST_F(key_help, h_or_h_shows_the_box_and_the_next_key_gives_the_screen_back) {
     EXPECT_EQ(screen_bytes(), before);
     EXPECT_EQ(fixture::read_bytes(dir + "/rec.keys").substr(0, 6), "CLOCK="); // and not recorded
     EXPECT_EQ(fixture::read_bytes(dir + "/rec.keys").find("SPACE"), std::string::npos);
-    EXPECT_EQ(keys.asked, (std::vector<bool>{true, false, true})) << "the closing key is any key's";
+    EXPECT_EQ(keys.asked, (std::vector<key_wait>{key_wait::command, key_wait::any_key, key_wait::command}))
+        << "the closing key is any key's";
     // while the box showed: on black, framed in the frames' grey, its lines over the text
     EXPECT_EQ(keys.box, (std::vector<uint8_t>{4, 0, 4}));
     EXPECT_EQ(keys.frame, (std::vector<uint8_t>{4, 7, 4}));
@@ -105,6 +106,9 @@ TEST_F(key_help, h_is_a_key_like_any_other_elsewhere) {
   char line[8];
   EXPECT_TRUE(read_line(line, sizeof line)); // a line's character
   EXPECT_STREQ(line, "h");
+  // each read tells the backend what it waits for, so a page can offer the keys that fit
+  EXPECT_EQ(keys.asked,
+            (std::vector<key_wait>{key_wait::command, key_wait::any_key, key_wait::line, key_wait::line}));
   platform_open(headless_backend(), "");
 }
 

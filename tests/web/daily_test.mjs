@@ -13,7 +13,7 @@ import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { DevTools, stop, withTimeout } from './devtools.mjs';
+import { DevTools, stop, withTimeout } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir || typeof WebSocket !== 'function') {

@@ -16,12 +16,12 @@
 // - the page's languages: its own words in the browser's, the game's from --lang and the switch.
 // - the words that write a file, which no address can point at a kept log or the history.
 // The server and the browser are stopped by their process ids. Timings are printed, not judged.
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { DevTools, stop, withTimeout } from './devtools.mjs';
+import { evaluateIn, openTab, runThenStop, startServer, waitForIn } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir) {
@@ -90,77 +90,12 @@ function playNative(words, cwd = nativeRun) {
   return { status: r.status, stdout: new Uint8Array(r.stdout), log, ms, cwd };
 }
 
-// ---- the browser, through the DevTools protocol ----
-
-function startChromium() {
-  const args = [
-    '--headless',
-    '--disable-gpu',
-    '--disable-quic',
-    '--no-first-run',
-    '--disable-background-networking',
-    '--disable-component-update',
-    '--disable-sync',
-    '--autoplay-policy=no-user-gesture-required',
-    `--user-data-dir=${join(work, 'profile')}`,
-    '--remote-debugging-port=0',
-    '--window-size=1280,880',
-  ];
-  if (process.getuid?.() === 0) args.push('--no-sandbox'); // Chromium will not start as root without it
-  const chromium = spawn(process.env.CHROMIUM || 'chromium', [...args, 'about:blank'], {
-    stdio: ['ignore', 'ignore', 'pipe'],
-  });
-  const endpoint = new Promise((resolve, reject) => {
-    let err = '';
-    chromium.stderr.on('data', (d) => {
-      err += d;
-      const m = /DevTools listening on (ws:\/\/\S+)/.exec(err);
-      if (m) resolve(m[1]);
-    });
-    chromium.on('exit', (code) => reject(new Error(`chromium ended (${code}): ${err.slice(-500)}`)));
-    chromium.on('error', reject);
-  });
-  return { chromium, endpoint: withTimeout(endpoint, 30000, 'chromium start') };
-}
-
-function startServer() {
-  const server = spawn(process.execPath, [join(sourceDir, 'web/serve.mjs'), served, '0'], {
-    stdio: ['ignore', 'pipe', 'inherit'],
-  });
-  const address = new Promise((resolve, reject) => {
-    let out = '';
-    server.stdout.on('data', (d) => {
-      out += d;
-      const m = /^(http:\/\/127\.0\.0\.1:\d+\/)/m.exec(out);
-      if (m) resolve(m[1]);
-    });
-    server.on('exit', (code) => reject(new Error(`the server ended (${code})`)));
-  });
-  return { server, address: withTimeout(address, 10000, 'server start') };
-}
+// ---- the browser, through the DevTools protocol (browser.mjs) ----
 
 let tools, session, base;
 
-async function evaluate(expression) {
-  const r = await tools.send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
-  if (r.exceptionDetails) throw new Error(`${expression}: ${r.exceptionDetails.text}`);
-  return r.result.value;
-}
-
-async function waitFor(expression, ms, what) {
-  const end = Date.now() + ms;
-  for (;;) {
-    let v = null;
-    try {
-      v = await evaluate(expression);
-    } catch {
-      // the page is still loading
-    }
-    if (v) return v;
-    if (Date.now() > end) throw new Error(`timed out: ${what}`);
-    await new Promise((r) => setTimeout(r, 25));
-  }
-}
+const evaluate = (expression) => evaluateIn(tools, session, expression);
+const waitFor = (expression, ms, what) => waitForIn(tools, session, expression, ms, what);
 
 function address(query) {
   const q = new URLSearchParams();
@@ -543,7 +478,8 @@ async function autoPlayStops() {
 // writes it into the address and keeps it for a later visit whose address has none.
 async function languages() {
   const LANG = 'travekon:lang';
-  const labels = () => evaluate('({ lang: document.documentElement.lang, again: document.getElementById("again").textContent, ' +
+  // the page is in the game's language, its own words around the picture in the browser's
+  const labels = () => evaluate('({ lang: document.documentElement.lang, side: document.getElementById("side").lang, again: document.getElementById("again").textContent, ' +
     'keys: document.querySelector("#bar [data-text=keys]").textContent, search: location.search, ' +
     'current: Array.from(document.querySelectorAll("#lang a[aria-current]"), (a) => a.id).join(), ' +
     `kept: localStorage.getItem("${LANG}") })`);
@@ -558,13 +494,13 @@ async function languages() {
   await openPage({ args: '?' });
   await compare('lang-ja-browser', await pageResult(), usage([]), []); // the described game all the same
   let l = await labels();
-  check(l.lang === 'ja' && l.again === '新しいゲーム' && l.keys.includes('h キー一覧') && l.current === 'lang-ja',
+  check(l.lang === 'ja' && l.side === 'ja' && l.again === '新しいゲーム' && l.keys.includes('h キー一覧') && l.current === 'lang-ja',
     `languages: a page in a Japanese browser: ${JSON.stringify(l)}`);
   await browserIn('en-US,en');
   await openPage({ args: '?' });
   await pageResult();
   l = await labels();
-  check(l.lang === 'en' && l.again === 'new game' && l.keys.includes('h the keys') && l.kept === null,
+  check(l.lang === 'ja' && l.side === 'en' && l.again === 'new game' && l.keys.includes('h the keys') && l.kept === null,
     `languages: a page in an English browser: ${JSON.stringify(l)}`);
 
   async function choose(lang) {
@@ -575,7 +511,7 @@ async function languages() {
   }
   await compare('lang-switch-en', await choose('en'), usage(['--lang=en']), []);
   l = await labels();
-  check(l.search === '?args=%3F+--lang%3Den' && l.kept === 'en' && l.current === 'lang-en',
+  check(l.search === '?args=%3F+--lang%3Den' && l.kept === 'en' && l.current === 'lang-en' && l.lang === 'en',
     `languages: the switch to English: ${JSON.stringify(l)}`);
   await openPage({ args: '?' }); // a later visit, no --lang in its address
   await compare('lang-kept-en', await pageResult(), usage(['--lang=en']), []);
@@ -710,16 +646,10 @@ async function main() {
   for (const f of readdirSync(join(served, 'sample')))
     check(sameBytes(readMaybe(join(served, 'sample', f)), readMaybe(join(nativeRun, f))), `the page's sample/${f} is the native one`);
 
-  const s = startServer();
+  const s = startServer(sourceDir, served);
   server = s.server;
   base = await s.address;
-  const c = startChromium();
-  chromium = c.chromium;
-  tools = new DevTools(await c.endpoint);
-  await tools.opened();
-  const { targetId } = await tools.send('Target.createTarget', { url: 'about:blank' });
-  ({ sessionId: session } = await tools.send('Target.attachToTarget', { targetId, flatten: true }));
-  await tools.send('Page.enable', {}, session);
+  ({ tools, session } = await openTab(work, (c) => (chromium = c)));
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
   const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull };
@@ -727,20 +657,8 @@ async function main() {
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }
 
-
-let error = null;
-try {
-  await main();
-} catch (e) {
-  error = e;
-}
-if (tools) tools.ws.close();
-await stop(chromium);
-await stop(server);
-if (error) {
-  console.log(`FAILED: ${error.stack || error}`);
-  failures++;
-}
+const error = await runThenStop(main, () => ({ tools, chromium, server }));
+if (error) failures++;
 console.log(`the page's first screen: ${firstScreen}`);
 if (failures === 0) rmSync(work, { recursive: true, force: true, maxRetries: 3 });
 else console.log(`files kept in ${work}`);

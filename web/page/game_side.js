@@ -5,6 +5,8 @@ import { travekon } from './hooks.js';
 import { keep } from './kept.js';
 import { dropKeys, leaving, nextKey } from './keys.js';
 import { showPicture, showing } from './screen.js';
+import { mirror } from './said.js';
+import { autoPace } from './pace.js';
 import { render } from './terminal.js';
 
 export const page = {
@@ -26,11 +28,13 @@ export const page = {
     if (travekon.firstScreen === null) travekon.firstScreen = performance.now();
   },
   // The next key (null: the page is going away), or undefined after ms milliseconds (ms < 0:
-  // no limit).
-  nextKey(ms) {
+  // no limit); wait: what the game waits for ('command', 'any' key, a 'line'), playing:
+  // auto-play is on.
+  nextKey(ms, wait, playing) {
     render();
-    return nextKey(ms);
+    return nextKey(ms, wait, playing);
   },
+  autoPace,
   // ms milliseconds, or a turn of the page's events (0), then the game goes on
   pause(ms) {
     if (leaving()) return Promise.resolve();
@@ -45,6 +49,8 @@ export const page = {
       c.port2.postMessage(0);
     });
   },
+  // the text screen's 25 rows as the picture shows them
+  text: mirror,
   beep,
   keep,
 };

@@ -19,7 +19,8 @@ const TEXTS = {
     ja: 'RETURN/SPACE 次の足、k 買い、u 売り、F1-F5 表示、F12/End 銘柄名、h キー一覧、ESC 終了',
     en: 'RETURN or SPACE next bar, k buy, u sell, F1-F5 layers, F12 or End the name, h the keys, ESC end',
   },
-  fullscreen: { ja: '全画面 (F11)', en: 'full screen (F11)' },
+  picture: { ja: 'ゲームの画面 (タップで次の足)', en: "the game's screen (a tap: the next bar)" },
+  controls: { ja: 'ゲームの操作', en: "the game's controls" },
   prices: { ja: '自分の株価 (CSV): ', en: 'your prices (CSV): ' },
   playingOwn: { ja: '自分の株価でプレイ中: ', en: 'playing your prices: ' },
   sample: { ja: 'サンプルに戻る', en: 'the sample' },
@@ -57,14 +58,21 @@ export function pageText(name, ...args) {
   return typeof t === 'function' ? t(...args) : t;
 }
 
-// Every element with data-text="NAME" gets that text.
-export function labelPage() {
-  document.documentElement.lang = pageLanguage();
-  for (const e of document.querySelectorAll('[data-text]')) e.textContent = pageText(e.dataset.text);
-}
-
 const words = () => (params.get('args') || '').split(/\s+/).filter((w) => w !== '');
 const langWord = () => words().find((w) => w.startsWith('--lang='));
+
+// The game's language: the --lang word of the address, the game's own Japanese without one.
+export const gameLanguage = () => (langWord() === '--lang=en' ? 'en' : 'ja');
+
+// Every element with data-text="NAME" gets that text. The page is in the game's language (the
+// picture, its text and the text screen); the page's own words around it in the browser's.
+export function labelPage() {
+  document.documentElement.lang = gameLanguage();
+  for (const id of ['side', 'settings']) document.getElementById(id).lang = pageLanguage();
+  for (const e of document.querySelectorAll('[data-text]')) e.textContent = pageText(e.dataset.text);
+  document.getElementById('canvas').setAttribute('aria-label', pageText('picture'));
+  document.getElementById('controls').setAttribute('aria-label', pageText('controls'));
+}
 
 function kept() {
   try {

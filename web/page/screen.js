@@ -22,14 +22,23 @@ export function showPicture(rgba) {
   context.putImageData(picture, 0, 0);
 }
 
-// The 640 x 400 screen as large as the page holds, keeping its shape, on whole device pixels;
-// its pixels stay sharp squares (image-rendering: pixelated).
+// The scale of the 640 x 400 screen in a box of w x h device pixels: as large as fits, or the
+// whole number below it where that loses at most a tenth of the size (then every pixel of the
+// game is the same square of device pixels, and its text is even); never below 1 for it.
+export function screenScale(w, h) {
+  const s = Math.min(w / 640, h / 400);
+  const whole = Math.floor(s);
+  return whole >= 1 && whole >= s * 0.9 ? whole : s;
+}
+
+// The screen as large as the page holds, keeping its shape, on whole device pixels; its pixels
+// stay sharp squares (image-rendering: pixelated). In portrait the box is the full width.
 export function fit() {
   const full = document.fullscreenElement === box;
   const w = full ? screen.width : box.clientWidth;
   const h = full ? screen.height : box.clientHeight;
   const dpr = window.devicePixelRatio || 1;
-  const s = Math.min((w * dpr) / 640, (h * dpr) / 400);
+  const s = screenScale(w * dpr, h * dpr);
   const cw = Math.floor(640 * s) / dpr;
   const ch = Math.floor(400 * s) / dpr;
   for (const e of [canvas, terminal]) {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "backends/autoplay.h"
 #include "platform/backend.h"
@@ -20,18 +21,24 @@ EM_JS(void, page_shut, (), { Module.page.shut(); });
 EM_JS(void, page_show, (const uint8_t *rgba, int bytes), { Module.page.show(HEAPU8.subarray(rgba, rgba + bytes)); });
 EM_JS(void, page_beep, (), { Module.page.beep(); });
 EM_JS(void, page_keep, (const char *path), { Module.page.keep(UTF8ToString(path)); });
-// The next key event of the page, waiting at most ms milliseconds (-1: as long as it takes):
-// its key and code names into the buffers; Shift is bit 0 of the result, Caps Lock bit 1, a
-// held key's repeat bit 2; PAGE_GONE when the page goes away (the game is to end as on a
-// close), PAGE_NO_KEY when the time ran out.
-EM_ASYNC_JS(int, page_next_key, (int ms, char *key, int key_size, char *code, int code_size), {
-  const e = await Module.page.nextKey(ms);
+// The text screen's rows as UTF-8 lines, for the page's text of what the picture shows.
+EM_JS(void, page_text, (const char *lines), { Module.page.text(UTF8ToString(lines)); });
+// The next key event of the page, waiting at most ms milliseconds (-1: as long as it takes),
+// for what the game waits (wait: 0 its next command, 1 any key, 2 a line's key; the page shows
+// the controls that fit) while auto-play is on or off: its key and code names into the
+// buffers; Shift is bit 0 of the result, Caps Lock bit 1, a held key's repeat bit 2; PAGE_GONE
+// when the page goes away (the game is to end as on a close), PAGE_NO_KEY when the time ran out.
+EM_ASYNC_JS(int, page_next_key, (int ms, int wait, int playing, char *key, int key_size, char *code, int code_size), {
+  const e = await Module.page.nextKey(ms, ['command', 'any', 'line'][wait], playing !== 0);
   if (e === null) return -1;
   if (e === undefined) return -2;
   stringToUTF8(e.key, key, key_size);
   stringToUTF8(e.code, code, code_size);
   return (e.shift ? 1 : 0) | (e.caps ? 2 : 0) | (e.repeat ? 4 : 0);
 });
+// Auto-play's time between two bars as the player's slower and faster set it from the pace
+// of base milliseconds.
+EM_JS(int, page_auto_pace, (int base), { return Module.page.autoPace(base); });
 // A moment for the page to draw and take its events, ms milliseconds or just a turn (0).
 EM_ASYNC_JS(void, page_pause, (int ms), { await Module.page.pause(ms); });
 // clang-format on
@@ -177,6 +184,9 @@ struct page : backend {
         *o++ = 255;
       }
     page_show(rgba, int(sizeof rgba));
+    std::string lines;
+    for (int row = 1; row <= TEXT_ROWS; row++) lines += sjis_to_utf8(text_row(row)) + "\n";
+    page_text(lines.c_str());
   }
 
   // A key script's key comes next: the picture, then the pace, so a replay can be watched.
@@ -192,15 +202,18 @@ struct page : backend {
 
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
   // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
-  uint16_t wait_key(bool command) override {
+  uint16_t wait_key(key_wait wait) override {
+    bool command = wait == key_wait::command;
     if (!command) play.on = false;
     present();
     for (;;) {
+      play.step_ms = page_auto_pace(pace(AUTO_PACE_MS));
       double now = emscripten_get_now();
       if (play.due(now)) return KEY_RETURN;
       int ms = play.on ? int(play.next_step - now) + 1 : -1;
       char key[32], code[32];
-      int got = page_next_key(ms, key, int(sizeof key), code, int(sizeof code));
+      int got = page_next_key(ms, static_cast<int>(wait), play.on ? 1 : 0, key, int(sizeof key), code,
+                              int(sizeof code));
       if (got == PAGE_GONE) {
         request_quit();
         return KEY_ESC;

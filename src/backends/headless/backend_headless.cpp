@@ -7,7 +7,7 @@ struct headless : backend {
   bool open(const char *, std::string *) override { return true; }
   void close() override {}
   void shut() override {}
-  uint16_t wait_key(bool) override { return KEY_ESC; } // no keys but a script's
+  uint16_t wait_key(key_wait) override { return KEY_ESC; } // no keys but a script's
   void show() override {}
   void present() override {}
   void sound_beep() override {

@@ -124,6 +124,8 @@ struct window : backend {
   bool kept = false; // up after closegraph: the screens after the game, one press each
   SDL_AudioDeviceID audio = 0;
   bool audio_tried = false;
+  bool waiting = false;                     // the game waits for a key: a click may be one
+  key_wait waiting_for = key_wait::command; // and what for
 
   bool open(const char *title, std::string *err) override {
     if (win) { // still up since closegraph: the next screen shows in it
@@ -258,6 +260,17 @@ struct window : backend {
            sym == SDLK_SCROLLLOCK || sym == SDLK_MODE;
   }
 
+  // A click on the picture while the game waits for a key: the next bar at its next command
+  // (RETURN), the key that takes a message away; at the limit prompt, or around the picture,
+  // nothing. The mouse is in the window's points, the picture's place in the renderer's pixels.
+  void click(const SDL_MouseButtonEvent &b) {
+    if (b.button != SDL_BUTTON_LEFT || !waiting || waiting_for == key_wait::line) return;
+    int w = 0, h = 0;
+    sdl.GetWindowSize(win, &w, &h);
+    picture_rect p = fit_picture(w, h);
+    if (b.x >= p.x && b.x < p.x + p.w && b.y >= p.y && b.y < p.y + p.h) keys.push_back(KEY_RETURN);
+  }
+
   void handle(const SDL_Event &e) {
     if (e.type == SDL_QUIT) {
       request_quit();
@@ -268,6 +281,8 @@ struct window : backend {
         draw_picture();
     } else if (e.type == SDL_KEYDOWN) {
       key_down(e.key);
+    } else if (e.type == SDL_MOUSEBUTTONDOWN) {
+      click(e.button);
     }
   }
 
@@ -292,26 +307,36 @@ struct window : backend {
 
   // Auto-play answers the game's reads of its next command with RETURN, one every pace, until
   // a key comes; a notice or a line (not a command) stops it and waits for the player's key.
-  uint16_t wait_key(bool command) override {
+  uint16_t wait_key(key_wait wait) override {
     if (!win) return terminal_key();
+    bool command = wait == key_wait::command;
     if (!command) play.on = false;
     draw_picture();
+    waiting = true;
+    waiting_for = wait;
     for (;;) {
       handle_pending();
-      if (quit_request() != QUIT_NONE) return KEY_ESC;
+      if (quit_request() != QUIT_NONE) break;
       bool was_on = play.on;
       while (!keys.empty()) {
         uint16_t k = keys.front();
         keys.pop_front();
-        if (k == 0)
+        if (k == 0) {
           play.other_key();
-        else if (play.key(k, command, double(now_ms())))
+        } else if (play.key(k, command, double(now_ms()))) {
+          waiting = false;
           return k;
+        }
       }
       if (was_on != play.on) draw_picture(); // the word of auto-play comes or goes
-      if (play.due(double(now_ms()))) return KEY_RETURN;
+      if (play.due(double(now_ms()))) {
+        waiting = false;
+        return KEY_RETURN;
+      }
       wait_events(play.on ? int64_t(play.next_step) - now_ms() : 100);
     }
+    waiting = false;
+    return KEY_ESC;
   }
 
   // With the window closed the keys come from the terminal, a byte at a time.

@@ -16,6 +16,7 @@
   F(CreateWindow)                 \
   F(DestroyWindow)                \
   F(GetWindowFlags)               \
+  F(GetWindowSize)                \
   F(SetWindowFullscreen)          \
   F(CreateRenderer)               \
   F(DestroyRenderer)              \
