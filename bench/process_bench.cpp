@@ -46,7 +46,8 @@ std::vector<std::string> game_words(const std::vector<std::string> &words, bool 
 
 // Starts a program in the sample directory, its three streams on /dev/null and its history in
 // data_home; returns the seconds from its start to its end.
-double run_program(const std::string &program, const std::vector<std::string> &words, const std::string &data_home) {
+double run_program(const std::string &program, const std::vector<std::string> &words,
+                   const std::string &data_home) {
   std::vector<std::string> args = {program};
   args.insert(args.end(), words.begin(), words.end());
   std::vector<std::string> env_words = {"XDG_DATA_HOME=" + data_home};
@@ -68,7 +69,8 @@ double run_program(const std::string &program, const std::vector<std::string> &w
   int status = 0;
   waitpid(pid, &status, 0);
   auto end = std::chrono::steady_clock::now();
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("bench: " + program + " failed");
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    throw std::runtime_error("bench: " + program + " failed");
   return std::chrono::duration<double>(end - start).count();
 }
 
@@ -76,7 +78,8 @@ double run_program(const std::string &program, const std::vector<std::string> &w
 // process's peak into its own (the kernel keeps the largest of every memory it had, the one
 // before exec too), so the program is started by a small launcher that forks it
 // (bench/peak.cpp) and reports what the kernel counted for it alone.
-double peak_mb(const std::string &program, const std::vector<std::string> &words, const std::string &data_home) {
+double peak_mb(const std::string &program, const std::vector<std::string> &words,
+               const std::string &data_home) {
   std::string report = bench::scratch_dir() + "/peak.txt";
   std::vector<std::string> all = {report, program};
   all.insert(all.end(), words.begin(), words.end());
@@ -167,8 +170,8 @@ BENCHMARK(game_500_steps_every_layer)->Unit(benchmark::kMillisecond)->UseManualT
 
 // ---- the history: the same run with a history of 10 games and of 100,000 ----------------------
 
-// A history.csv of n games in home's travekon/, its lines as the game writes them; returns its size.
-off_t write_history(const std::string &home, int n) {
+// A history.csv of n games in home's travekon/, its lines as the game writes them.
+void write_history(const std::string &home, int n) {
   mkdir(home.c_str(), 0700);
   mkdir((home + "/travekon").c_str(), 0700);
   std::string text = std::string(HISTORY_HEADER) + "\n";
@@ -176,26 +179,42 @@ off_t write_history(const std::string &home, int n) {
   uint32_t seed = 7;
   for (int i = 0; i < n; i++) {
     seed = seed * 22695477u + 1;
-    history_entry e{"2024-05-01T12:34:56+09:00", 1 + i, int32_t(5401 + seed % 40), "STOCK", periods[(seed >> 8) % 3],
-                    4, "1990-01-04", "1991-02-05", 500, int32_t(seed % 9), int32_t(seed % 5), int32_t(seed % 3),
-                    int64_t(seed % 2000001) - 1000000, 12345, -5000, 2100, "esc", "--headless --clock=1"};
+    history_entry e{"2024-05-01T12:34:56+09:00",
+                    1 + i,
+                    int32_t(5401 + seed % 40),
+                    "STOCK",
+                    periods[(seed >> 8) % 3],
+                    4,
+                    "1990-01-04",
+                    "1991-02-05",
+                    500,
+                    int32_t(seed % 9),
+                    int32_t(seed % 5),
+                    int32_t(seed % 3),
+                    int64_t(seed % 2000001) - 1000000,
+                    12345,
+                    -5000,
+                    2100,
+                    "esc",
+                    "--headless --clock=1"};
     text += history_line(e);
   }
   bench::write_text(home + "/travekon/history.csv", text);
-  return off_t(text.size());
 }
 
 // Runs the words at 10 and at 100,000 games in turn; the figures are the extra time and memory
-// of the large history. After each run the history is cut back to its games (a game adds one).
+// of the large history. A game adds its line, as a player's does: the histories grow by a game
+// a run (the sums kept beside them are of the file as the last run left it).
 void small_and_large(benchmark::State &state, const std::vector<std::string> &words) {
   std::string small = bench::scratch_dir() + "/data-10", large = bench::scratch_dir() + "/data-100000";
-  off_t small_size = write_history(small, 10), large_size = write_history(large, 100000);
-  auto cut_back = [&] {
-    remove_logs();
-    if (truncate((small + "/travekon/history.csv").c_str(), small_size) != 0 ||
-        truncate((large + "/travekon/history.csv").c_str(), large_size) != 0)
-      throw std::runtime_error("bench: can't cut the history back");
-  };
+  write_history(small, 10);
+  write_history(large, 100000);
+  unlink((small + "/travekon/history.sums").c_str());
+  unlink((large + "/travekon/history.sums").c_str());
+  auto cut_back = [] { remove_logs(); };
+  run_program(bench::game_binary(), words, small); // the first reads of each: the sums made
+  run_program(bench::game_binary(), words, large);
+  cut_back();
   std::vector<double> extra, small_ms, large_ms;
   for (auto _ : state) {
     double a = run_program(bench::game_binary(), words, small);

@@ -90,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check(all.games == int(h.games.size()) && all.wins == wins, "the count of games");
   check(all.total == sum && days.total == daily, "a total not held at the bounds");
 
-  history_sums sums = sum_history(file_path);
+  history_sums sums = sum_history_lines(file_path);
   check(sums.all.games == all.games && sums.all.total == all.total && sums.skipped == h.skipped,
         "the streamed sums differ from the lines read");
   for (int16_t p = 0; p < 3; p++) {

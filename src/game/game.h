@@ -193,6 +193,7 @@ struct history_entry {
   int32_t steps, units, wins, losses;
   int64_t total, buy_hold, max_drawdown, fees;
   std::string end, options;
+  bool operator==(const history_entry &) const = default;
 };
 extern const char HISTORY_HEADER[]; // the header line, without its line end
 
@@ -223,13 +224,13 @@ struct history_book {
 history_book read_history(const std::string &path);
 // Each game of the file in its order to each_game, the file read a line at a time; the lines
 // that could not be read are counted in *skipped. False when the file cannot be opened.
-bool for_each_history_game(const std::string &path, const std::function<void(const history_entry &)> &each_game,
-                           int *skipped);
+bool for_each_history_game(const std::string &path,
+                           const std::function<void(const history_entry &)> &each_game, int *skipped);
 
 // What the results screen and --history show of a history, kept game by game without holding
 // its lines: the tallies of all, of each period and of each stock, the best and the worst game
 // (the first of each), the last games of the table and of the picture.
-constexpr int HISTORY_LAST_GAMES = 10;      // the table's
+constexpr int HISTORY_LAST_GAMES = 10;     // the table's
 constexpr int HISTORY_PICTURE_GAMES = 575; // the picture's: one pixel column at the least a game
 struct history_sums {
   bool found = false; // the file could be opened
@@ -241,7 +242,10 @@ struct history_sums {
   std::deque<int64_t> totals, running; // the last HISTORY_PICTURE_GAMES games' totals, running sums
 };
 void add_game(history_sums &s, const history_entry &e);
-history_sums sum_history(const std::string &path); // the file, streamed
+history_sums sum_history_lines(const std::string &path); // the file, streamed whole
+// The same, from the sums kept beside the file (history.sums, history_sums.cpp) and the lines
+// added since, the sums written again; made of the whole file when they do not fit it.
+history_sums sum_history(const std::string &path);
 history_sums sums_of(const history_book &h);
 // The games of one stock (code 0: every stock) and one period (null: every period); the total
 // is held at the 64-bit bounds.

@@ -253,8 +253,8 @@ bool append_history(const std::string &path, const std::string &line, std::strin
   return true;
 }
 
-bool for_each_history_game(const std::string &path, const std::function<void(const history_entry &)> &each_game,
-                           int *skipped) {
+bool for_each_history_game(const std::string &path,
+                           const std::function<void(const history_entry &)> &each_game, int *skipped) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
   history_entry e;
@@ -271,7 +271,8 @@ bool for_each_history_game(const std::string &path, const std::function<void(con
 
 history_book read_history(const std::string &path) {
   history_book h{false, {}, 0};
-  h.found = for_each_history_game(path, [&](const history_entry &e) { h.games.push_back(e); }, &h.skipped);
+  h.found = for_each_history_game(
+      path, [&](const history_entry &e) { h.games.push_back(e); }, &h.skipped);
   return h;
 }
 
@@ -298,9 +299,10 @@ void add_game(history_sums &s, const history_entry &e) {
   }
 }
 
-history_sums sum_history(const std::string &path) {
+history_sums sum_history_lines(const std::string &path) {
   history_sums s;
-  s.found = for_each_history_game(path, [&](const history_entry &e) { add_game(s, e); }, &s.skipped);
+  s.found = for_each_history_game(
+      path, [&](const history_entry &e) { add_game(s, e); }, &s.skipped);
   return s;
 }
 
