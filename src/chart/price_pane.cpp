@@ -30,8 +30,6 @@ int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 
 bool layer_is_on(int16_t counter) { return counter % 2 != 0; }
 
-const char *on_off(int16_t counter) { return layer_is_on(counter) ? "ON" : "OFF"; }
-
 // A grid label: yymm (yy for a monthly chart), yy the year less 1900. From 2000 on (yy of 100
 // and more) the year shows by its last two digits, "1910" for October 2019 and "00" for 2000;
 // before 2000 the label is the number itself, as it always was.
@@ -172,12 +170,18 @@ void draw_price_pane() {
   setcolor(10);
   outtextxy(322, 386, banner);
 
-  char layers[96];
-  std::snprintf(layers, sizeof layers,
-                "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s", on_off(show_date),
-                on_off(show_price), on_off(show_avg), on_off(show_rci), on_off(show_data));
   setcolor(14);
-  outtextxy(30, 292, layers);
+  if (label_reaches(30, 292, 80)) { // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
+    const char *names[5] = {"[F1]:DATE=", "[F2]:PRICE=", "[F3]:AVG=", "[F4]:RCI=", "[F5]:DATA="};
+    const int16_t counters[5] = {show_date, show_price, show_avg, show_rci, show_data};
+    char layers[96];
+    text_out line(layers, sizeof layers);
+    for (int k = 0; k < 5; k++) {
+      line.put(names[k]);
+      line.put(layer_is_on(counters[k]) ? "ON   " : "OFF  ");
+    }
+    outtextxy(30, 292, layers);
+  }
 
   setcolor(7);
   setlinestyle(LINE_SOLID, 0, 1);
