@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "chart/chart.h"
 #include "game_state/game_state.h"
@@ -66,7 +67,8 @@ line_extent extents[KEPT_EXTENTS];
 int next_extent;
 
 void widen(line_extent &e, int to) {
-  for (; e.to < to; e.to++) e.lo = std::min<int>(e.lo, e.rows[e.to]), e.hi = std::max<int>(e.hi, e.rows[e.to]);
+  for (; e.to < to; e.to++)
+    e.lo = std::min<int>(e.lo, e.rows[e.to]), e.hi = std::max<int>(e.hi, e.rows[e.to]);
 }
 
 line_extent &extent_of(const int16_t *rows, int from, bool afresh) {
@@ -91,7 +93,8 @@ void polyline_on(const int16_t *rows, int from) {
     for (int i = from; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rows[i]);
     return;
   }
-  const line_extent extent = from < cur_pos ? extent_of(rows, from, false) : line_extent{rows, 0, 0, 0, INT_MAX, INT_MIN};
+  const line_extent extent =
+      from < cur_pos ? extent_of(rows, from, false) : line_extent{rows, 0, 0, 0, INT_MAX, INT_MIN};
   // Only the pieces in the columns of some box can reach it: piece i spans the x of bars i - 1
   // and i, so it meets columns l .. r when x(i) >= l and x(i - 1) <= r. A box above or below
   // every row of the line is met by none.
@@ -107,7 +110,8 @@ void polyline_on(const int16_t *rows, int from) {
     lo = std::max(lo, from), hi = std::min(hi, cur_pos - 1);
     if (lo <= hi) spans[n++] = span{lo, hi};
   }
-  std::sort(spans, spans + n, [](const span &x, const span &y) { return x.a < y.a; });
+  for (int s = 1; s < n; s++) // in the order of their bars (at most a few)
+    for (int t = s; t > 0 && spans[t].a < spans[t - 1].a; t--) std::swap(spans[t], spans[t - 1]);
   auto x_of = [](int i) { return (i - start_pos) * bar_width; };
   int at = from - 1; // the bar the position stands at
   int next = from;   // the first piece not yet looked at

@@ -137,7 +137,7 @@ void after_game(int argc, char **argv, bool results) {
     if (quit_request() == QUIT_NONE && graphics_try_start(&no_screen)) {
       history_sums h = sum_history(path);
       auto of_stock = h.stocks.find(stock_code);
-      history_tally all = h.all, stock = stock_code == 0                ? all // code 0 is every stock's
+      history_tally all = h.all, stock = stock_code == 0              ? all // code 0 is every stock's
                                          : of_stock != h.stocks.end() ? of_stock->second
                                                                       : history_tally{0, 0, 0};
       draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);

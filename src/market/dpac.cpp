@@ -208,8 +208,7 @@ static std::string date_order_fault(const uint8_t *table) {
 // Every block the header counts is in the file, whichever stock is read: a file cut short is
 // damaged even where the stock sought lies before the cut.
 static void refuse_cut_file() {
-  if (dpac_size < dpac_block_offset(head, head.code_count))
-    refuse_damaged(dpac_damage(DPAC_BLOCKS_PART));
+  if (dpac_size < dpac_block_offset(head, head.code_count)) refuse_damaged(dpac_damage(DPAC_BLOCKS_PART));
 }
 
 void read_dpac_date() {
@@ -311,7 +310,8 @@ static void open_dpac(int16_t f) {
   dpac_prefix_size = 0;
   ssize_t got;
   do
-    got = pread(fd, dpac_prefix, std::min(DPAC_PREFIX, static_cast<size_t>(std::max<int64_t>(dpac_size, 0))), 0);
+    got = pread(fd, dpac_prefix, std::min(DPAC_PREFIX, static_cast<size_t>(std::max<int64_t>(dpac_size, 0))),
+                0);
   while (got < 0 && errno == EINTR);
   dpac_prefix_size = got > 0 ? static_cast<size_t>(got) : 0;
   uint8_t words[DPAC_HEADER_SIZE];
@@ -355,8 +355,7 @@ std::vector<int32_t> data_codes() {
     int64_t tables = dpac_code_table(head) + DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count);
     std::vector<uint8_t> buf(static_cast<size_t>(tables - DPAC_DATE_TABLE));
     size_t dates = DPAC_DATE_SIZE * static_cast<size_t>(head.day_count);
-    if (!dpac_bytes(DPAC_DATE_TABLE, buf.data(), dates))
-      refuse_damaged(dpac_damage(DPAC_DATE_PART));
+    if (!dpac_bytes(DPAC_DATE_TABLE, buf.data(), dates)) refuse_damaged(dpac_damage(DPAC_DATE_PART));
     std::string fault = date_order_fault(buf.data());
     if (!fault.empty()) refuse_damaged(fault);
     if (!dpac_bytes(dpac_code_table(head), buf.data() + dates, buf.size() - dates))

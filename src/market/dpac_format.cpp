@@ -92,7 +92,9 @@ bool no_trading(const dpac_record &r) {
 }
 } // namespace
 
-bool dpac_record_sound(const dpac_record &r) { return no_trading(r) || !(codes_past_table(r) || high_below(r)); }
+bool dpac_record_sound(const dpac_record &r) {
+  return no_trading(r) || !(codes_past_table(r) || high_below(r));
+}
 
 std::string dpac_record_fault(const dpac_record &r) {
   if (no_trading(r)) return "";

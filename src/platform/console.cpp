@@ -231,9 +231,9 @@ struct kept_write {
 kept_write kept;
 
 bool kept_found_so(const char *bytes, size_t n) {
-  return kept.valid && esc == ESC_NONE && kept.text.size() == n && std::memcmp(kept.text.data(), bytes, n) == 0 &&
-         cur_row == kept.row && cur_col == kept.col && pending_lead == kept.lead &&
-         std::memcmp(text_cells, kept.cells, sizeof text_cells) == 0 &&
+  return kept.valid && esc == ESC_NONE && kept.text.size() == n &&
+         std::memcmp(kept.text.data(), bytes, n) == 0 && cur_row == kept.row && cur_col == kept.col &&
+         pending_lead == kept.lead && std::memcmp(text_cells, kept.cells, sizeof text_cells) == 0 &&
          std::memcmp(text_kinds, kept.kinds, sizeof text_kinds) == 0;
 }
 } // namespace

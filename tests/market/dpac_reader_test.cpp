@@ -1,6 +1,6 @@
 // The dpac reader on fixture files: the merge of several files, names, limits, odd headers.
-#include "market/market.h"
 #include "market/dpac_format.h"
+#include "market/market.h"
 #include "support/fixture.h"
 #include "support/real_calendar.h"
 

@@ -219,7 +219,8 @@ TEST_F(console, a_text_at_once_leaves_what_it_leaves_byte_by_byte) {
 // character broken by a write beside it, a sequence left open.
 TEST_F(console, kept_write_leaves_what_a_plain_write_leaves) {
   const std::string line = "\x1b[1;5H    \x1b[1;5HA" + KEN + "= 12\n";
-  const std::string between[] = {"", "\x1b[1;6HZZ", "\x1b[1;40H#\x1b[2;1H", "\x1b[7;9H", "\x1b[1;4H" + KEN, "\x1b[1;", "\x1b[2J"};
+  const std::string between[] = {
+      "", "\x1b[1;6HZZ", "\x1b[1;40H#\x1b[2;1H", "\x1b[7;9H", "\x1b[1;4H" + KEN, "\x1b[1;", "\x1b[2J"};
   for (const std::string &b : between) {
     auto play = [&](void (*write)(const char *, size_t)) {
       console_printf("\x1b[2J");
