@@ -110,18 +110,25 @@ void draw_candles() {
     }
   });
   int body_half = (bar_width - 1) / 2;
-  for (int i = start_pos; i < cur_pos; i++) {
-    int x = (i - start_pos) * bar_width;
-    int colour = op[i] <= cp[i] ? 4 : 3;
-    setcolor(colour);
-    setfillstyle(FILL_SOLID, colour);
-    const int16_t *rows = candle_rows[i];
-    int16_t open_y = rows[0], close_y = rows[1], high_y = rows[2], low_y = rows[3];
-    int top = std::min({open_y, close_y, high_y, low_y}), bottom = std::max({open_y, close_y, high_y, low_y});
-    if (!drawing_reaches(x - body_half, top, x + body_half, bottom)) continue; // a pass kept elsewhere
-    bar(x - body_half, open_y, x + body_half, close_y);
-    line(x, high_y, x, low_y);
-  }
+  // Only the candles in the columns of a box of the pass, and not above or below all of them,
+  // are looked at one by one.
+  int lo, hi, spans[MAX_PASS_BOXES][2];
+  rows_reached(&candle_rows[0][0], 4, start_pos + 1, &lo, &hi);
+  int n = reaching_bars(start_pos, cur_pos, body_half, body_half, lo, hi, spans);
+  for (int s = 0; s < n; s++)
+    for (int i = spans[s][0]; i <= spans[s][1]; i++) {
+      int x = (i - start_pos) * bar_width;
+      int colour = op[i] <= cp[i] ? 4 : 3;
+      setcolor(colour);
+      setfillstyle(FILL_SOLID, colour);
+      const int16_t *rows = candle_rows[i];
+      int16_t open_y = rows[0], close_y = rows[1], high_y = rows[2], low_y = rows[3];
+      int top = std::min({open_y, close_y, high_y, low_y}),
+          bottom = std::max({open_y, close_y, high_y, low_y});
+      if (!drawing_reaches(x - body_half, top, x + body_half, bottom)) continue; // a pass kept elsewhere
+      bar(x - body_half, open_y, x + body_half, close_y);
+      line(x, high_y, x, low_y);
+    }
 }
 
 } // namespace
