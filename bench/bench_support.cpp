@@ -26,9 +26,15 @@ struct scratch {
 
 std::string scratch_dir() {
   if (made.path.empty()) {
-    char templ[] = "/tmp/tvkb-XXXXXX";
-    if (!mkdtemp(templ)) throw std::runtime_error("bench: mkdtemp failed");
-    made.path = templ;
+    // In memory where there is such a folder: the game flushes its log and its history to the
+    // disk (keep_file), and a busy disk's flush would be timed, not the game.
+    char in_memory[] = "/dev/shm/tvkb-XXXXXX", templ[] = "/tmp/tvkb-XXXXXX";
+    if (mkdtemp(in_memory))
+      made.path = in_memory;
+    else if (mkdtemp(templ))
+      made.path = templ;
+    else
+      throw std::runtime_error("bench: mkdtemp failed");
   }
   return made.path;
 }

@@ -9,7 +9,7 @@ namespace bench {
 std::string game_binary(); // the travekon built beside the benchmarks
 std::string sample_dir();  // its sample data (RDD.CFG and the dpac files)
 
-// A fresh directory under the system's temporary directory, removed when the benchmarks end.
+// A fresh directory in /dev/shm (else /tmp), removed when the benchmarks end.
 // Short enough to be the game's output directory ($DIR/, 31 characters at most).
 std::string scratch_dir();
 

@@ -90,8 +90,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   check(all.games == int(h.games.size()) && all.wins == wins, "the count of games");
   check(all.total == sum && days.total == daily, "a total not held at the bounds");
 
-  print_history(h, file_path);
-  if (!h.games.empty()) draw_history(h);
+  history_sums sums = sum_history_lines(file_path);
+  check(sums.all.games == all.games && sums.all.total == all.total && sums.skipped == h.skipped,
+        "the streamed sums differ from the lines read");
+  for (int16_t p = 0; p < 3; p++) {
+    history_tally t = tally_games(h, 0, period_word(p));
+    check(sums.periods[p].games == t.games && sums.periods[p].total == t.total, "a period's sums");
+  }
+  print_history(sums, file_path);
+  if (!h.games.empty()) draw_history(sums);
   draw_results_of(h);
   return 0;
 }

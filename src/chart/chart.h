@@ -74,6 +74,9 @@ const int16_t *kept_rows(indicator_lines &kept, int32_t lo, int32_t hi, int16_t 
 // from .. cur_pos - 1 at their candles' x; pieces that cannot reach the screen in this pass
 // only move the position.
 void polyline_on(const int16_t *rows, int from);
+// The lowest and the highest of the rows of bars from - 1 .. cur_pos - 1, stride rows a bar
+// (INT_MAX and INT_MIN for none), worked out again only for the bars a kept pass adds.
+void rows_reached(const int16_t *rows, int stride, int from, int *lo, int *hi);
 
 // ---- the figures of the chart's texts (label_text.cpp) ------------------------------------
 // The label of an indicator's value: "%6.1f" of v, as printf writes it, without printf's cost.
@@ -154,3 +157,8 @@ void draw_bar_divider(int16_t i);
 void begin_chart_pass(bool whole);
 void end_chart_pass(bool complete); // complete: every part of the pass was drawn
 extern bool whole_passes;           // tests: every pass draws everything
+// Bar i of from .. to - 1 stands on the columns x(i) - left .. x(i) + right of the viewport,
+// x(i) = (i - start_pos) x bar_width, and on rows top .. bottom at the most. Puts in spans the
+// bars that can meet a box of the pass, in order and apart (from .. to - 1 whole when the pass
+// draws everywhere); returns how many spans.
+int reaching_bars(int from, int to, int left, int right, int top, int bottom, int (*spans)[2]);

@@ -6,7 +6,9 @@
 // what changes in place (the label boxes and their values, the data line) lies at the right
 // edge and along the bottom. Everywhere else the pass would paint exactly the pixels that are
 // there already, so drawing is kept to those boxes.
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "chart/chart.h"
 #include "game_state/game_state.h"
@@ -93,4 +95,39 @@ void begin_chart_pass(bool whole) {
 void end_chart_pass(bool complete) {
   pass_close();
   last_valid = complete && screen_changes() == last_key.screen;
+}
+
+int reaching_bars(int from, int to, int left, int right, int top, int bottom, int (*spans)[2]) {
+  int boxes[MAX_PASS_BOXES][4];
+  int count = reach_boxes(boxes);
+  if (from >= to) return 0;
+  if (count == 0) {
+    spans[0][0] = from, spans[0][1] = to - 1;
+    return 1;
+  }
+  auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  int n = 0;
+  for (int k = 0; k < count; k++) {
+    if (bottom < boxes[k][1] || top > boxes[k][3]) continue;
+    // x(i) + right >= l and x(i) - left <= r
+    int lo = start_pos - floor_div(right - boxes[k][0], bar_width);
+    int hi = start_pos + floor_div(boxes[k][2] + left, bar_width);
+    lo = std::max(lo, from), hi = std::min(hi, to - 1);
+    if (lo > hi) continue;
+    spans[n][0] = lo, spans[n][1] = hi;
+    n++;
+  }
+  // in the order of their bars, those that meet or touch made one
+  for (int s = 1; s < n; s++)
+    for (int t = s; t > 0 && spans[t][0] < spans[t - 1][0]; t--) std::swap(spans[t], spans[t - 1]);
+  int m = 0;
+  for (int s = 0; s < n; s++) {
+    if (m > 0 && spans[s][0] <= spans[m - 1][1] + 1) {
+      spans[m - 1][1] = std::max(spans[m - 1][1], spans[s][1]);
+      continue;
+    }
+    spans[m][0] = spans[s][0], spans[m][1] = spans[s][1];
+    m++;
+  }
+  return m;
 }

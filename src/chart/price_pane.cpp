@@ -30,8 +30,6 @@ int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 
 bool layer_is_on(int16_t counter) { return counter % 2 != 0; }
 
-const char *on_off(int16_t counter) { return layer_is_on(counter) ? "ON" : "OFF"; }
-
 // A grid label: yymm (yy for a monthly chart), yy the year less 1900. From 2000 on (yy of 100
 // and more) the year shows by its last two digits, "1910" for October 2019 and "00" for 2000;
 // before 2000 the label is the number itself, as it always was.
@@ -112,18 +110,25 @@ void draw_candles() {
     }
   });
   int body_half = (bar_width - 1) / 2;
-  for (int i = start_pos; i < cur_pos; i++) {
-    int x = (i - start_pos) * bar_width;
-    int colour = op[i] <= cp[i] ? 4 : 3;
-    setcolor(colour);
-    setfillstyle(FILL_SOLID, colour);
-    const int16_t *rows = candle_rows[i];
-    int16_t open_y = rows[0], close_y = rows[1], high_y = rows[2], low_y = rows[3];
-    int top = std::min({open_y, close_y, high_y, low_y}), bottom = std::max({open_y, close_y, high_y, low_y});
-    if (!drawing_reaches(x - body_half, top, x + body_half, bottom)) continue; // a pass kept elsewhere
-    bar(x - body_half, open_y, x + body_half, close_y);
-    line(x, high_y, x, low_y);
-  }
+  // Only the candles in the columns of a box of the pass, and not above or below all of them,
+  // are looked at one by one.
+  int lo, hi, spans[MAX_PASS_BOXES][2];
+  rows_reached(&candle_rows[0][0], 4, start_pos + 1, &lo, &hi);
+  int n = reaching_bars(start_pos, cur_pos, body_half, body_half, lo, hi, spans);
+  for (int s = 0; s < n; s++)
+    for (int i = spans[s][0]; i <= spans[s][1]; i++) {
+      int x = (i - start_pos) * bar_width;
+      int colour = op[i] <= cp[i] ? 4 : 3;
+      setcolor(colour);
+      setfillstyle(FILL_SOLID, colour);
+      const int16_t *rows = candle_rows[i];
+      int16_t open_y = rows[0], close_y = rows[1], high_y = rows[2], low_y = rows[3];
+      int top = std::min({open_y, close_y, high_y, low_y}),
+          bottom = std::max({open_y, close_y, high_y, low_y});
+      if (!drawing_reaches(x - body_half, top, x + body_half, bottom)) continue; // a pass kept elsewhere
+      bar(x - body_half, open_y, x + body_half, close_y);
+      line(x, high_y, x, low_y);
+    }
 }
 
 } // namespace
@@ -159,12 +164,18 @@ void draw_price_pane() {
   setcolor(10);
   outtextxy(322, 386, banner);
 
-  char layers[96];
-  std::snprintf(layers, sizeof layers,
-                "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s", on_off(show_date),
-                on_off(show_price), on_off(show_avg), on_off(show_rci), on_off(show_data));
   setcolor(14);
-  outtextxy(30, 292, layers);
+  if (label_reaches(30, 292, 80)) { // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
+    const char *names[5] = {"[F1]:DATE=", "[F2]:PRICE=", "[F3]:AVG=", "[F4]:RCI=", "[F5]:DATA="};
+    const int16_t counters[5] = {show_date, show_price, show_avg, show_rci, show_data};
+    char layers[96];
+    text_out line(layers, sizeof layers);
+    for (int k = 0; k < 5; k++) {
+      line.put(names[k]);
+      line.put(layer_is_on(counters[k]) ? "ON   " : "OFF  ");
+    }
+    outtextxy(30, 292, layers);
+  }
 
   setcolor(7);
   setlinestyle(LINE_SOLID, 0, 1);

@@ -1,4 +1,5 @@
 // The volume pane under the candles and the data line with the figures of the last bar.
+#include <algorithm>
 #include <cstdio>
 
 #include "chart/chart.h"
@@ -33,11 +34,15 @@ void draw_volume_pane() {
     for (int i = a; i < b; i++) volume_rows[i] = vol_to_y(static_cast<float>(vol[i]));
   });
   int body_half = (bar_width - 1) / 2;
-  for (int i = start_pos; i < cur_pos; i++) {
-    int x = (i - start_pos) * bar_width;
-    int16_t top = volume_rows[i];
-    if (drawing_reaches(x - body_half, 70, x + body_half, top)) bar(x - body_half, 70, x + body_half, top);
-  }
+  int lo, hi, spans[MAX_PASS_BOXES][2]; // as the candles
+  rows_reached(volume_rows, 1, start_pos + 1, &lo, &hi);
+  int n = reaching_bars(start_pos, cur_pos, body_half, body_half, std::min(lo, 70), std::max(hi, 70), spans);
+  for (int s = 0; s < n; s++)
+    for (int i = spans[s][0]; i <= spans[s][1]; i++) {
+      int x = (i - start_pos) * bar_width;
+      int16_t top = volume_rows[i];
+      if (drawing_reaches(x - body_half, 70, x + body_half, top)) bar(x - body_half, 70, x + body_half, top);
+    }
 }
 
 void draw_data_line() {

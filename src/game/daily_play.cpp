@@ -103,14 +103,18 @@ int keep_day_keys(const std::string &link, std::string *why) {
 // The days of the history's daily games, from the --daily=DATE among their options.
 std::set<int64_t> days_played() {
   std::set<int64_t> days;
-  history_book h = read_history(history_path());
-  for (const history_entry &e : h.games) {
-    std::istringstream words(e.options);
-    std::string w;
-    int64_t day = 0;
-    while (words >> w)
-      if (w.rfind("--daily=", 0) == 0 && parse_day(w.c_str() + 8, &day)) days.insert(day);
-  }
+  // a game at a time: the history is never held whole
+  int skipped = 0;
+  for_each_history_game(
+      history_path(),
+      [&days](const history_entry &e) {
+        std::istringstream words(e.options);
+        std::string w;
+        int64_t day = 0;
+        while (words >> w)
+          if (w.rfind("--daily=", 0) == 0 && parse_day(w.c_str() + 8, &day)) days.insert(day);
+      },
+      &skipped);
   return days;
 }
 

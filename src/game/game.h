@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -217,6 +220,7 @@ struct history_entry {
   int32_t steps, units, wins, losses;
   int64_t total, buy_hold, max_drawdown, fees;
   std::string end, options;
+  bool operator==(const history_entry &) const = default;
 };
 extern const char HISTORY_HEADER[]; // the header line, without its line end
 
@@ -245,6 +249,31 @@ struct history_book {
   int skipped; // lines that could not be read
 };
 history_book read_history(const std::string &path);
+// Each game of the file in its order to each_game, the file read a line at a time; the lines
+// that could not be read are counted in *skipped. False when the file cannot be opened.
+bool for_each_history_game(const std::string &path,
+                           const std::function<void(const history_entry &)> &each_game, int *skipped);
+
+// What the results screen and --history show of a history, kept game by game without holding
+// its lines: the tallies of all, of each period and of each stock, the best and the worst game
+// (the first of each), the last games of the table and of the picture.
+constexpr int HISTORY_LAST_GAMES = 10;     // the table's
+constexpr int HISTORY_PICTURE_GAMES = 575; // the picture's: one pixel column at the least a game
+struct history_sums {
+  bool found = false; // the file could be opened
+  int skipped = 0;
+  history_tally all{0, 0, 0}, periods[3]{};
+  std::map<int32_t, history_tally> stocks;
+  history_entry best{}, worst{};
+  std::deque<history_entry> last;      // the last HISTORY_LAST_GAMES games
+  std::deque<int64_t> totals, running; // the last HISTORY_PICTURE_GAMES games' totals, running sums
+};
+void add_game(history_sums &s, const history_entry &e);
+history_sums sum_history_lines(const std::string &path); // the file, streamed whole
+// The same, from the sums kept beside the file (history.sums, history_sums.cpp) and the lines
+// added since, the sums written again; made of the whole file when they do not fit it.
+history_sums sum_history(const std::string &path);
+history_sums sums_of(const history_book &h);
 // The games of one stock (code 0: every stock) and one period (null: every period); the total
 // is held at the 64-bit bounds.
 history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr);
@@ -254,8 +283,8 @@ int64_t held_sum(int64_t a, int64_t b);
 
 // ---- --history: the table on stdout (history_table.cpp), then the picture on a screen of its
 // ---- own until a key (history_screen.cpp) --------------------------------------------------
-void print_history(const history_book &h, const std::string &path);
-void draw_history(const history_book &h);
+void print_history(const history_sums &h, const std::string &path);
+void draw_history(const history_sums &h);
 
 // ---- the daily game: its days (daily_date.cpp) ---------------------------------------------
 // A day is counted from 1970-01-01 (day 0) in the UTC calendar.

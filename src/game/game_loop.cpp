@@ -124,13 +124,40 @@ const text_pair SHARES_NAME = {"株数", "Shares"};
 const text_pair VALUATION_NAME = {"評価", "P/L"};
 // clang-format on
 
+// As "%-*s": the text, then blanks up to the width.
+void put_left(text_out &out, const char *text, int width) {
+  char *from = out.p;
+  out.put(text);
+  for (int pad = width - int(out.p - from); pad > 0 && out.p + 1 < out.end; pad--) *out.p++ = ' ';
+  *out.p = '\0';
+}
+
+// Written on every pass, formatted without printf; the console sets what it showed already.
 void status_line() {
-  console_printf("\e[1;5H%60s", "");
-  console_printf("\e[1;5H");
-  console_printf("%s = %-10s  ", text_of(CASH_NAME), money_text(cash));
-  console_printf("%s = %-5ld  ", text_of(SHARES_NAME), (long)(int32_t(position) * 1000));
-  console_printf("%s = %-10s\n", text_of(VALUATION_NAME), money_text(valuation));
-  if (show_name != 0) console_printf("\e[1;60H[%4ld] %-12s", (long)stock_code, stock_name);
+  char text[256];
+  text_out line(text, sizeof text);
+  line.put("\e[1;5H                                                            \e[1;5H"); // 60 blanks
+  line.put(text_of(CASH_NAME));
+  line.put(" = ");
+  put_left(line, money_text(cash), 10);
+  line.put("  ");
+  line.put(text_of(SHARES_NAME));
+  line.put(" = ");
+  char shares[24];
+  text_out(shares, sizeof shares).number(int32_t(position) * 1000);
+  put_left(line, shares, 5);
+  line.put("  ");
+  line.put(text_of(VALUATION_NAME));
+  line.put(" = ");
+  put_left(line, money_text(valuation), 10);
+  line.put("\n");
+  if (show_name != 0) {
+    line.put("\e[1;60H[");
+    line.number(stock_code, 4);
+    line.put("] ");
+    put_left(line, stock_name, 12);
+  }
+  console_write_kept(text, size_t(line.p - text));
 }
 
 } // namespace

@@ -32,26 +32,20 @@ std::string money(int64_t v) { return money_text(clamp32(v)); }
 
 } // namespace
 
-void draw_history(const history_book &h) {
+void draw_history(const history_sums &h) {
   cleardevice();
   setviewport(0, 0, 639, 399, 0);
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
   console_printf("\e[2J");
-  history_tally all = tally_games(h, 0);
+  const history_tally &all = h.all;
   console_printf(text_of(HEADING), all.games, all.wins, money(all.total).c_str());
   if (all.games > 0) console_printf(text_of(AVERAGE), money(all.total / all.games).c_str());
 
   // One pixel column at the least for a game: the games that do not fit are the oldest.
   int width = PANE_RIGHT - PANE_LEFT;
-  size_t from = h.games.size() > size_t(width) ? h.games.size() - size_t(width) : 0;
-  std::vector<int64_t> totals, running;
-  int64_t sum = 0;
-  for (size_t i = 0; i < h.games.size(); i++) {
-    sum = held_sum(sum, h.games[i].total);
-    if (i < from) continue;
-    totals.push_back(h.games[i].total);
-    running.push_back(sum);
-  }
+  static_assert(PANE_RIGHT - PANE_LEFT == HISTORY_PICTURE_GAMES);
+  size_t from = size_t(all.games) - h.totals.size(); // games left out, the oldest
+  std::vector<int64_t> totals(h.totals.begin(), h.totals.end()), running(h.running.begin(), h.running.end());
   int64_t lo = 0, hi = 0;
   for (size_t i = 0; i < totals.size(); i++) {
     lo = std::min({lo, totals[i], running[i]});
@@ -96,7 +90,7 @@ void draw_history(const history_book &h) {
   console_printf("\e[21;21H%s", text_of(RUNNING_NAME));
   if (from > 0) console_printf(text_of(LAST_GAMES), n);
   for (int16_t p = 0; p < 3; p++) {
-    history_tally t = tally_games(h, 0, period_word(p));
+    const history_tally &t = h.periods[p];
     console_printf(text_of(PERIOD_ROW), 22 + p, text_of(PERIOD_NAMES[p]), t.games, t.wins,
                    money(t.total).c_str());
     if (t.games > 0) console_printf(text_of(AVERAGE), money(t.total / t.games).c_str());

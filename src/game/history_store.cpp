@@ -253,21 +253,65 @@ bool append_history(const std::string &path, const std::string &line, std::strin
   return true;
 }
 
-history_book read_history(const std::string &path) {
-  history_book h{false, {}, 0};
+bool for_each_history_game(const std::string &path,
+                           const std::function<void(const history_entry &)> &each_game, int *skipped) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return h;
-  h.found = true;
+  if (!in) return false;
+  history_entry e;
   for (std::string line; std::getline(in, line);) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line == HISTORY_HEADER) continue;
-    history_entry e;
     if (parse_history_line(line, &e))
-      h.games.push_back(e);
+      each_game(e);
     else
-      h.skipped++;
+      (*skipped)++;
   }
+  return true;
+}
+
+history_book read_history(const std::string &path) {
+  history_book h{false, {}, 0};
+  h.found = for_each_history_game(
+      path, [&](const history_entry &e) { h.games.push_back(e); }, &h.skipped);
   return h;
+}
+
+void add_game(history_sums &s, const history_entry &e) {
+  auto count = [&](history_tally &t) {
+    t.games++;
+    t.wins += e.total > 0;
+    t.total = held_sum(t.total, e.total);
+  };
+  int64_t sum_before = s.running.empty() ? 0 : s.running.back();
+  if (s.all.games == 0 || e.total > s.best.total) s.best = e;
+  if (s.all.games == 0 || e.total < s.worst.total) s.worst = e;
+  count(s.all);
+  for (int16_t p = 0; p < 3; p++)
+    if (e.period == period_word(p)) count(s.periods[p]);
+  count(s.stocks[e.code]);
+  s.last.push_back(e);
+  if (s.last.size() > size_t(HISTORY_LAST_GAMES)) s.last.pop_front();
+  s.totals.push_back(e.total);
+  s.running.push_back(held_sum(sum_before, e.total));
+  if (s.totals.size() > size_t(HISTORY_PICTURE_GAMES)) {
+    s.totals.pop_front();
+    s.running.pop_front();
+  }
+}
+
+history_sums sum_history_lines(const std::string &path) {
+  history_sums s;
+  s.found = for_each_history_game(
+      path, [&](const history_entry &e) { add_game(s, e); }, &s.skipped);
+  return s;
+}
+
+history_sums sums_of(const history_book &h) {
+  history_sums s;
+  s.found = h.found;
+  s.skipped = h.skipped;
+  for (const history_entry &e : h.games) add_game(s, e);
+  return s;
 }
 
 history_tally tally_games(const history_book &h, int32_t code, const char *period) {

@@ -7,8 +7,6 @@
 
 namespace {
 
-constexpr int LAST_GAMES = 10;
-
 // A yen amount with commas between groups of three, a minus sign when negative.
 std::string grouped(int64_t v) {
   char digits[32];
@@ -48,8 +46,8 @@ std::string pad(const std::string &s, int width) {
 
 } // namespace
 
-void print_history(const history_book &h, const std::string &path) {
-  if (!h.found || h.games.empty()) {
+void print_history(const history_sums &h, const std::string &path) {
+  if (!h.found || h.all.games == 0) {
     printf("no games in the history yet (%s)\n", path.empty() ? "no data folder" : path.c_str());
     if (h.skipped > 0) printf("%d lines could not be read and were skipped\n", h.skipped);
     fflush(stdout);
@@ -61,28 +59,22 @@ void print_history(const history_book &h, const std::string &path) {
     std::string avg = t.games > 0 ? grouped(t.total / t.games) : "-";
     printf("%-10s %6d %6d %15s %15s\n", name, t.games, t.wins, grouped(t.total).c_str(), avg.c_str());
   };
-  for (int16_t p = 0; p < 3; p++) row(period_word(p), tally_games(h, 0, period_word(p)));
-  row("all", tally_games(h, 0));
+  for (int16_t p = 0; p < 3; p++) row(period_word(p), h.periods[p]);
+  row("all", h.all);
 
   auto game_row = [](const history_entry &e) {
     printf("%s  %7ld  %s %-8s %6ld %6ld %15s  %s\n", pad(e.finished, 25).c_str(), long(e.code),
            pad(e.name, 12).c_str(), e.period.c_str(), long(e.steps), long(e.units), grouped(e.total).c_str(),
            e.end.c_str());
   };
-  const history_entry *best = &h.games[0], *worst = &h.games[0];
-  for (const history_entry &e : h.games) {
-    if (e.total > best->total) best = &e;
-    if (e.total < worst->total) worst = &e;
-  }
   printf("\n%-25s  %7s  %s %-8s %6s %6s %15s  %s\n", "finished", "code", pad("name", 12).c_str(), "period",
          "steps", "units", "total", "end");
   printf("best game\n");
-  game_row(*best);
+  game_row(h.best);
   printf("worst game\n");
-  game_row(*worst);
-  size_t from = h.games.size() > size_t(LAST_GAMES) ? h.games.size() - LAST_GAMES : 0;
-  printf("the last %zu games\n", h.games.size() - from);
-  for (size_t i = from; i < h.games.size(); i++) game_row(h.games[i]);
+  game_row(h.worst);
+  printf("the last %zu games\n", h.last.size());
+  for (const history_entry &e : h.last) game_row(e);
   if (h.skipped > 0) printf("\n%d lines could not be read and were skipped\n", h.skipped);
   fflush(stdout);
 }

@@ -30,9 +30,9 @@ void print_bars() {
 // --history: the table, then the picture until a key (when a screen can open at all).
 void show_history() {
   std::string path = history_path();
-  history_book h = read_history(path);
+  history_sums h = sum_history(path);
   print_history(h, path);
-  if (h.games.empty()) return;
+  if (h.all.games == 0) return;
   std::string why;
   if (!graphics_try_start(&why)) {
     fprintf(stderr, "the history's picture needs a window: %s\n", why.c_str());

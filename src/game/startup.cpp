@@ -138,8 +138,11 @@ void after_game(int argc, char **argv, bool results) {
     read_char(); // the log stays on the screen until a key
     std::string no_screen;
     if (quit_request() == QUIT_NONE && graphics_try_start(&no_screen)) {
-      history_book h = read_history(path);
-      history_tally stock = tally_games(h, stock_code), all = tally_games(h, 0);
+      history_sums h = sum_history(path);
+      auto of_stock = h.stocks.find(stock_code);
+      history_tally all = h.all, stock = stock_code == 0              ? all // code 0 is every stock's
+                                         : of_stock != h.stocks.end() ? of_stock->second
+                                                                      : history_tally{0, 0, 0};
       draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
       draw_daily_row();
       while (review_key(read_char())) {

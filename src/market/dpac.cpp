@@ -5,6 +5,7 @@
 
 #include "platform/platform.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,8 +31,37 @@ struct day_data {
 };
 static_assert(sizeof(day_data) == 24);
 
-static FILE *dpac_fp;
+static int dpac_fd = -1;
+static int64_t dpac_size; // the file's size when it was opened
 static const char *dpac_path;
+// The file's first bytes, read once when it is opened: the header, the date table and the code
+// table lie there in all but the largest files, so one read serves the three.
+constexpr size_t DPAC_PREFIX = 16384;
+static uint8_t dpac_prefix[DPAC_PREFIX];
+static size_t dpac_prefix_size;
+
+static void close_dpac() {
+  close(dpac_fd);
+  dpac_fd = -1;
+}
+
+// n bytes of the open file at offset, from the bytes read at its opening where they lie there;
+// false when the file does not hold them all.
+static bool dpac_bytes(int64_t offset, void *buf, size_t n) {
+  if (offset < 0) return false;
+  if (static_cast<uint64_t>(offset) + n <= dpac_prefix_size) {
+    memcpy(buf, dpac_prefix + offset, n);
+    return true;
+  }
+  auto *to = static_cast<uint8_t *>(buf);
+  while (n > 0) {
+    ssize_t got = pread(dpac_fd, to, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    to += got, offset += got, n -= static_cast<size_t>(got);
+  }
+  return true;
+}
 static dpac_header head;
 static day_data *data_area;
 static const char *missing_note; // main's line for the player when no RDD.CFG is found
@@ -40,8 +70,7 @@ static int32_t sought_code;      // the stock read_dpac_ptr looked for, for the 
 // A file cut short is refused: nothing is played on a partial history. The file, its DATA area
 // and the merged series are let go of first, so that a refusal leaves nothing held.
 [[noreturn]] static void refuse_damaged(const std::string &why) {
-  fclose(dpac_fp);
-  dpac_fp = nullptr;
+  close_dpac();
   free(data_area);
   data_area = nullptr;
   free_rdd_area();
@@ -179,15 +208,13 @@ static std::string date_order_fault(const uint8_t *table) {
 // Every block the header counts is in the file, whichever stock is read: a file cut short is
 // damaged even where the stock sought lies before the cut.
 static void refuse_cut_file() {
-  struct stat st;
-  if (fstat(fileno(dpac_fp), &st) == 0 && st.st_size < dpac_block_offset(head, head.code_count))
-    refuse_damaged(dpac_damage(DPAC_BLOCKS_PART));
+  if (dpac_size < dpac_block_offset(head, head.code_count)) refuse_damaged(dpac_damage(DPAC_BLOCKS_PART));
 }
 
 void read_dpac_date() {
   uint8_t *buf = static_cast<uint8_t *>(area_alloc(DPAC_DATE_SIZE * static_cast<int64_t>(head.day_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_date()\n");
-  if (!read_dpac_bytes(dpac_fp, DPAC_DATE_TABLE, buf, DPAC_DATE_SIZE * static_cast<size_t>(head.day_count))) {
+  if (!dpac_bytes(DPAC_DATE_TABLE, buf, DPAC_DATE_SIZE * static_cast<size_t>(head.day_count))) {
     free(buf);
     refuse_damaged(dpac_damage(DPAC_DATE_PART));
   }
@@ -208,14 +235,12 @@ int16_t read_dpac_ptr(int32_t code) {
   uint8_t *buf =
       static_cast<uint8_t *>(area_alloc(DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_ptr()\n");
-  if (!read_dpac_bytes(dpac_fp, dpac_code_table(head), buf,
-                       DPAC_CODE_SIZE * static_cast<size_t>(head.code_count))) {
+  if (!dpac_bytes(dpac_code_table(head), buf, DPAC_CODE_SIZE * static_cast<size_t>(head.code_count))) {
     free(buf);
     refuse_damaged(dpac_damage(DPAC_CODE_PART));
   }
   sought_code = code;
-  int16_t k = 0;
-  while (k < head.code_count && !dpac_code_is(buf + DPAC_CODE_SIZE * k, code)) k++;
+  int16_t k = dpac_find_code(buf, head.code_count, code);
   free(buf);
   return k;
 }
@@ -238,23 +263,21 @@ static void append_day(const day_data &d) {
 }
 
 void read_dpac_data(int16_t index) {
-  uint8_t *buf =
-      static_cast<uint8_t *>(area_alloc(DPAC_RECORD_SIZE * static_cast<int64_t>(head.day_count), 1));
+  // the block whole, its name and records, in one read
+  int64_t block = dpac_block_offset(head, index), size = dpac_block_size(head);
+  uint8_t *buf = static_cast<uint8_t *>(area_alloc(size, 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_data()\n");
-  int64_t block = dpac_block_offset(head, index);
-  char name[DPAC_NAME_SIZE];
-  if (!read_dpac_bytes(dpac_fp, block, name, DPAC_NAME_SIZE) ||
-      !read_dpac_bytes(dpac_fp, block + DPAC_NAME_SIZE, buf,
-                       DPAC_RECORD_SIZE * static_cast<size_t>(head.day_count))) {
+  if (!dpac_bytes(block, buf, static_cast<size_t>(size))) {
     free(buf);
     refuse_damaged(dpac_damage(DPAC_BLOCK_PART, sought_code, block));
   }
-  memcpy(stock_name, name, 12);
+  memcpy(stock_name, buf, 12);
   stock_name[12] = '\0';
+  const uint8_t *records = buf + DPAC_NAME_SIZE;
   for (int32_t i = 0; i < head.day_count; i++) {
-    dpac_record r = get_dpac_record(buf + DPAC_RECORD_SIZE * i);
-    std::string fault = dpac_record_fault(r);
-    if (!fault.empty()) {
+    dpac_record r = get_dpac_record(records + DPAC_RECORD_SIZE * i);
+    if (!dpac_record_sound(r)) {
+      std::string fault = dpac_record_fault(r);
       free(buf);
       refuse_damaged(fault + " on " + day_text(i, data_area[i].date));
     }
@@ -277,23 +300,26 @@ static void open_dpac(int16_t f) {
   // would keep the game waiting (not blocking: a FIFO opens at once, and is refused).
   int fd = open(dpac_file[f], O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   struct stat st;
-  dpac_fp = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? fdopen(fd, "rb") : nullptr;
-  if (!dpac_fp) {
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     if (fd >= 0) close(fd);
     fatal_printf("error : can't open dpac_file[] (%s)\n", dpac_file[f]);
   }
+  dpac_fd = fd;
+  dpac_size = st.st_size;
   dpac_path = dpac_file[f];
+  dpac_prefix_size = 0;
+  ssize_t got;
+  do
+    got = pread(fd, dpac_prefix, std::min(DPAC_PREFIX, static_cast<size_t>(std::max<int64_t>(dpac_size, 0))),
+                0);
+  while (got < 0 && errno == EINTR);
+  dpac_prefix_size = got > 0 ? static_cast<size_t>(got) : 0;
   uint8_t words[DPAC_HEADER_SIZE];
-  if (!read_dpac_bytes(dpac_fp, 0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
+  if (!dpac_bytes(0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
   head = get_dpac_header(words);
   // A header of no days or no codes describes no data at all.
   if (head.day_count <= 0) refuse_damaged("the header counts " + std::to_string(head.day_count) + " days");
   if (head.code_count <= 0) refuse_damaged("the header counts " + std::to_string(head.code_count) + " codes");
-}
-
-static void close_dpac() {
-  fclose(dpac_fp);
-  dpac_fp = nullptr;
 }
 
 void load_stock(int32_t code, int16_t period) {
@@ -329,11 +355,10 @@ std::vector<int32_t> data_codes() {
     int64_t tables = dpac_code_table(head) + DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count);
     std::vector<uint8_t> buf(static_cast<size_t>(tables - DPAC_DATE_TABLE));
     size_t dates = DPAC_DATE_SIZE * static_cast<size_t>(head.day_count);
-    if (!read_dpac_bytes(dpac_fp, DPAC_DATE_TABLE, buf.data(), dates))
-      refuse_damaged(dpac_damage(DPAC_DATE_PART));
+    if (!dpac_bytes(DPAC_DATE_TABLE, buf.data(), dates)) refuse_damaged(dpac_damage(DPAC_DATE_PART));
     std::string fault = date_order_fault(buf.data());
     if (!fault.empty()) refuse_damaged(fault);
-    if (!read_dpac_bytes(dpac_fp, dpac_code_table(head), buf.data() + dates, buf.size() - dates))
+    if (!dpac_bytes(dpac_code_table(head), buf.data() + dates, buf.size() - dates))
       refuse_damaged(dpac_damage(DPAC_CODE_PART));
     refuse_cut_file();
     for (int32_t k = 0; k < head.code_count; k++)

@@ -38,10 +38,6 @@ bool dpac_date_ends_table(const uint8_t *entry) { return entry[0] == 0; }
 
 int32_t get_dpac_code(const uint8_t *entry) { return entry[2] * 10000 + get16(entry); }
 
-bool dpac_code_is(const uint8_t *entry, int32_t code) {
-  return get16(entry) == code % 10000 && entry[2] == code / 10000;
-}
-
 dpac_record get_dpac_record(const uint8_t *b) {
   uint32_t v = static_cast<uint32_t>(b[5]) | static_cast<uint32_t>(b[6]) << 8 |
                static_cast<uint32_t>(b[7]) << 16 | static_cast<uint32_t>(b[8]) << 24;
@@ -85,12 +81,38 @@ bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n) {
   return fread(buf, 1, n, f) == n;
 }
 
+namespace {
+// The record's faults: its codes past the table, its high below the open or the close.
+bool codes_past_table(const dpac_record &r) {
+  return r.low_code + std::max({r.open_off, r.high_off, r.close_off}) > MAX_PRICE_CODE;
+}
+bool high_below(const dpac_record &r) { return r.high_off < r.open_off || r.high_off < r.close_off; }
+bool no_trading(const dpac_record &r) {
+  return r.low_code == 0 && r.open_off == 0 && r.high_off == 0 && r.close_off == 0;
+}
+} // namespace
+
+bool dpac_record_sound(const dpac_record &r) {
+  return no_trading(r) || !(codes_past_table(r) || high_below(r));
+}
+
 std::string dpac_record_fault(const dpac_record &r) {
-  if (r.low_code == 0 && r.open_off == 0 && r.high_off == 0 && r.close_off == 0) return "";
-  int top = r.low_code + std::max({r.open_off, r.high_off, r.close_off});
-  if (top > MAX_PRICE_CODE) return "a price code outside the price table";
-  if (r.high_off < r.open_off || r.high_off < r.close_off) return "the high below the open or the close";
+  if (no_trading(r)) return "";
+  if (codes_past_table(r)) return "a price code outside the price table";
+  if (high_below(r)) return "the high below the open or the close";
   return "";
+}
+
+int16_t dpac_find_code(const uint8_t *table, int16_t count, int32_t code) {
+  // The code's own three bytes, compared with each entry's; a code the table cannot hold is in
+  // no entry.
+  if (code < 0 || code > DPAC_MAX_CODE) return count;
+  uint8_t key[DPAC_CODE_SIZE];
+  put_dpac_code(code, key);
+  int16_t k = 0;
+  for (const uint8_t *e = table; k < count; k++, e += DPAC_CODE_SIZE)
+    if (e[0] == key[0] && e[1] == key[1] && e[2] == key[2]) break;
+  return k;
 }
 
 std::string dpac_damage(dpac_part part, int32_t code, int64_t offset) {

@@ -44,8 +44,6 @@ dpac_header get_dpac_header(const uint8_t *b);
 int32_t get_dpac_date(const uint8_t *entry);     // yymmdd: (year byte + 70) x 10000 + month x 100 + day
 bool dpac_date_ends_table(const uint8_t *entry); // a year byte of 0 ends the date table
 int32_t get_dpac_code(const uint8_t *entry);     // high x 10000 + low
-// The entry holds the code when its low part is code mod 10000 and its high part code / 10000.
-bool dpac_code_is(const uint8_t *entry, int32_t code);
 dpac_record get_dpac_record(const uint8_t *b);
 // The low price, and the open, high and close at their offsets above it: added in codes, not in
 // yen, the sum wrapping at 16 bits.
@@ -67,6 +65,9 @@ bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n);
 // MAX_PRICE_CODE) and the high is not below the open or the close. The low is below neither by
 // the layout, the offsets being added to it.
 std::string dpac_record_fault(const dpac_record &r);
+bool dpac_record_sound(const dpac_record &r); // dpac_record_fault(r) is "", without making a text
+// The index of the first of count code entries that holds the code, or count when none does.
+int16_t dpac_find_code(const uint8_t *table, int16_t count, int32_t code);
 
 // The part of a damaged file that lies outside it, in the words of the refusals of the game
 // ("is damaged: ...") and of dpac dump ("damaged: ...").

@@ -1,6 +1,8 @@
 // Price codes: three significant digits of a price, one band per power of ten.
 #include "market/market.h"
 
+#include <algorithm>
+
 // One row per band: first code, yen per code step, yen of the band's first code.
 struct price_band {
   int32_t first_code;
@@ -22,8 +24,8 @@ static const price_band price_bands[] = {
 constexpr int PRICE_BANDS = sizeof(price_bands) / sizeof(price_bands[0]);
 
 int32_t decode_price(uint16_t code) {
-  int b = PRICE_BANDS - 1;
-  while (code < price_bands[b].first_code) b--;
+  // The bands above the first are 900 codes each, the top one open-ended.
+  int b = code < 1000 ? 0 : std::min((code - 1000) / 900 + 1, PRICE_BANDS - 1);
   int64_t yen = price_bands[b].first_yen + (code - price_bands[b].first_code) * price_bands[b].step;
   // The top band runs past 32 bits and wraps, as the 32-bit arithmetic of the format does.
   return static_cast<int32_t>(static_cast<uint32_t>(yen));

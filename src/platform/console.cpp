@@ -217,6 +217,54 @@ void console_write(const char *bytes, size_t n) {
   plane_bytes(bytes, n, open);
 }
 
+namespace {
+// The last text console_write_kept wrote: the console and the text screen as it found them and
+// as it left them.
+struct kept_write {
+  bool valid;
+  std::string text;
+  int row, col, lead;
+  int after_row, after_col;
+  uint8_t cells[TEXT_ROWS][TEXT_COLS], kinds[TEXT_ROWS][TEXT_COLS];
+  uint8_t after_cells[TEXT_ROWS][TEXT_COLS], after_kinds[TEXT_ROWS][TEXT_COLS];
+};
+kept_write kept;
+
+bool kept_found_so(const char *bytes, size_t n) {
+  return kept.valid && esc == ESC_NONE && kept.text.size() == n &&
+         std::memcmp(kept.text.data(), bytes, n) == 0 && cur_row == kept.row && cur_col == kept.col &&
+         pending_lead == kept.lead && std::memcmp(text_cells, kept.cells, sizeof text_cells) == 0 &&
+         std::memcmp(text_kinds, kept.kinds, sizeof text_kinds) == 0;
+}
+} // namespace
+
+void console_write_kept(const char *bytes, size_t n) {
+  // Only the text screen's own write, without a beep, is the same every time.
+  bool same_every_time = graphics_is_open && std::memchr(bytes, 0x07, n) == nullptr;
+  if (same_every_time && kept_found_so(bytes, n)) {
+    std::memcpy(text_cells, kept.after_cells, sizeof text_cells);
+    std::memcpy(text_kinds, kept.after_kinds, sizeof text_kinds);
+    cur_row = kept.after_row, cur_col = kept.after_col, pending_lead = -1;
+    return;
+  }
+  kept.valid = false;
+  bool start_known = same_every_time && esc == ESC_NONE;
+  if (start_known) {
+    kept.text.assign(bytes, n);
+    kept.row = cur_row, kept.col = cur_col, kept.lead = pending_lead;
+    std::memcpy(kept.cells, text_cells, sizeof text_cells);
+    std::memcpy(kept.kinds, text_kinds, sizeof text_kinds);
+  }
+  console_write(bytes, n);
+  // a write that ends inside an escape or a character is not kept
+  if (start_known && esc == ESC_NONE && pending_lead < 0) {
+    kept.after_row = cur_row, kept.after_col = cur_col;
+    std::memcpy(kept.after_cells, text_cells, sizeof text_cells);
+    std::memcpy(kept.after_kinds, text_kinds, sizeof text_kinds);
+    kept.valid = true;
+  }
+}
+
 void screen_write(const char *text) {
   if (text) plane_bytes(text, std::strlen(text), true);
 }

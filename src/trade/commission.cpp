@@ -2,6 +2,7 @@
 #include "trade/trade.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -65,8 +66,10 @@ int32_t trade_amount(int32_t price_units, int kind) { return clamp32(trade_amoun
 const char *money_text(int64_t value) {
   static char text[32]; // 0x5C, '-', 9,223,372,036,854,775,808 and the NUL
   uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
-  char digits[24];
-  int n = snprintf(digits, sizeof digits, "%llu", (unsigned long long)magnitude);
+  char digits[24]; // written on every pass (the status line): without printf
+  int n = 0;
+  for (uint64_t m = magnitude; n == 0 || m > 0; m /= 10) digits[n++] = char('0' + m % 10);
+  for (int a = 0, b = n - 1; a < b; a++, b--) std::swap(digits[a], digits[b]);
   int out = 0;
   text[out++] = '\x5C';
   if (value < 0) text[out++] = '-';

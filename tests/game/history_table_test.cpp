@@ -27,9 +27,17 @@ TEST(HistoryTable, PeriodsBestWorstAndTheLastTen) {
                   5401 + i % 3, i % 4 == 3 ? "weekly" : "daily", totals[i], i == 3 ? "loss_limit" : "esc");
   text += "damaged\n";
   fixture::write_text(dir + "/history.csv", text);
+  // the file streamed, its sums kept game by game, as the lines read whole sum them
+  history_sums sums = sum_history(dir + "/history.csv");
   history_book h = read_history(dir + "/history.csv");
+  for (int32_t code : {5401, 5402, 5403}) {
+    history_tally t = tally_games(h, code);
+    EXPECT_EQ(sums.stocks[code].games, t.games) << code;
+    EXPECT_EQ(sums.stocks[code].wins, t.wins) << code;
+    EXPECT_EQ(sums.stocks[code].total, t.total) << code;
+  }
   testing::internal::CaptureStdout();
-  print_history(h, dir + "/history.csv");
+  print_history(sums, dir + "/history.csv");
   std::string out = testing::internal::GetCapturedStdout();
   const std::string name = utf8(u8"見本製鋼    "); // 8 columns and 4 blanks
   for (const std::string &expected : {
@@ -52,7 +60,7 @@ TEST(HistoryTable, PeriodsBestWorstAndTheLastTen) {
       << "the second game is not among the last ten";
 
   testing::internal::CaptureStdout();
-  print_history(read_history(dir + "/none.csv"), dir + "/none.csv");
+  print_history(sum_history(dir + "/none.csv"), dir + "/none.csv");
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "no games in the history yet (" + dir + "/none.csv)\n");
 }
 

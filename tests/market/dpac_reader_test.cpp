@@ -1,4 +1,5 @@
 // The dpac reader on fixture files: the merge of several files, names, limits, odd headers.
+#include "market/dpac_format.h"
 #include "market/market.h"
 #include "support/fixture.h"
 #include "support/real_calendar.h"
@@ -381,4 +382,19 @@ TEST_F(Reader, AllocationFailuresNameTheArea) {
           alloc_chart_area();
         },
         ::testing::ExitedWithCode(1), std::string("error : can't alloc \\[") + chart_msgs[k] + "\\] area\\.");
+}
+
+// The code search compares an entry's three bytes: a code beyond what the table can hold is in
+// no entry, though its low part and its high byte cut to 8 bits would match one.
+TEST(FindCode, FirstEntryOfTheCodeOrNone) {
+  uint8_t table[4 * DPAC_CODE_SIZE];
+  const int32_t codes[] = {1234, 5401, 2551234, 5401};
+  for (int k = 0; k < 4; k++) put_dpac_code(codes[k], table + DPAC_CODE_SIZE * k);
+  struct row {
+    int32_t code;
+    int16_t index;
+  };
+  const row rows[] = {{1234, 0}, {5401, 1}, {2551234, 2}, {1235, 4}, {2561234, 4}, {-1234, 4}, {0, 4}};
+  for (const row &r : rows) EXPECT_EQ(dpac_find_code(table, 4, r.code), r.index) << r.code;
+  EXPECT_EQ(dpac_find_code(table, 0, 1234), 0);
 }

@@ -213,3 +213,31 @@ TEST_F(console, a_text_at_once_leaves_what_it_leaves_byte_by_byte) {
     ASSERT_EQ(planes[0], planes[1]) << "round " << round;
   }
 }
+
+// A kept write leaves the console as a plain write of the same text would, whatever came
+// between two of them: the same text again, another one over it, a cursor moved, a double-byte
+// character broken by a write beside it, a sequence left open.
+TEST_F(console, kept_write_leaves_what_a_plain_write_leaves) {
+  const std::string line = "\x1b[1;5H    \x1b[1;5HA" + KEN + "= 12\n";
+  const std::string between[] = {
+      "", "\x1b[1;6HZZ", "\x1b[1;40H#\x1b[2;1H", "\x1b[7;9H", "\x1b[1;4H" + KEN, "\x1b[1;", "\x1b[2J"};
+  for (const std::string &b : between) {
+    auto play = [&](void (*write)(const char *, size_t)) {
+      console_printf("\x1b[2J");
+      for (int n = 0; n < 3; n++) {
+        std::string now = b; // a "#" is the round's figure: what comes between differs each round
+        for (char &c : now) c = c == '#' ? char('0' + n) : c;
+        write(line.data(), line.size());
+        console_write(now.data(), now.size());
+        write(line.data(), line.size());
+      }
+      console_write("Q", 1); // where the cursor was left
+      std::vector<std::string> rows;
+      for (int r = 1; r <= 3; r++) rows.push_back(text_row(r));
+      rows.push_back(std::string(reinterpret_cast<const char *>(text_kinds[0]), TEXT_COLS));
+      return rows;
+    };
+    std::vector<std::string> plain = play(console_write), kept = play(console_write_kept);
+    EXPECT_EQ(kept, plain) << "between: " << b.substr(1);
+  }
+}

@@ -83,8 +83,7 @@ int dpac_dump(int argc, char **argv) {
   long code = strtol(code_arg.c_str(), &end, 10);
   if (code_arg.empty() || *end != '\0' || code < 1 || code > MAX_CODE)
     stop("dump", "not a stock code: " + code_arg);
-  int k = 0;
-  while (k < codes && !dpac_code_is(code_entry(k), static_cast<int32_t>(code))) k++;
+  int k = dpac_find_code(code_entry(0), static_cast<int16_t>(codes), static_cast<int32_t>(code));
   if (k == codes) stop(path, "no stock " + code_arg);
   std::vector<uint8_t> block = read_part(f, path, dpac_block_offset(h, k), dpac_block_size(h),
                                          DPAC_BLOCK_PART, static_cast<int32_t>(code));
