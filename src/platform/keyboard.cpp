@@ -65,7 +65,7 @@ uint16_t read_key() { return next_key(key_wait::command); }
 
 int read_char() { return next_key(key_wait::any_key) & 0xFF; }
 
-uint16_t read_screen_key() { return next_key(false); }
+uint16_t read_screen_key() { return next_key(key_wait::any_key); }
 
 // Enter ends the line, Backspace takes back one character, ESC (and so a closed window, a
 // signal or the end of a key script) gives an empty line. Keys beyond the capacity are
