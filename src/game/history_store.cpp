@@ -270,10 +270,11 @@ history_book read_history(const std::string &path) {
   return h;
 }
 
-history_tally tally_games(const history_book &h, int32_t code, const char *period) {
+history_tally tally_games(const history_book &h, int32_t code, const char *period, const std::string *name) {
   history_tally t{0, 0, 0};
   for (const history_entry &e : h.games) {
-    if ((code != 0 && e.code != code) || (period && e.period != period)) continue;
+    if ((code != 0 && e.code != code) || (period && e.period != period) || (name && e.name != *name))
+      continue;
     t.games++;
     t.wins += e.total > 0;
     t.total = held_sum(t.total, e.total);

@@ -136,7 +136,7 @@ void after_game(int argc, char **argv, bool results) {
     std::string no_screen;
     if (quit_request() == QUIT_NONE && graphics_try_start(&no_screen)) {
       history_book h = read_history(path);
-      history_tally stock = tally_games(h, stock_code), all = tally_games(h, 0);
+      history_tally stock = tally_games(h, stock_code, nullptr, &e.name), all = tally_games(h, 0);
       draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
       read_char();
     }
