@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -107,6 +108,30 @@ bool exists(const std::string &path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// The folder of the dpac the tests run, as the fixture finds it ("" when it is on the PATH).
+std::string bin_dir() {
+  const char *dpac = getenv("DPAC_BIN"), *game = getenv("TRAVEKON_BIN");
+  std::string bin = dpac && *dpac ? dpac : game ? game : "";
+  size_t slash = bin.rfind('/');
+  return slash == std::string::npos ? "" : bin.substr(0, slash);
+}
+
+// The game as the "play:" line names it when dpac is run by its path: the one beside it.
+std::string game_beside() {
+  char real[PATH_MAX];
+  if (bin_dir().empty() || !realpath((bin_dir() + "/travekon").c_str(), real)) return "travekon";
+  return real;
+}
+
+// The file names of the import's record, without its lines of codes.
+std::string record_files(const std::string &record) {
+  std::istringstream lines(record);
+  std::string out;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("code ", 0) != 0) out += line + "\n";
+  return out;
+}
+
 class DpacImport : public ::testing::Test {
 protected:
   std::string dir;
@@ -169,7 +194,8 @@ TEST_F(DpacImport, ImportMakesADataSetTheGamePlays) {
                 std::to_string(y17) + " days, 1 stock\n  2018.dpac: " + std::to_string(y18) +
                 " days, 2 stocks\n  2019.dpac: " + std::to_string(y19) +
                 " days, 2 stocks\n"
-                "play: cd set && travekon --codes=all\n");
+                "play: cd set && " +
+                game_beside() + " --codes=all -S2400 -L240 -T480\n");
   EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
   outputs d = dpac("dump set/2017.dpac");
   EXPECT_NE(d.out.find("\n9001 ACME\n"), std::string::npos) << d.out;
@@ -234,7 +260,7 @@ TEST_F(DpacImport, ASecondImportReplacesTheDataSetAndKeepsTheRest) {
   for (const char *kept : {"9001", "notes.txt", "2016.dpac", "a.keys"})
     EXPECT_EQ(after[kept], before[kept]) << kept;
   for (const char *gone : {"2017.dpac", "2018.dpac", "2019.dpac"}) EXPECT_FALSE(after.count(gone)) << gone;
-  EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+  EXPECT_EQ(record_files(after[".dpac-import"]), after["RDD.CFG"]);
   fixture::run_result r = game("set", "--codes=9001 --print-bars --clock=1");
   EXPECT_EQ(r.out.substr(r.out.find("volume\n") + 7, 7), "1190701");
 
@@ -341,7 +367,7 @@ TEST_F(DpacImport, AnImportLeavesAloneWhatItDidNotWrite) {
   for (const char *name : {"2001.dpac", "2002.dpac", "2003.dpac"})
     EXPECT_EQ(fixture::read_bytes(at("elsewhere/") + name), name);
   EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
-  EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+  EXPECT_EQ(record_files(after[".dpac-import"]), after["RDD.CFG"]);
 }
 
 // The tool's usage lives in its main; an import run here with a good command line never asks
@@ -424,7 +450,7 @@ TEST_F(DpacImport, AnImportKilledAnywhereIsCleanedUpByTheNext) {
     ASSERT_EQ(listed.size(), 2u) << after["RDD.CFG"];
     EXPECT_EQ(after[listed[0]], wanted[0]);
     EXPECT_EQ(after[listed[1]], wanted[1]);
-    EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+    EXPECT_EQ(record_files(after[".dpac-import"]), after["RDD.CFG"]);
     std::set<std::string> entries,
         expected = {"RDD.CFG", ".dpac-import", "notes.txt", "9001", ".RDD.CFG.notes", listed[0], listed[1]};
     for (const auto &entry : after) entries.insert(entry.first);
@@ -454,7 +480,7 @@ TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
   size_t short_days = fixture::market_days(1140601, 1141231).size();
   EXPECT_NE(o.out.find("  9001 NEW (new.csv): " + std::to_string(short_days) +
                        " days, 2014-06-02 .. 2014-12-31, too few for a daily game at the default width (" +
-                       std::to_string(short_days) + " traded, 247 needed)\n"),
+                       std::to_string(short_days) + " traded, 247 needed): -G17 plays it\n"),
             std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("\nleft out: 2000 (366 days): the game reads at most 5120 days in 32 files\n"),
@@ -504,7 +530,9 @@ TEST_F(DpacImport, TheReadmeExampleIsWhatTheToolSays) {
   fixture::write_text(at("docs/ACME.csv"), csv);
   size_t third = csv.find('\n', csv.find('\n', csv.find('\n') + 1) + 1);
   EXPECT_EQ(block("head -3 docs/ACME.csv"), csv.substr(0, third + 1));
-  fixture::run_result r = fixture::run_dpac(dir, "import acme docs/ACME.csv 2>&1");
+  // run as the README runs it, from beside the folder build/ of the game and dpac
+  ASSERT_EQ(symlink(bin_dir().c_str(), at("build").c_str()), 0);
+  fixture::run_result r = fixture::run_in(dir, "build/dpac", "import acme docs/ACME.csv 2>&1");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, block("build/dpac import acme docs/ACME.csv"));
   r = game("acme", "--codes=all --print-bars --clock=1");

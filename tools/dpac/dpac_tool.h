@@ -5,6 +5,7 @@
 #include "market/dpac_format.h"
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,9 @@ int month_length(int year, int month); // days, February of a leap year 29
 // ---- the stocks of build and import (stock_input.cpp) -----------------------------------------
 constexpr int32_t FIRST_FREE_CODE = 9001; // a ticker gets the first free code from here on
 
+// How the tool was started (argv[0]), so that it can name the game beside it.
+extern std::string dpac_program;
+
 struct stock_input {
   int32_t code = 0;   // given, or a free one for a ticker
   std::string ticker; // empty for a stock given by its code
@@ -50,18 +54,32 @@ struct stock_input {
   std::string name;   // Shift-JIS, at most NAME_BYTES
   bool named = false; // by --name
   csv_history history;
+  bool volumes = true;                 // false: the file has none, every day a nominal volume
+  double scale = 1;                    // the prices' factor, given or chosen
+  bool scale_chosen = false;           // chosen by the tool
+  int64_t divisor = 1;                 // the volumes', a power of ten
+  std::map<int32_t, dpac_record> days; // the history as the file format holds it
+  int no_trading = 0;                  // days under 10,000 shares: the game counts volume in units of
+                                       // 10,000 shares and makes no bar of a day of none
+  std::string label() const;           // the file, and the ticker of a file of several stocks
 };
 
 struct stock_inputs {
   std::vector<stock_input> stocks; // in the order of the command line
   double scale = 1;
+  bool scale_given = false;
 };
 
 // The words after the output of build or import, each file read; every fault ends the tool
-// with its one line and no output written.
-stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv);
-// On standard error, once nothing can fail but the writing: rows skipped, prices of few digits,
-// days without trading.
+// with its one line and no output written. The tickers get their codes by assign_codes. Without
+// --scale, choose_scale picks each stock's own scale; else the prices are taken as they are.
+stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv, bool choose_scale);
+// The tickers' codes: a ticker of kept keeps its code unless a CODE= of the command line takes
+// it; the others get the first free codes from FIRST_FREE_CODE on, in the order of their
+// tickers, never a code of kept. kept becomes the list with every ticker of in.
+void assign_codes(stock_inputs *in, std::map<std::string, int32_t> *kept);
+// On standard error, once nothing can fail but the writing: rows skipped, the scale chosen, the
+// volumes divided or nominal, prices of few digits, days without trading.
 void say_warnings(const stock_inputs &in);
 std::string stock_key(const stock_input &s); // its ticker, or its code
 void say_codes(const stock_inputs &in);      // "AAPL is code 9001 (AAPL.csv)" for each ticker

@@ -80,6 +80,7 @@ void usage_fault(const std::string &command, const std::string &why) {
 }
 
 int main(int argc, char **argv) {
+  dpac_program = argc > 0 ? argv[0] : "";
   if (argc < 2) {
     print_usage(stderr);
     return 1;
