@@ -5,6 +5,7 @@
 #include "support/real_calendar.h"
 
 #include "dpac_tool.h"
+#include "market/market.h"
 #include "platform/platform.h"
 
 #include <dirent.h>
@@ -538,4 +539,306 @@ TEST_F(DpacImport, TheReadmeExampleIsWhatTheToolSays) {
   r = game("acme", "--codes=all --print-bars --clock=1");
   EXPECT_EQ(r.out.rfind("9001,ACME\ndate,open,high,low,close,volume\n1210104,", 0), 0u)
       << r.out.substr(0, 80);
+}
+
+namespace {
+
+// One day of the layouts' prices: cents, and volumes of whole ten thousands of shares.
+struct cents_day {
+  int32_t date;
+  int32_t open, high, low, close;
+  int64_t volume;
+};
+
+std::vector<cents_day> cents_walk(const std::vector<int32_t> &dates, uint32_t seed, int32_t start,
+                                  int64_t volume_times = 1) {
+  fixture::stock walk = fixture::walk_stock(1, "", dates.size(), seed, start);
+  std::vector<cents_day> out;
+  for (size_t i = 0; i < dates.size(); i++) {
+    const fixture::day &d = walk.days[i];
+    out.push_back({dates[i], d.open, d.high, d.low, d.close, (d.volume / 10000 + 1) * 10000 * volume_times});
+  }
+  return out;
+}
+
+// 123456 cents as "1,234.56" (mark ','), "1.234,56" (mark '.'), or "1234.56" (mark 0).
+std::string money(int32_t cents, char mark) {
+  std::string whole = std::to_string(cents / 100), grouped;
+  for (size_t i = 0; i < whole.size(); i++) {
+    if (mark && i > 0 && (whole.size() - i) % 3 == 0) grouped += mark;
+    grouped += whole[i];
+  }
+  char frac[8];
+  snprintf(frac, sizeof frac, "%02d", cents % 100);
+  return grouped + (mark == '.' ? "," : ".") + frac;
+}
+
+std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The exports of the world, each with the days in its own layout.
+enum layout { YAHOO, INVESTING, EUROPEAN, BRITISH_TAB, NASDAQ, PLAIN_LAST };
+
+std::string layout_csv(layout l, std::vector<cents_day> days) {
+  if (l == INVESTING || l == NASDAQ) std::reverse(days.begin(), days.end()); // newest first
+  const char *headers[] = {"Date,Open,High,Low,Close,Adj Close,Volume",
+                           "\"Date\",\"Price\",\"Open\",\"High\",\"Low\",\"Vol.\",\"Change %\"",
+                           "Date;Open;High;Low;Close;Volume",
+                           "Date\tOpen\tHigh\tLow\tClose\tVolume",
+                           "Date,Close/Last,Volume,Open,High,Low",
+                           "DATE,OPEN,HIGH,LOW,LAST,VOL"};
+  std::string s = std::string(headers[l]) + "\n";
+  for (const cents_day &d : days) {
+    int y = 1900 + d.date / 10000, m = d.date / 100 % 100, dd = d.date % 100;
+    std::string v = std::to_string(d.volume);
+    switch (l) {
+    case YAHOO:
+      s += std::to_string(y) + "-" + two(m) + "-" + two(dd) + "," + money(d.open, 0) + "," +
+           money(d.high, 0) + "," + money(d.low, 0) + "," + money(d.close, 0) + "," + money(d.close, 0) +
+           "," + v + "\n";
+      break;
+    case INVESTING: {
+      // volumes of ten thousands of shares as millions with two decimals, or thousands
+      char vol[32];
+      if (d.volume >= 1000000)
+        snprintf(vol, sizeof vol, "%lld.%02lldM", static_cast<long long>(d.volume / 1000000),
+                 static_cast<long long>(d.volume % 1000000 / 10000));
+      else
+        snprintf(vol, sizeof vol, "%lldK", static_cast<long long>(d.volume / 1000));
+      s += "\"" + two(m) + "/" + two(dd) + "/" + std::to_string(y) + "\",\"" + money(d.close, ',') + "\",\"" +
+           money(d.open, ',') + "\",\"" + money(d.high, ',') + "\",\"" + money(d.low, ',') + "\",\"" + vol +
+           "\",\"0.12%\"\n";
+      break;
+    }
+    case EUROPEAN: {
+      std::string grouped;
+      for (size_t i = 0; i < v.size(); i++)
+        grouped += (i > 0 && (v.size() - i) % 3 == 0 ? "." : "") + v.substr(i, 1);
+      s += two(dd) + "." + two(m) + "." + std::to_string(y) + ";" + money(d.open, '.') + ";" +
+           money(d.high, '.') + ";" + money(d.low, '.') + ";" + money(d.close, '.') + ";" + grouped + "\n";
+      break;
+    }
+    case BRITISH_TAB:
+      s += std::to_string(dd) + "/" + std::to_string(m) + "/" + std::to_string(y) + "\t" + money(d.open, 0) +
+           "\t" + money(d.high, 0) + "\t" + money(d.low, 0) + "\t" + money(d.close, 0) + "\t" + v + "\n";
+      break;
+    case NASDAQ:
+      s += two(m) + "/" + two(dd) + "/" + std::to_string(y) + ",$" + money(d.close, 0) + "," + v + ",$" +
+           money(d.open, 0) + ",$" + money(d.high, 0) + ",$" + money(d.low, 0) + "\n";
+      break;
+    case PLAIN_LAST:
+      s += std::to_string(y) + two(m) + two(dd) + "," + money(d.open, 0) + "," + money(d.high, 0) + "," +
+           money(d.low, 0) + "," + money(d.close, 0) + "," + v + "\n";
+      break;
+    }
+  }
+  return s;
+}
+
+// The game's bar of a price in cents at a scale: the price code's price.
+int32_t game_price(int32_t cents, double scale) {
+  uint16_t code = 0;
+  encode_price(cents / 100.0 * scale, &code);
+  return decode_price(code);
+}
+
+} // namespace
+
+// The same prices in each layout people have import to the same bars; the first bar is the
+// history's first day at the scale the import chose, oldest first whatever the file's order.
+TEST_F(DpacImport, EveryLayoutGivesTheSameBars) {
+  // a history above a thousand dollars, with days above 12 in its dates
+  std::vector<cents_day> days = cents_walk(fixture::market_days(1230102, 1240628), 41, 123456);
+  struct row {
+    layout l;
+    const char *name;
+  };
+  const row rows[] = {{YAHOO, "yahoo"},         {INVESTING, "investing"}, {EUROPEAN, "european"},
+                      {BRITISH_TAB, "british"}, {NASDAQ, "nasdaq"},       {PLAIN_LAST, "plain"}};
+  std::string first_bars;
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.name);
+    fixture::write_text(at(std::string(r.name) + ".csv"), layout_csv(r.l, days));
+    outputs o = dpac(std::string("import ") + r.name + " ACME=" + r.name + ".csv");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    fixture::run_result bars = game(r.name, "--codes=all --print-bars --clock=1");
+    ASSERT_EQ(bars.exit_code, 0) << bars.out.substr(0, 200);
+    if (first_bars.empty()) first_bars = bars.out;
+    EXPECT_EQ(bars.out, first_bars);
+  }
+  char first_bar[128];
+  const cents_day &d = days.front();
+  snprintf(first_bar, sizeof first_bar, "volume\n%d,%d,%d,%d,%d,%lld\n", d.date, game_price(d.open, 1),
+           game_price(d.high, 1), game_price(d.low, 1), game_price(d.close, 1),
+           static_cast<long long>(d.volume / 10000));
+  EXPECT_NE(first_bars.find(first_bar), std::string::npos) << first_bar << first_bars.substr(0, 120);
+
+  // dates of two numbers none above 12: the order is the player's to say
+  std::vector<int32_t> early;
+  for (int32_t date : fixture::market_days(1220101, 1241231))
+    if (date % 100 <= 12) early.push_back(date);
+  std::vector<cents_day> early_days = cents_walk(early, 42, 123456);
+  fixture::write_text(at("us.csv"), layout_csv(INVESTING, early_days));
+  fixture::write_text(at("uk.csv"), layout_csv(BRITISH_TAB, early_days));
+  outputs o = dpac("import us us.csv");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.err,
+            "dpac: us.csv: no date says whether the day or the month comes first (no number above 12): "
+            "give --dates=dmy for DD/MM/YYYY or --dates=mdy for MM/DD/YYYY\n");
+  EXPECT_FALSE(exists(at("us")));
+  ASSERT_EQ(dpac("import us ACME=us.csv --dates=mdy").exit_code, 0);
+  ASSERT_EQ(dpac("import uk ACME=uk.csv --dates=dmy").exit_code, 0);
+  fixture::run_result us = game("us", "--codes=all --print-bars --clock=1"),
+                      uk = game("uk", "--codes=all --print-bars --clock=1");
+  EXPECT_EQ(us.out, uk.out);
+  EXPECT_NE(us.out.find("\n" + std::to_string(early.front()) + ","), std::string::npos);
+  // read the other way round, 01/12/2022 would be a date in January
+  ASSERT_EQ(dpac("import wrong ACME=uk.csv --dates=mdy").exit_code, 0);
+  EXPECT_NE(game("wrong", "--codes=all --print-bars --clock=1").out, uk.out);
+  // a file where both numbers pass 12 somewhere is refused with the two lines
+  fixture::write_text(at("mixed.csv"),
+                      "Date,Open,High,Low,Close,Volume\n13/01/2024,1,1,1,1,1\n"
+                      "01/02/2024,1,1,1,1,1\n01/14/2024,1,1,1,1,1\n");
+  o = dpac("import mixed mixed.csv");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(
+      o.err,
+      "dpac: mixed.csv:4: date \"01/14/2024\" and \"13/01/2024\" (line 2) put the day in other places\n");
+}
+
+// Without --scale each stock gets the power of ten that keeps three digits of its prices; volumes
+// beyond 32 bits are divided by the smallest power of ten that fits; a series without volumes
+// plays a nominal volume a day. Each is said in one line, and the play line's words play it.
+TEST_F(DpacImport, TheScaleAndTheVolumesFitEachStock) {
+  std::vector<int32_t> dates = fixture::market_days(1230102, 1241231);
+  std::vector<cents_day> penny = cents_walk(dates, 51, 50), dear = cents_walk(dates, 52, 5000000),
+                         index = cents_walk(dates, 53, 450000, 10500), twelve = cents_walk(dates, 54, 1200);
+  int64_t most = 0;
+  for (const cents_day &d : index) most = std::max(most, d.volume);
+  ASSERT_GT(most, 4000000000LL) << "an index of billions of shares a day";
+  fixture::write_text(at("PENNY.csv"), layout_csv(YAHOO, penny));
+  fixture::write_text(at("DEAR.csv"), layout_csv(YAHOO, dear));
+  fixture::write_text(at("SPX.csv"), layout_csv(YAHOO, index));
+  fixture::write_text(at("TWELVE.csv"), layout_csv(YAHOO, twelve));
+  std::string fx = "Date,Open,High,Low,Close\n";
+  for (const cents_day &d : twelve)
+    fx += std::to_string(1900 + d.date / 10000) + "-" + two(d.date / 100 % 100) + "-" + two(d.date % 100) +
+          "," + money(d.open, 0) + "," + money(d.high, 0) + "," + money(d.low, 0) + "," + money(d.close, 0) +
+          "\n";
+  fixture::write_text(at("FX.csv"), fx);
+  struct row {
+    const char *ticker;
+    const std::vector<cents_day> *days;
+    double scale;
+    int64_t divisor; // 0: no volumes
+    const char *said;
+  };
+  const row rows[] = {
+      {"PENNY", &penny, 1000, 1,
+       "dpac: PENNY.csv: prices x1000 (--scale=1000), so that they keep three digits in the game's price steps\n"},
+      {"DEAR", &dear, 1, 1, ""},
+      {"SPX", &index, 1, 10,
+       "dpac: SPX.csv: volumes divided by 10 to fit the file's 32 bits (the data line shows them so)\n"},
+      {"TWELVE", &twelve, 100, 1,
+       "dpac: TWELVE.csv: prices x100 (--scale=100), so that they keep three digits in the game's price steps\n"},
+      {"FX", &twelve, 100, 0,
+       "dpac: FX.csv: prices x100 (--scale=100), so that they keep three digits in the game's price steps\n"
+       "dpac: FX.csv: no volumes: every day plays with a nominal 10,000 shares (the volume pane is flat)\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.ticker);
+    std::string set = std::string("set-") + r.ticker;
+    outputs o = dpac("import " + set + " " + r.ticker + ".csv");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, r.said);
+    fixture::run_result bars = game(set, "--codes=all --print-bars --clock=1");
+    const cents_day &d = r.days->front();
+    char first_bar[128];
+    snprintf(first_bar, sizeof first_bar, "volume\n%d,%d,%d,%d,%d,%lld\n", d.date,
+             game_price(d.open, r.scale), game_price(d.high, r.scale), game_price(d.low, r.scale),
+             game_price(d.close, r.scale),
+             r.divisor ? static_cast<long long>((d.volume + r.divisor / 2) / r.divisor / 10000) : 1LL);
+    EXPECT_NE(bars.out.find(first_bar), std::string::npos) << first_bar << bars.out.substr(0, 120);
+    // the play line's words buy a unit at the open of the first step
+    size_t play = o.out.find("play: cd " + set + " && ");
+    ASSERT_NE(play, std::string::npos) << o.out;
+    std::string words = o.out.substr(o.out.find(" --codes=all", play));
+    words.pop_back();
+    fixture::write_text(at(set + "/a.keys"), "SPACE k SPACE SPACE u SPACE ESC");
+    fixture::run_result played = game(set, words + " --clock=1 --no-results --keys=a.keys");
+    EXPECT_EQ(played.exit_code, 0) << words;
+    std::string log = fixture::read_bytes(at(set + "/9001"));
+    EXPECT_NE(log.find("\x8C\x9A "), std::string::npos) << words << "\n" << log; // 建: a unit bought
+  }
+}
+
+// A ticker keeps its code in its folder from one import to the next, whatever the order of the
+// files; a CODE= takes a kept code from its ticker, and two stocks never share one.
+TEST_F(DpacImport, ATickerKeepsItsCode) {
+  std::vector<int32_t> dates = fixture::market_days(1230102, 1241231);
+  for (const char *t : {"AAA", "BBB", "CCC", "DDD"})
+    fixture::write_text(at(std::string(t) + ".csv"), layout_csv(YAHOO, cents_walk(dates, t[0], 150000)));
+  auto codes = [&](const std::string &args) {
+    outputs o = dpac(args);
+    EXPECT_EQ(o.exit_code, 0) << args << "\n" << o.err;
+    std::string said;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" is code ") != std::string::npos) said += line.substr(0, line.find(" (")) + ";";
+    return said;
+  };
+  EXPECT_EQ(codes("import one BBB.csv AAA.csv"), "BBB is code 9002;AAA is code 9001;");
+  EXPECT_EQ(codes("import two AAA.csv BBB.csv"), "AAA is code 9001;BBB is code 9002;");
+  // a second import: the kept codes stay, a new ticker takes a free one, in either order
+  EXPECT_EQ(codes("import one CCC.csv AAA.csv BBB.csv"),
+            "CCC is code 9003;AAA is code 9001;BBB is code 9002;");
+  EXPECT_EQ(codes("import two BBB.csv CCC.csv"), "BBB is code 9002;CCC is code 9003;");
+  // a ticker left out keeps its code for when it comes back; a new one does not take it
+  EXPECT_EQ(codes("import two DDD.csv AAA.csv"), "DDD is code 9004;AAA is code 9001;");
+  // a code given takes a kept code: that ticker gets another
+  EXPECT_EQ(codes("import one 9001=DDD.csv AAA.csv"), "AAA is code 9004;");
+  EXPECT_EQ(codes("import one AAA.csv DDD.csv"), "AAA is code 9004;DDD is code 9001;");
+  fixture::run_result r = game("one", "--codes=9004 --print-bars --clock=1");
+  EXPECT_EQ(r.out.rfind("9004,AAA\n", 0), 0u) << r.out.substr(0, 40);
+  // the record stays readable by the version before: its names, then a line a ticker
+  EXPECT_EQ(fixture::read_bytes(at("one/.dpac-import")),
+            "2023-2.dpac\n2024-2.dpac\ncode 9004 AAA\ncode 9002 BBB\ncode 9003 CCC\ncode 9001 DDD\n");
+}
+
+// A short history is said with the bars it has and the width that plays it, and the play line
+// carries that width; a history too short for any width is refused before anything is written.
+TEST_F(DpacImport, AShortHistorySaysWhatFits) {
+  fixture::write_text(at("HALF.csv"),
+                      layout_csv(YAHOO, cents_walk(fixture::market_days(1240101, 1240705), 61, 150000)));
+  fixture::write_text(at("MONTH.csv"),
+                      layout_csv(YAHOO, cents_walk(fixture::market_days(1240601, 1240705), 62, 150000)));
+  outputs o = dpac("import half HALF.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(
+      o.out.find(" too few for a daily game at the default width (135 traded, 247 needed): -G26 plays it\n"),
+      std::string::npos)
+      << o.out;
+  size_t play = o.out.find("play: cd half && ");
+  ASSERT_NE(play, std::string::npos) << o.out;
+  std::string words = o.out.substr(o.out.find(" --codes=all", play));
+  words.pop_back();
+  EXPECT_EQ(words, " --codes=all -G26 -S600 -L60 -T120");
+  fixture::write_text(at("half/a.keys"), "SPACE*5 ESC");
+  EXPECT_EQ(game("half", words + " --clock=1 --no-results --keys=a.keys").exit_code, 0);
+  EXPECT_NE(game("half", "--codes=all --clock=1 --no-results --keys=a.keys").exit_code, 0)
+      << "at the default width";
+
+  o = dpac("import month MONTH.csv");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "dpac: import: no stock has bars enough for a game at any width (25 at most, 101 needed): a "
+            "longer history plays\n");
+  EXPECT_FALSE(exists(at("month")));
+  // with a stock that plays, the short one is said and left to the game
+  o = dpac("import both HALF.csv MONTH.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.out.find(" too few for a game at any width (25 traded, 101 needed)\n"), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("play: cd both && "), std::string::npos);
 }

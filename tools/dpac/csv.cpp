@@ -262,6 +262,10 @@ bool parse_volume(const std::string &s, char sep, int64_t *out, std::string *why
     times = last == 'K' ? 1e3 : last == 'M' ? 1e6 : last == 'B' ? 1e9 : 1;
     if (times != 1) text.pop_back();
   }
+  // where a comma is the decimal point, "810.000" shares are 810,000
+  std::string grouped_digits;
+  if (sep != ',' && times == 1 && text.find(',') == std::string::npos && grouped(text, '.', &grouped_digits))
+    text = grouped_digits;
   std::string whole, frac;
   if (!number_digits(text, sep, &whole, &frac) ||
       (times == 1 && frac.find_first_not_of('0') != std::string::npos)) {
