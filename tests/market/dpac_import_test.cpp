@@ -295,7 +295,7 @@ TEST_F(DpacImport, AFailedImportChangesNothing) {
       {"import set 7203.csv --scale=x", "dpac: import: --scale=N takes a number above 0: --scale=x\n"},
       {"import set",
        "dpac: import: no CSV file given\nusage: dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... "
-       "[--name KEY=NAME ...] [--scale=N]\n"},
+       "[--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]\n"},
       {"import new/set 7203.csv bad.csv",
        "dpac: bad.csv:3: the close 13 outside the day's low..high 9..12\n"},
       {"import ACME.csv/set 7203.csv", "dpac: ACME.csv/set: can't make the folder (Not a directory)\n"},
@@ -841,4 +841,45 @@ TEST_F(DpacImport, AShortHistorySaysWhatFits) {
   EXPECT_NE(o.out.find(" too few for a game at any width (25 traded, 101 needed)\n"), std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("play: cd both && "), std::string::npos);
+}
+
+// The made-up exports of docs/layouts, one a layout, import as the README says: the five of
+// KIWI to the same bars, the index without volumes, the index of billions, the basket of two.
+TEST_F(DpacImport, TheDocsLayoutsImport) {
+  const char *source = getenv("SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string docs = std::string(source) + "/docs/layouts/";
+  std::string kiwi_bars;
+  for (const char *file :
+       {"KIWI-yahoo.csv", "KIWI-investing.csv", "KIWI-europe.csv", "KIWI-nasdaq.csv", "KIWI-uk.tsv"}) {
+    SCOPED_TRACE(file);
+    std::string set = std::string("set-") + file;
+    outputs o = dpac("import " + fixture::shell_quote(set) + " KIWI=" + fixture::shell_quote(docs + file));
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_NE(o.err.find(": prices x100 (--scale=100), so that"), std::string::npos) << o.err;
+    fixture::run_result bars = game(set, "--codes=all --print-bars --clock=1");
+    if (kiwi_bars.empty()) kiwi_bars = bars.out;
+    EXPECT_EQ(bars.out, kiwi_bars);
+  }
+  EXPECT_EQ(
+      kiwi_bars.rfind("9001,KIWI\ndate,open,high,low,close,volume\n1230102,2310,2370,2290,2360,100\n", 0), 0u)
+      << kiwi_bars.substr(0, 100);
+  struct row {
+    const char *file, *said, *codes, *first_bar;
+  };
+  const row rows[] = {
+      {"INDEX.csv", "no volumes: every day plays with a nominal 10,000 shares", "all",
+       "\n1230102,4510,4710,4500,4700,1\n"},
+      {"BIGIDX.csv", "volumes divided by 10 to fit", "all", "\n1230102,5120,5190,5050,5130,72805\n"},
+      {"BASKET.csv", "BASKET.csv (PEAR): prices x100", "9002", "9002,PEAR\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.file);
+    std::string set = std::string("set-") + r.file;
+    outputs o = dpac("import " + set + " " + fixture::shell_quote(docs + r.file));
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_NE(o.err.find(r.said), std::string::npos) << o.err;
+    fixture::run_result bars = game(set, std::string("--codes=") + r.codes + " --print-bars --clock=1");
+    EXPECT_NE(bars.out.find(r.first_bar), std::string::npos) << bars.out.substr(0, 100);
+  }
 }

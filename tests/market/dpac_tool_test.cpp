@@ -252,7 +252,7 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
 TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
   csv("ok.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n");
   const std::string usage =
-      "\nusage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N]";
+      "\nusage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]";
   struct row {
     const char *args;
     std::string message;
@@ -306,8 +306,8 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
 // on standard error and exit code 1.
 TEST_F(DpacTool, HelpAndUsage) {
   const std::string usage =
-      "usage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N]\n"
-      "       dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N]\n"
+      "usage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]\n"
+      "       dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]\n"
       "       dpac dump FILE [CODE]\n"
       "       dpac sample DIR\n"
       "       dpac [COMMAND] --help\n";
