@@ -883,3 +883,43 @@ TEST_F(DpacImport, TheDocsLayoutsImport) {
     EXPECT_NE(bars.out.find(r.first_bar), std::string::npos) << bars.out.substr(0, 100);
   }
 }
+
+namespace {
+
+// FNV-1a of a file's bytes: a fingerprint that stays the same on every machine.
+std::string fingerprint(const std::string &bytes) {
+  uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  char buf[24];
+  snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+} // namespace
+
+// The files an import writes are the same bytes for the same input, whatever way the tool
+// comes to write them: a stock absent from a year, volumes divided, a file without volumes, a
+// scale chosen, codes given and kept.
+TEST_F(DpacImport, TheSameInputWritesTheSameBytes) {
+  std::vector<int32_t> dates = fixture::market_days(1221201, 1240131);
+  std::vector<cents_day> index = cents_walk(dates, 71, 450000, 10500);
+  std::vector<int32_t> later(dates.begin() + 40, dates.end());
+  fixture::write_text(at("SPX.csv"), layout_csv(YAHOO, index));
+  fixture::write_text(at("KIWI.csv"), layout_csv(INVESTING, cents_walk(dates, 72, 2310)));
+  fixture::write_text(at("7203.csv"), layout_csv(EUROPEAN, cents_walk(later, 73, 512300)));
+  std::string fx = "Date,Open,High,Low,Close\n";
+  for (const cents_day &d : cents_walk(dates, 74, 15000))
+    fx += std::to_string(1900 + d.date / 10000) + two(d.date / 100 % 100) + two(d.date % 100) + "," +
+          money(d.open, 0) + "," + money(d.high, 0) + "," + money(d.low, 0) + "," + money(d.close, 0) + "\n";
+  fixture::write_text(at("FX.csv"), fx);
+  outputs o = dpac("import set SPX.csv KIWI.csv 7203.csv FX.csv --name 7203=架空自動車");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  std::string prints;
+  for (const char *name : {"RDD.CFG", "2022.dpac", "2023.dpac", "2024.dpac", ".dpac-import"})
+    prints += std::string(name) + " " + fingerprint(fixture::read_bytes(at("set/") + name)) + "\n";
+  EXPECT_EQ(prints,
+            "RDD.CFG 2046374e182c8f22\n2022.dpac 9b9b653136ccc984\n2023.dpac ac524b54b505d158\n"
+            "2024.dpac 4ece6dbc5a41ea3e\n.dpac-import ab2b445f1268732f\n");
+  outputs dump = dpac("dump set/2022.dpac");
+  EXPECT_NE(dump.out.find("3 codes"), std::string::npos) << "7203 trades from 2023 on: " << dump.out;
+}
