@@ -5,6 +5,8 @@
 #include "market/dpac_format.h"
 
 #include <cstdint>
+#include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +27,13 @@ constexpr size_t NAME_BYTES = 12; // the game keeps 12 of the 13 name bytes
 constexpr int32_t MAX_CODE = DPAC_MAX_CODE;
 
 std::vector<uint8_t> dpac_bytes(const dpac_image &image);
+// A dpac file of these dates and codes given to put in pieces: the header and the tables, then
+// the stocks' blocks, a few at a time, each filled by fill(k, block) over zeros (a day without a
+// record of the stock stays zero). False when put is.
+bool put_dpac(const std::vector<int32_t> &dates, const std::vector<int32_t> &codes, int16_t extra_size,
+              const std::function<void(size_t, uint8_t *)> &fill,
+              const std::function<bool(const uint8_t *, size_t)> &put);
+void put_block_name(const std::string &name, uint8_t *block); // the name bytes that open a block
 // Writes through a temporary file and renames it, so a failure leaves no file behind.
 bool write_whole_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *err);
 
