@@ -922,4 +922,21 @@ TEST_F(DpacImport, TheSameInputWritesTheSameBytes) {
             "2024.dpac 4ece6dbc5a41ea3e\n.dpac-import ab2b445f1268732f\n");
   outputs dump = dpac("dump set/2022.dpac");
   EXPECT_NE(dump.out.find("3 codes"), std::string::npos) << "7203 trades from 2023 on: " << dump.out;
+
+  // the same import with a few days held at a time, the rest in the scratch file
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr) || chdir(dir.c_str()) != 0)
+      _exit(127);
+    days_held = 100;
+    std::vector<std::string> words = {"spilled", "SPX.csv", "KIWI.csv",       "7203.csv",
+                                      "FX.csv",  "--name",  "7203=架空自動車"};
+    std::vector<char *> args;
+    for (std::string &w : words) args.push_back(w.data());
+    _exit(dpac_import(static_cast<int>(args.size()), args.data()));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(snapshot(at("spilled")), snapshot(at("set")));
 }

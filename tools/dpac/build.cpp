@@ -12,15 +12,17 @@ int dpac_build(int argc, char **argv) {
   stock_inputs in = read_stock_inputs("build", argc - 1, argv + 1, false);
   std::map<std::string, int32_t> no_codes_kept; // a file of its own: no record of codes
   assign_codes(&in, &no_codes_kept);
-  std::set<int32_t> all_dates;
-  for (const stock_input &s : in.stocks)
-    for (auto &kv : s.days) all_dates.insert(kv.first);
-  if (all_dates.size() > 32767) stop("build", "more than 32767 dates");
+  if (in.dates.size() > 32767) stop("build", "more than 32767 dates");
   say_warnings(in);
+  std::vector<const stock_input *> stocks;
+  for (const stock_input &s : in.stocks) stocks.push_back(&s);
+  std::vector<uint8_t> bytes;
+  put_stocks(in, stocks, {in.dates.begin(), in.dates.end()}, [&](const uint8_t *piece, size_t size) {
+    bytes.insert(bytes.end(), piece, piece + size);
+    return true;
+  });
   std::string err;
-  if (!write_whole_file(out, dpac_bytes(stocks_image(in.stocks, {all_dates.begin(), all_dates.end()}, false)),
-                        &err))
-    stop(out, err);
+  if (!write_whole_file(out, bytes, &err)) stop(out, err);
   say_codes(in);
   return 0;
 }

@@ -39,9 +39,8 @@ const char MANIFEST[] = ".dpac-import"; // the names of the files the last impor
 struct year_file {
   int year;
   std::vector<int32_t> dates;
-  std::vector<uint8_t> bytes;
-  size_t stocks = 0;
-  std::string name; // once written
+  std::vector<const stock_input *> stocks; // those with a day in the year
+  std::string name;                        // once written
 };
 
 int year_of(int32_t yymmdd) { return 1900 + yymmdd / 10000; }
@@ -64,23 +63,30 @@ bool import_name(const std::string &w) {
          std::all_of(stem.begin() + 5, stem.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-bool write_all(int fd, const std::vector<uint8_t> &bytes) {
+bool write_piece(int fd, const uint8_t *bytes, size_t size) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    ssize_t n = write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return fsync(fd) == 0;
+  return true;
+}
+
+bool write_all(int fd, const std::vector<uint8_t> &bytes) {
+  return write_piece(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
 }
 
 // A file of a name nobody holds: false with errno (EEXIST when the name is taken).
-bool write_new_file(const std::string &path, const std::vector<uint8_t> &bytes) {
+// The year's file written in pieces as they are made.
+bool write_new_file(const std::string &path, const stock_inputs &in, const year_file &f) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   write_point("import: file made");
-  bool ok = write_all(fd, bytes);
+  bool ok = put_stocks(in, f.stocks, f.dates,
+                       [&](const uint8_t *piece, size_t size) { return write_piece(fd, piece, size); }) &&
+            fsync(fd) == 0;
   int saved = errno;
   if (close(fd) != 0) ok = false;
   if (!ok) {
@@ -245,10 +251,11 @@ struct stock_bars {
 
 stock_bars bars_of(const stock_input &s, int32_t first) {
   stock_bars b;
-  for (auto it = s.days.lower_bound(first); it != s.days.end(); ++it) {
-    if (!b.kept++) b.from = it->first;
-    b.to = it->first;
-    b.traded += it->second.volume >= 10000;
+  for (auto it = s.years.lower_bound(year_of(first)); it != s.years.end(); ++it) {
+    if (!b.kept) b.from = it->second.first;
+    b.kept += it->second.days;
+    b.to = it->second.last;
+    b.traded += it->second.traded;
   }
   return b;
 }
@@ -268,8 +275,8 @@ int bars_needed(int width) { return 100 + 880 / width + 1; }
 constexpr int64_t DEFAULT_FUND = 500, LARGEST_FUND = 32767;
 int64_t fund_for(const stock_input &s, int32_t first) {
   int64_t dearest = 0;
-  for (auto it = s.days.lower_bound(first); it != s.days.end(); ++it)
-    dearest = std::max<int64_t>(dearest, record_prices(it->second).close);
+  for (auto it = s.years.lower_bound(year_of(first)); it != s.years.end(); ++it)
+    dearest = std::max<int64_t>(dearest, it->second.dearest);
   int64_t yen = dearest * 1000 * 3 * 102 / 100, fund = (yen + 999999) / 1000000 * 100; // in 100s of -S
   return std::min(std::max(fund, DEFAULT_FUND), LARGEST_FUND);
 }
@@ -357,8 +364,8 @@ void summary(const std::string &dir, const stock_inputs &in, const std::vector<y
   }
   printf("files, as RDD.CFG lists them:\n");
   for (const year_file &f : files)
-    printf("  %s: %zu days, %zu stock%s\n", f.name.c_str(), f.dates.size(), f.stocks,
-           f.stocks == 1 ? "" : "s");
+    printf("  %s: %zu days, %zu stock%s\n", f.name.c_str(), f.dates.size(), f.stocks.size(),
+           f.stocks.size() == 1 ? "" : "s");
   if (!left_out.empty()) {
     std::string years = std::to_string(left_out.front());
     if (left_out.size() > 1) years += " .. " + std::to_string(left_out.back());
@@ -384,9 +391,8 @@ int dpac_import(int argc, char **argv) {
 
   // One file a year; the game reads at most MAXDATA days and MAX_DPAC_FILES files, so the most
   // recent years that fit are kept.
-  std::map<int, std::set<int32_t>> years;
-  for (const stock_input &s : in.stocks)
-    for (auto &kv : s.days) years[year_of(kv.first)].insert(kv.first);
+  std::map<int, std::vector<int32_t>> years;
+  for (int32_t date : in.dates) years[year_of(date)].push_back(date);
   std::vector<year_file> files;
   std::vector<int> left_out;
   int64_t days = 0, left_out_days = 0;
@@ -394,7 +400,7 @@ int dpac_import(int argc, char **argv) {
     int64_t n = static_cast<int64_t>(it->second.size());
     if (left_out.empty() && days + n <= MAXDATA && files.size() < MAX_DPAC_FILES) {
       days += n;
-      files.push_back(year_file{it->first, {it->second.begin(), it->second.end()}, {}, 0, ""});
+      files.push_back(year_file{it->first, it->second, {}, ""});
     } else {
       left_out.insert(left_out.begin(), it->first);
       left_out_days += n;
@@ -442,9 +448,8 @@ int dpac_import(int argc, char **argv) {
   std::map<std::string, int32_t> codes = old.codes;
   assign_codes(&in, &codes);
   for (year_file &f : files) {
-    dpac_image image = stocks_image(in.stocks, f.dates, true);
-    f.stocks = image.stocks.size();
-    f.bytes = dpac_bytes(image);
+    for (const stock_input &s : in.stocks)
+      if (s.years.count(f.year)) f.stocks.push_back(&s);
   }
   // The files of the record: the data set's, and what an import killed on the way had listed.
   const std::vector<std::string> &old_names = old.files;
@@ -473,7 +478,7 @@ int dpac_import(int argc, char **argv) {
   if (!write_record(dir, both, codes, &why)) fail(manifest, why);
   for (size_t i = 0; i < files.size(); i++) {
     year_file &f = files[i];
-    while (!write_new_file(dir + "/" + planned[i], f.bytes)) {
+    while (!write_new_file(dir + "/" + planned[i], in, f)) {
       if (errno != EEXIST) fail(dir + "/" + planned[i], std::string("can't write (") + strerror(errno) + ")");
       // someone made a file of that name meanwhile: another name, in the record first
       planned[i] = free_name(f.year, planned);

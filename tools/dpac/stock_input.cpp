@@ -5,9 +5,11 @@
 #include "platform/platform.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -89,18 +91,45 @@ int64_t volume_divisor(const csv_history &h) {
   return divisor;
 }
 
-// The stock's days in the format at its scale. A scale the tool chose that puts a day's high
-// and low too many price codes apart gives way to a smaller one (whole units at the least).
-void make_days(stock_input *s) {
-  s->divisor = volume_divisor(s->history);
+// The stock's days in the format at its scale, into the scratch file with what each year
+// brings. A scale the tool chose that puts a day's high and low too many price codes apart gives
+// way to a smaller one (whole units at the least).
+void make_days(stock_inputs *in, stock_input *s, const csv_history &h) {
+  s->divisor = volume_divisor(h);
+  std::map<int32_t, dpac_record> days;
   csv_fault fault;
   for (;;) {
-    if (history_records(s->history, s->scale, s->divisor, &s->days, &fault)) break;
+    if (history_records(h, s->scale, s->divisor, &days, &fault)) break;
     if (!s->scale_chosen || s->scale <= 1) stop(s->file + ":" + std::to_string(fault.line), fault.why);
     s->scale /= 10;
   }
-  s->no_trading = 0;
-  for (const auto &kv : s->days) s->no_trading += kv.second.volume < 10000;
+  s->spill_at = in->spilled();
+  size_t before = in->held.size();
+  for (const auto &[date, rec] : days) {
+    year_stats &y = s->years[1900 + date / 10000];
+    if (!y.days++) {
+      y.first = date;
+      y.at = static_cast<int64_t>(in->held.size() - before);
+    }
+    y.last = date;
+    y.traded += rec.volume >= 10000;
+    s->no_trading += rec.volume < 10000;
+    dpac_prices p = record_prices(rec);
+    y.dearest = std::max(y.dearest, p.close);
+    y.highest = std::max(y.highest, p.high);
+    in->held.push_back({date, rec});
+    in->dates.insert(date);
+  }
+  // past a few MB the days go to the scratch file, so any number of stocks takes little memory
+  if (in->held.size() < days_held) return;
+  if (!in->spill && !(in->spill = tmpfile()))
+    stop("dpac", std::string("can't make a scratch file (") + strerror(errno) + ")");
+  if (fseeko(in->spill, 0, SEEK_END) != 0 ||
+      fwrite(in->held.data(), sizeof(dated_record), in->held.size(), in->spill) != in->held.size() ||
+      fflush(in->spill) != 0)
+    stop("dpac", "can't write the scratch file (" + std::string(strerror(errno)) + ")");
+  in->in_file += static_cast<int64_t>(in->held.size());
+  in->held.clear();
 }
 
 bool read_scale(const std::string &text, double *scale) {
@@ -113,12 +142,11 @@ bool read_scale(const std::string &text, double *scale) {
 } // namespace
 
 std::string dpac_program;
+size_t days_held = (8 << 20) / sizeof(dated_record);
 
 std::string stock_key(const stock_input &s) { return s.ticker.empty() ? std::to_string(s.code) : s.ticker; }
 
-std::string stock_input::label() const {
-  return history.key.empty() ? file : file + " (" + history.key + ")";
-}
+std::string stock_input::label() const { return key.empty() ? file : file + " (" + key + ")"; }
 
 stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv, bool choose_scale) {
   stock_inputs in;
@@ -186,13 +214,18 @@ stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv
       } else {
         s.ticker = key;
       }
-      s.history = std::move(h);
+      s.key = h.key;
+      s.skipped = h.skipped;
       s.volumes = file.volumes;
       for (const stock_input &t : in.stocks)
         if (stock_key(t) == stock_key(s))
           stop(command, (s.ticker.empty() ? "code " : "ticker ") + stock_key(s) + " twice");
+      if (in.stocks.size() == 32767) stop(command, "more than 32767 stocks");
+      s.scale_chosen = choose_scale && !in.scale_given;
+      s.scale = s.scale_chosen ? chosen_scale(h) : in.scale;
+      make_days(&in, &s, h);
+      h = csv_history{}; // read into the scratch file
       in.stocks.push_back(std::move(s));
-      if (in.stocks.size() > 32767) stop(command, "more than 32767 stocks");
     }
   }
   // The key of a name is the first text before a "=" that names a stock (a ticker may hold "=").
@@ -214,11 +247,6 @@ stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv
   // A ticker is its own name unless --name says otherwise.
   for (stock_input &s : in.stocks)
     if (!s.ticker.empty() && !s.named) s.name = game_name(command, s.ticker, s.ticker);
-  for (stock_input &s : in.stocks) {
-    s.scale_chosen = choose_scale && !in.scale_given;
-    s.scale = s.scale_chosen ? chosen_scale(s.history) : in.scale;
-    make_days(&s);
-  }
   return in;
 }
 
@@ -255,9 +283,9 @@ void say_warnings(const stock_inputs &in) {
   for (const stock_input &s : in.stocks) {
     std::string label = s.label();
     const char *at = label.c_str();
-    if (s.history.skipped)
-      fprintf(stderr, "dpac: %s: %d row%s without prices skipped\n", at, s.history.skipped,
-              s.history.skipped == 1 ? "" : "s");
+    if (s.skipped)
+      fprintf(stderr, "dpac: %s: %d row%s without prices skipped\n", at, s.skipped,
+              s.skipped == 1 ? "" : "s");
     if (s.scale_chosen && s.scale != 1)
       fprintf(
           stderr,
@@ -273,7 +301,7 @@ void say_warnings(const stock_inputs &in) {
               "dpac: %s: volumes divided by %lld to fit the file's 32 bits (the data line shows them so)\n",
               at, static_cast<long long>(s.divisor));
     int32_t highest = 0;
-    for (auto &kv : s.days) highest = std::max(highest, record_prices(kv.second).high);
+    for (const auto &kv : s.years) highest = std::max(highest, kv.second.highest);
     if (highest < 100)
       fprintf(stderr,
               "dpac: %s: prices below 100 keep fewer than three digits in whole units; %s keeps more\n", at,
@@ -291,20 +319,48 @@ void say_codes(const stock_inputs &in) {
     if (!s.ticker.empty()) printf("%s is code %d (%s)\n", s.ticker.c_str(), s.code, s.file.c_str());
 }
 
-dpac_image stocks_image(const std::vector<stock_input> &stocks, const std::vector<int32_t> &dates,
-                        bool only_present) {
-  dpac_image image;
-  image.dates = dates;
-  for (const stock_input &s : stocks) {
-    dpac_stock ds{s.code, s.name, {}};
-    bool present = false;
-    for (int32_t d : dates) {
-      auto it = s.days.find(d);
-      present = present || it != s.days.end();
-      // no row on this date: a day of zero volume
-      ds.days.push_back(it != s.days.end() ? it->second : dpac_record{0, 0, 0, 0, 0});
-    }
-    if (present || !only_present) image.stocks.push_back(ds);
-  }
-  return image;
+std::vector<dated_record> stock_days(const stock_inputs &in, const stock_input &s, int32_t from, int32_t to) {
+  std::vector<dated_record> days;
+  auto first = s.years.lower_bound(1900 + from / 10000);
+  if (first == s.years.end()) return days;
+  int64_t at = first->second.at, end = at;
+  for (auto it = first; it != s.years.end() && it->first <= 1900 + to / 10000; ++it)
+    end = it->second.at + it->second.days;
+  days.resize(static_cast<size_t>(end - at));
+  // the days' places among all the days: those before in_file in the scratch file
+  int64_t from_at = s.spill_at + at, to_at = s.spill_at + end, file_end = std::min(to_at, in.in_file);
+  if (from_at < file_end &&
+      (fseeko(in.spill, static_cast<off_t>(from_at * static_cast<int64_t>(sizeof(dated_record))), SEEK_SET) !=
+           0 ||
+       fread(days.data(), sizeof(dated_record), static_cast<size_t>(file_end - from_at), in.spill) !=
+           static_cast<size_t>(file_end - from_at)))
+    stop("dpac", "can't read the scratch file back");
+  for (int64_t i = std::max(from_at, in.in_file); i < to_at; i++)
+    days[static_cast<size_t>(i - from_at)] = in.held[static_cast<size_t>(i - in.in_file)];
+  days.erase(std::remove_if(days.begin(), days.end(),
+                            [&](const dated_record &d) { return d.date < from || d.date > to; }),
+             days.end());
+  return days;
+}
+
+bool put_stocks(const stock_inputs &in, const std::vector<const stock_input *> &stocks,
+                const std::vector<int32_t> &dates, const std::function<bool(const uint8_t *, size_t)> &put) {
+  std::vector<int32_t> codes;
+  for (const stock_input *s : stocks) codes.push_back(s->code);
+  if (dates.empty())
+    return put_dpac(
+        dates, codes, 0, [](size_t, uint8_t *) {}, put);
+  return put_dpac(
+      dates, codes, 0,
+      [&](size_t k, uint8_t *block) {
+        put_block_name(stocks[k]->name, block);
+        // each day at its date's place; a date without one stays a day of zero volume
+        size_t i = 0;
+        for (const dated_record &d : stock_days(in, *stocks[k], dates.front(), dates.back())) {
+          while (i < dates.size() && dates[i] < d.date) i++;
+          if (i < dates.size() && dates[i] == d.date)
+            put_dpac_record(d.rec, block + DPAC_NAME_SIZE + DPAC_RECORD_SIZE * i);
+        }
+      },
+      put);
 }
