@@ -187,6 +187,7 @@ bool make_date(int y, int m, int d, const std::string &text, int32_t *out, std::
 }
 
 bool is_missing(const std::string &s) {
+  if (s.size() > 4) return false;
   std::string l = lower(s);
   return l.empty() || l == "null" || l == "nan" || l == "-" || l == "n/a";
 }
@@ -243,11 +244,24 @@ bool number_digits(const std::string &text, char sep, std::string *whole, std::s
   return true;
 }
 
+// The value of whole.frac: of up to 15 digits the integer of them over a power of ten, which is
+// the nearest double as strtod gives it (both exact, the division rounded once); longer ones by
+// strtod.
+double decimal_value(const std::string &whole, const std::string &frac) {
+  static const double TENS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (whole.size() + frac.size() > 15) return strtod((whole + "." + frac).c_str(), nullptr);
+  int64_t m = 0;
+  for (char c : whole) m = m * 10 + (c - '0');
+  for (char c : frac) m = m * 10 + (c - '0');
+  return static_cast<double>(m) / TENS[frac.size()];
+}
+
 // A price: digits with an optional fraction.
 bool parse_price(const std::string &s, char sep, double *out) {
   std::string whole, frac;
   if (!number_digits(s, sep, &whole, &frac) || whole.size() > 12) return false;
-  *out = strtod((whole + "." + frac).c_str(), nullptr);
+  *out = decimal_value(whole, frac);
   return true;
 }
 
@@ -272,7 +286,7 @@ bool parse_volume(const std::string &s, char sep, int64_t *out, std::string *why
     *why = "malformed row: the volume is not a whole number: " + quoted(s);
     return false;
   }
-  double v = whole.size() > 16 ? 2 * MAX_VOLUME : strtod((whole + "." + frac).c_str(), nullptr) * times;
+  double v = whole.size() > 16 ? 2 * MAX_VOLUME : decimal_value(whole, frac) * times;
   if (v > MAX_VOLUME) {
     *why = "a volume above 10^15 shares: " + quoted(s);
     return false;
@@ -347,21 +361,40 @@ bool read_row(const std::vector<std::string> &f, const header &h, date_form *for
   return true;
 }
 
-// The next line of the text: lines end at "\n", "\r\n" or a lone "\r" (old Mac files).
-bool next_line(std::istream &in, std::string *line) {
-  line->clear();
-  int c = in.get();
-  if (c == EOF) return false;
-  for (; c != EOF; c = in.get()) {
-    if (c == '\n') break;
-    if (c == '\r') {
-      if (in.peek() == '\n') in.get();
-      break;
+// The lines of the text, read in blocks: lines end at "\n", "\r\n" or a lone "\r" (old Mac files).
+class line_reader {
+public:
+  explicit line_reader(std::istream &in) : in_(in), block_(1 << 16) {}
+  bool next(std::string *line) {
+    line->clear();
+    if (!fill()) return false;
+    for (;;) {
+      const char *from = block_.data() + at_, *end = block_.data() + size_, *stop = from;
+      while (stop < end && *stop != '\n' && *stop != '\r') stop++;
+      line->append(from, stop);
+      at_ += static_cast<size_t>(stop - from);
+      if (stop < end) {
+        char c = block_[at_++];
+        if (c == '\r' && fill() && block_[at_] == '\n') at_++;
+        return true;
+      }
+      if (!fill()) return true; // the last line, without its end
     }
-    *line += static_cast<char>(c);
   }
-  return true;
-}
+
+private:
+  // Something left to read: false at the end of the text.
+  bool fill() {
+    if (at_ < size_) return true;
+    in_.read(block_.data(), static_cast<std::streamsize>(block_.size()));
+    size_ = static_cast<size_t>(in_.gcount());
+    at_ = 0;
+    return size_ > 0;
+  }
+  std::istream &in_;
+  std::vector<char> block_;
+  size_t at_ = 0, size_ = 0;
+};
 
 // Whether the file's dates of two numbers and a year put the day first: a number above 12 tells;
 // a file where neither does, or both do, is the player's to say.
@@ -407,7 +440,8 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
     fault->why = why;
     return false;
   };
-  while (next_line(in, &line)) {
+  line_reader lines(in);
+  while (lines.next(&line)) {
     line_no++;
     std::string why;
     if (line_no == 1) {
