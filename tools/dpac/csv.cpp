@@ -158,7 +158,15 @@ bool day_month_year(const std::string &s, char sep, date_parts *p) {
   return true;
 }
 
+int two_digits(const char *c) { return (c[0] - '0') * 10 + (c[1] - '0'); }
+
 date_form form_of(const std::string &s, date_parts *p) {
+  // the common YYYY-MM-DD first, read in place
+  if (s.size() == 10 && s[4] == '-' && s[7] == '-' && is_digit(s[0]) && is_digit(s[1]) && is_digit(s[2]) &&
+      is_digit(s[3]) && is_digit(s[5]) && is_digit(s[6]) && is_digit(s[8]) && is_digit(s[9])) {
+    *p = {two_digits(&s[0]) * 100 + two_digits(&s[2]), two_digits(&s[5]), two_digits(&s[8])};
+    return DASHED;
+  }
   if (s.size() == 8 && all_digits(s)) {
     *p = {atoi(s.substr(0, 4).c_str()), atoi(s.substr(4, 2).c_str()), atoi(s.substr(6, 2).c_str())};
     return PLAIN;
@@ -257,8 +265,32 @@ double decimal_value(const std::string &whole, const std::string &frac) {
   return static_cast<double>(m) / TENS[frac.size()];
 }
 
+// Digits with at most one '.' among them, the common number: its value, read in place.
+bool plain_number(const std::string &s, double *out) {
+  static const double TENS[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  if (s.empty() || s.size() > 16) return false;
+  int64_t m = 0;
+  int digits = 0, after = -1;
+  for (char c : s) {
+    if (c == '.' && after < 0) {
+      after = 0;
+      continue;
+    }
+    if (!is_digit(c)) return false;
+    m = m * 10 + (c - '0');
+    digits++;
+    if (after >= 0) after++;
+  }
+  if (digits == 0 || digits > 15 || (after < 0 && digits > 12) || (after >= 0 && digits - after > 12))
+    return false;
+  *out = static_cast<double>(m) / TENS[after < 0 ? 0 : after];
+  return true;
+}
+
 // A price: digits with an optional fraction.
 bool parse_price(const std::string &s, char sep, double *out) {
+  if (plain_number(s, out)) return true;
   std::string whole, frac;
   if (!number_digits(s, sep, &whole, &frac) || whole.size() > 12) return false;
   *out = decimal_value(whole, frac);
@@ -269,6 +301,12 @@ constexpr double MAX_VOLUME = 1e15; // shares; a divisor of ten to the sixth bri
 
 // A volume: whole shares, or a fraction of thousands, millions or billions ("1.85M").
 bool parse_volume(const std::string &s, char sep, int64_t *out, std::string *why) {
+  if (s.size() <= 12 && all_digits(s)) { // the common whole number of shares
+    int64_t v = 0;
+    for (char c : s) v = v * 10 + (c - '0');
+    *out = v;
+    return true;
+  }
   double times = 1;
   std::string text = s;
   if (!text.empty()) {

@@ -98,7 +98,8 @@ struct stock_inputs {
   std::vector<stock_input> stocks; // in the order of the command line
   double scale = 1;
   bool scale_given = false;
-  std::set<int32_t> dates; // of every stock
+  std::set<int32_t> dates;      // of every stock
+  std::vector<bool> dates_seen; // while they are read: by (year - 1971, month, day)
   // The days, stock after stock: the first in_file of them in a scratch file, the rest held.
   FILE *spill = nullptr;
   int64_t in_file = 0;

@@ -94,6 +94,16 @@ int64_t volume_divisor(const csv_history &h) {
 // The stock's days in the format at its scale, into the scratch file with what each year
 // brings. A scale the tool chose that puts a day's high and low too many price codes apart gives
 // way to a smaller one (whole units at the least).
+// A date's place among those a file may hold (1971 .. 2225), and back.
+constexpr int32_t FIRST_YEAR = 71, DATE_PLACES = (2225 - 1971 + 1) * 13 * 32;
+size_t date_place(int32_t date) {
+  return static_cast<size_t>(((date / 10000 - FIRST_YEAR) * 13 + date / 100 % 100) * 32 + date % 100);
+}
+int32_t date_at(size_t place) {
+  int32_t p = static_cast<int32_t>(place);
+  return (p / 32 / 13 + FIRST_YEAR) * 10000 + p / 32 % 13 * 100 + p % 32;
+}
+
 void make_days(stock_inputs *in, stock_input *s, const csv_history &h) {
   s->divisor = volume_divisor(h);
   std::map<int32_t, dpac_record> days;
@@ -118,7 +128,7 @@ void make_days(stock_inputs *in, stock_input *s, const csv_history &h) {
     y.dearest = std::max(y.dearest, p.close);
     y.highest = std::max(y.highest, p.high);
     in->held.push_back({date, rec});
-    in->dates.insert(date);
+    in->dates_seen[date_place(date)] = true;
   }
   // past a few MB the days go to the scratch file, so any number of stocks takes little memory
   if (in->held.size() < days_held) return;
@@ -189,6 +199,7 @@ stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv
     words.push_back(w);
   }
   if (words.empty()) usage_fault(command, "no CSV file given");
+  in.dates_seen.assign(DATE_PLACES, false);
   // Each file read; a file with a column of tickers is a stock of each.
   for (const file_word &w : words) {
     std::ifstream f(w.file, std::ios::binary);
@@ -228,6 +239,9 @@ stock_inputs read_stock_inputs(const std::string &command, int argc, char **argv
       in.stocks.push_back(std::move(s));
     }
   }
+  for (size_t place = 0; place < in.dates_seen.size(); place++)
+    if (in.dates_seen[place]) in.dates.insert(in.dates.end(), date_at(place));
+  in.dates_seen = {};
   // The key of a name is the first text before a "=" that names a stock (a ticker may hold "=").
   for (const std::string &value : names) {
     auto it = in.stocks.end();
