@@ -56,6 +56,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     check(!h.days.empty(), "a stock of no days accepted");
     check(h.skipped >= 0, "the count of rows skipped");
     rows += static_cast<long>(h.days.size()) + h.skipped;
+    for (size_t i = 1; i < h.days.size(); i++)
+      check(h.days[i - 1].first < h.days[i].first, "days out of order or twice");
     for (const auto &[date, day] : h.days) {
       check(day.line >= 2 && day.line <= lines, "a day's line");
       check((day.volume == NO_VOLUME) == !file.volumes, "a day without its volume, or one of a file without");
@@ -68,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // Every day as the format writes it and the game reads it back: a date of 1971 .. 2225 that
   // exists, prices whose open and close lie within the day's low .. high.
   for (const csv_history &h : file.stocks) {
-    std::map<int32_t, dpac_record> days;
+    record_days days;
     int64_t divisor = 1;
     for (const auto &kv : h.days)
       while (kv.second.volume / divisor > INT32_MAX) divisor *= 10;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
 namespace {
@@ -530,17 +531,34 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
     dm_first = day_first(rows, form, order, &order_fault);
     if (!order_fault.why.empty()) return fail(order_fault.line, order_fault.why);
   }
+  // The first fault in the order of the lines: a date that does not exist, or one a stock has
+  // had before.
+  int bad_line = 0;
+  std::string bad_why;
   for (const row &r : rows) {
     int month = r.date.a, day = r.date.b;
     if ((form == DOTTED_DM || form == SLASHED_DM) && dm_first) std::swap(month, day);
     int32_t date;
-    std::string why;
-    if (!make_date(r.date.y, month, day, r.date_text, &date, &why)) return fail(r.day.line, why);
-    csv_history &s = out->stocks[r.stock];
-    if (!s.days.emplace(date, r.day).second)
-      return fail(r.day.line, "date " + date_text(date) + " twice" +
-                                  (s.key.empty() ? "" : " for " + h.split_name + " " + quoted(s.key)));
+    if (!make_date(r.date.y, month, day, r.date_text, &date, &bad_why)) {
+      bad_line = r.day.line;
+      break;
+    }
+    out->stocks[r.stock].days.emplace_back(date, r.day);
   }
+  for (csv_history &s : out->stocks) {
+    // oldest first, a date of two rows in the order of their lines
+    std::stable_sort(s.days.begin(), s.days.end(),
+                     [](const std::pair<int32_t, csv_day> &a, const std::pair<int32_t, csv_day> &b) {
+                       return a.first < b.first;
+                     });
+    for (size_t i = 1; i < s.days.size(); i++)
+      if (s.days[i].first == s.days[i - 1].first && (bad_line == 0 || s.days[i].second.line < bad_line)) {
+        bad_line = s.days[i].second.line;
+        bad_why = "date " + date_text(s.days[i].first) + " twice" +
+                  (s.key.empty() ? "" : " for " + h.split_name + " " + quoted(s.key));
+      }
+  }
+  if (bad_line) return fail(bad_line, bad_why);
   for (const csv_history &s : out->stocks)
     if (s.days.empty()) {
       std::string what = s.key.empty() ? "" : " for " + h.split_name + " " + quoted(s.key);
@@ -552,9 +570,10 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
   return true;
 }
 
-bool history_records(const csv_history &h, double scale, int64_t divisor,
-                     std::map<int32_t, dpac_record> *days, csv_fault *fault) {
+bool history_records(const csv_history &h, double scale, int64_t divisor, record_days *days,
+                     csv_fault *fault) {
   days->clear();
+  days->reserve(h.days.size());
   for (const auto &[date, d] : h.days) {
     int64_t volume = d.volume == NO_VOLUME ? NOMINAL_VOLUME : (d.volume + divisor / 2) / divisor;
     dpac_record rec;
@@ -565,7 +584,7 @@ bool history_records(const csv_history &h, double scale, int64_t divisor,
       fault->why = why;
       return false;
     }
-    days->emplace_hint(days->end(), date, rec);
+    days->emplace_back(date, rec);
   }
   return true;
 }

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 #include <istream>
-#include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A day as the file gives it, before the scale and the volumes' divisor are chosen.
@@ -19,11 +19,15 @@ struct csv_day {
 };
 constexpr int64_t NO_VOLUME = -1;
 
+// Days by yymmdd date, oldest first, each date once.
+using csv_days = std::vector<std::pair<int32_t, csv_day>>;
+using record_days = std::vector<std::pair<int32_t, dpac_record>>;
+
 // The rows of one stock: a file of one stock, or one value of its Ticker, Symbol or Name column.
 struct csv_history {
-  std::string key;                 // that value; empty for a file of one stock
-  std::map<int32_t, csv_day> days; // by yymmdd date
-  int skipped = 0;                 // rows without prices (null or empty), left out
+  std::string key; // that value; empty for a file of one stock
+  csv_days days;
+  int skipped = 0; // rows without prices (null or empty), left out
 };
 
 struct csv_file {
@@ -51,7 +55,7 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
 // A stock's days as the format's records: prices multiplied by scale and rounded to their price
 // codes, volumes divided by divisor (rounded), nominal_volume on every day of a file without
 // volumes. False with the day's line and the reason at the first day the format cannot hold.
-bool history_records(const csv_history &h, double scale, int64_t divisor,
-                     std::map<int32_t, dpac_record> *days, csv_fault *fault);
+bool history_records(const csv_history &h, double scale, int64_t divisor, record_days *days,
+                     csv_fault *fault);
 
 constexpr int64_t NOMINAL_VOLUME = 10000; // one unit of the game's volume count, a bar each day

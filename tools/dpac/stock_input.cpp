@@ -106,7 +106,7 @@ int32_t date_at(size_t place) {
 
 void make_days(stock_inputs *in, stock_input *s, const csv_history &h) {
   s->divisor = volume_divisor(h);
-  std::map<int32_t, dpac_record> days;
+  record_days days;
   csv_fault fault;
   for (;;) {
     if (history_records(h, s->scale, s->divisor, &days, &fault)) break;
