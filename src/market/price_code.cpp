@@ -37,14 +37,19 @@ bool encode_price(double yen, uint16_t *code) {
   int b = PRICE_BANDS - 1;
   while (yen < static_cast<double>(price_bands[b].first_yen)) b--;
   const price_band &band = price_bands[b];
+  // a code's price by the band's rows, which meet the next band at its first code
+  const int64_t band_end = b + 1 < PRICE_BANDS ? price_bands[b + 1].first_code : MAX_PRICE_CODE;
+  auto price_of = [&](int64_t c) {
+    return c >= band.first_code && c <= band_end
+               ? static_cast<double>(band.first_yen + (c - band.first_code) * band.step)
+               : static_cast<double>(decode_price(static_cast<uint16_t>(c)));
+  };
   int64_t lo = band.first_code + static_cast<int64_t>((yen - static_cast<double>(band.first_yen)) /
                                                       static_cast<double>(band.step));
   if (lo > MAX_PRICE_CODE) lo = MAX_PRICE_CODE;
-  while (lo > 0 && decode_price(static_cast<uint16_t>(lo)) > yen) lo--;
-  while (lo < MAX_PRICE_CODE && decode_price(static_cast<uint16_t>(lo + 1)) <= yen) lo++;
-  if (lo < MAX_PRICE_CODE &&
-      yen - decode_price(static_cast<uint16_t>(lo)) >= decode_price(static_cast<uint16_t>(lo + 1)) - yen)
-    lo++;
+  while (lo > 0 && price_of(lo) > yen) lo--;
+  while (lo < MAX_PRICE_CODE && price_of(lo + 1) <= yen) lo++;
+  if (lo < MAX_PRICE_CODE && yen - price_of(lo) >= price_of(lo + 1) - yen) lo++;
   *code = static_cast<uint16_t>(lo);
   return true;
 }

@@ -58,13 +58,6 @@ std::string quoted(const std::string &s) {
   return "\"" + t + "\"";
 }
 
-std::string trim(const std::string &s) {
-  size_t a = 0, b = s.size();
-  while (a < b && (s[a] == ' ' || s[a] == '\r')) a++;
-  while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\r')) b--;
-  return s.substr(a, b - a);
-}
-
 // The fields of a line: blanks around a field are padding, a quote inside a plain field is
 // kept as it is, as spreadsheets and exports write them.
 bool split(const std::string &line, char sep, std::vector<std::string> *fields, std::string *why) {
@@ -472,6 +465,7 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
   std::string line;
   std::vector<std::string> fields;
   std::vector<row> rows;
+  rows.reserve(8192); // twenty years of days before it grows
   std::map<std::string, size_t> stock_of;
   int line_no = 0;
   auto fail = [&](int at, const std::string &why) {
@@ -493,7 +487,8 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
       out->split_by = h.split_name;
       continue;
     }
-    if (trim(line).empty()) continue;
+    if (line.find_first_not_of(" \r") == std::string::npos) continue; // a blank line
+
     if (!split(line, h.sep, &fields, &why)) return fail(line_no, why);
     row r;
     bool skipped;
@@ -511,7 +506,7 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
     }
     r.stock = it->second;
     r.day.line = line_no;
-    rows.push_back(r);
+    rows.push_back(std::move(r));
   }
   if (line_no == 0) return fail(1, "no header line");
   // A file with volumes gives one on every day.
