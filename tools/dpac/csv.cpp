@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -401,8 +402,11 @@ public:
     line->clear();
     if (!fill()) return false;
     for (;;) {
-      const char *from = block_.data() + at_, *end = block_.data() + size_, *stop = from;
-      while (stop < end && *stop != '\n' && *stop != '\r') stop++;
+      const char *from = block_.data() + at_, *end = block_.data() + size_;
+      const char *stop = static_cast<const char *>(memchr(from, '\n', static_cast<size_t>(end - from)));
+      if (!stop) stop = end;
+      if (const void *cr = memchr(from, '\r', static_cast<size_t>(stop - from)))
+        stop = static_cast<const char *>(cr);
       line->append(from, stop);
       at_ += static_cast<size_t>(stop - from);
       if (stop < end) {
