@@ -12,6 +12,7 @@
 namespace bench {
 
 std::string game_binary() { return TRAVEKON_BIN; }
+std::string dpac_binary() { return DPAC_BIN; }
 std::string sample_dir() { return SAMPLE_DIR; }
 
 namespace {

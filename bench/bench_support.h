@@ -7,6 +7,7 @@
 namespace bench {
 
 std::string game_binary(); // the travekon built beside the benchmarks
+std::string dpac_binary(); // and its dpac
 std::string sample_dir();  // its sample data (RDD.CFG and the dpac files)
 
 // A fresh directory in /dev/shm (else /tmp), removed when the benchmarks end.

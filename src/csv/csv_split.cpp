@@ -32,6 +32,7 @@ csv_line_fault split_csv_line(const std::string &line, const csv_style &style,
       if (style.padded)
         while (i < line.size() && blank(line[i])) i++;
       if (i < line.size() && line[i] != style.separator) return CSV_TEXT_AFTER_QUOTE;
+      fields->push_back(std::move(field));
     } else {
       size_t end = line.find(style.separator, i);
       if (end == std::string::npos) end = line.size();
@@ -40,11 +41,10 @@ csv_line_fault split_csv_line(const std::string &line, const csv_style &style,
         while (from < to && blank(line[from])) from++;
         while (to > from && blank(line[to - 1])) to--;
       }
-      field = line.substr(from, to - from);
-      if (style.strict_quotes && field.find('"') != std::string::npos) return CSV_QUOTE_IN_FIELD;
+      if (style.strict_quotes && line.find('"', from) < to) return CSV_QUOTE_IN_FIELD;
       i = end;
+      fields->emplace_back(line, from, to - from); // in place: no copy of the field
     }
-    fields->push_back(field);
     if (i >= line.size()) return CSV_LINE_OK;
     i++; // the separator
   }

@@ -263,7 +263,7 @@ struct history_sums {
   bool found = false; // the file could be opened
   int skipped = 0;
   history_tally all{0, 0, 0}, periods[3]{};
-  std::map<int32_t, history_tally> stocks;
+  std::map<std::pair<int32_t, std::string>, history_tally> stocks; // by code and name
   history_entry best{}, worst{};
   std::deque<history_entry> last;      // the last HISTORY_LAST_GAMES games
   std::deque<int64_t> totals, running; // the last HISTORY_PICTURE_GAMES games' totals, running sums
@@ -275,8 +275,10 @@ history_sums sum_history_lines(const std::string &path); // the file, streamed w
 history_sums sum_history(const std::string &path);
 history_sums sums_of(const history_book &h);
 // The games of one stock (code 0: every stock) and one period (null: every period); the total
-// is held at the 64-bit bounds.
-history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr);
+// is held at the 64-bit bounds. With a name, only the games of that code under that name: data
+// sets of one's own prices may give one code to different stocks.
+history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr,
+                          const std::string *name = nullptr);
 // a + b held at the 64-bit bounds: the history's sums and pictures never wrap, whatever totals
 // a file holds.
 int64_t held_sum(int64_t a, int64_t b);

@@ -288,7 +288,7 @@ void add_game(history_sums &s, const history_entry &e) {
   count(s.all);
   for (int16_t p = 0; p < 3; p++)
     if (e.period == period_word(p)) count(s.periods[p]);
-  count(s.stocks[e.code]);
+  count(s.stocks[{e.code, e.name}]);
   s.last.push_back(e);
   if (s.last.size() > size_t(HISTORY_LAST_GAMES)) s.last.pop_front();
   s.totals.push_back(e.total);
@@ -314,10 +314,11 @@ history_sums sums_of(const history_book &h) {
   return s;
 }
 
-history_tally tally_games(const history_book &h, int32_t code, const char *period) {
+history_tally tally_games(const history_book &h, int32_t code, const char *period, const std::string *name) {
   history_tally t{0, 0, 0};
   for (const history_entry &e : h.games) {
-    if ((code != 0 && e.code != code) || (period && e.period != period)) continue;
+    if ((code != 0 && e.code != code) || (period && e.period != period) || (name && e.name != *name))
+      continue;
     t.games++;
     t.wins += e.total > 0;
     t.total = held_sum(t.total, e.total);

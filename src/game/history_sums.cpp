@@ -19,8 +19,8 @@
 
 namespace {
 
-const char SUMS_MAGIC[] = "travekon history sums 1";
-constexpr int64_t PRINT_BYTES = 4096; // the part's first and last bytes that fingerprint it
+const char SUMS_MAGIC[] = "travekon history sums 2"; // 2: a stock is its code and name
+constexpr int64_t PRINT_BYTES = 4096;                // the part's first and last bytes that fingerprint it
 
 // Where history.csv was when its sums were made, and what they cover of it.
 struct covered_part {
@@ -62,6 +62,28 @@ std::string sums_path(const std::string &path) {
   return base + ".sums";
 }
 
+// A stock's name in the sums as n and its bytes in hex: one word whatever the name holds.
+std::string hex_of(const std::string &bytes) {
+  static const char DIGITS[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned char c : bytes) out += {DIGITS[c >> 4], DIGITS[c & 15]};
+  return out;
+}
+
+bool bytes_of_hex(const std::string &word, std::string *bytes) {
+  auto digit = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+  };
+  if (word.empty() || word[0] != 'n' || word.size() % 2 != 1) return false;
+  bytes->clear();
+  for (size_t i = 1; i < word.size(); i += 2) {
+    int hi = digit(word[i]), lo = digit(word[i + 1]);
+    if (hi < 0 || lo < 0) return false;
+    *bytes += char(hi << 4 | lo);
+  }
+  return true;
+}
+
 void put_tally(std::ostream &out, const history_tally &t) {
   out << t.games << ' ' << t.wins << ' ' << t.total;
 }
@@ -97,10 +119,10 @@ std::string sums_text(const history_sums &s, const covered_part &c, bool *ok) {
     put_tally(out, t);
   }
   out << "\nstocks " << s.stocks.size() << '\n';
-  for (const auto &[code, t] : s.stocks) {
-    out << code << ' ';
+  for (const auto &[stock, t] : s.stocks) {
+    out << stock.first << ' ';
     put_tally(out, t);
-    out << '\n';
+    out << " n" << hex_of(stock.second) << '\n';
   }
   *ok = true;
   if (s.all.games > 0) *ok = put_entry(out, "best", s.best) && put_entry(out, "worst", s.worst);
@@ -127,8 +149,9 @@ bool read_sums(const std::string &text, history_sums *s, covered_part *c) {
   for (size_t i = 0; i < count; i++) {
     int32_t code;
     history_tally t;
-    if (!(in >> code) || !get_tally(in, &t)) return false;
-    s->stocks[code] = t;
+    std::string name;
+    if (!(in >> code) || !get_tally(in, &t) || !(in >> word) || !bytes_of_hex(word, &name)) return false;
+    s->stocks[{code, name}] = t;
   }
   if (s->all.games > 0 && (!get_entry(in, "best", &s->best) || !get_entry(in, "worst", &s->worst)))
     return false;

@@ -139,7 +139,7 @@ void after_game(int argc, char **argv, bool results) {
     std::string no_screen;
     if (quit_request() == QUIT_NONE && graphics_try_start(&no_screen)) {
       history_sums h = sum_history(path);
-      auto of_stock = h.stocks.find(stock_code);
+      auto of_stock = h.stocks.find({stock_code, e.name});
       history_tally all = h.all, stock = stock_code == 0              ? all // code 0 is every stock's
                                          : of_stock != h.stocks.end() ? of_stock->second
                                                                       : history_tally{0, 0, 0};

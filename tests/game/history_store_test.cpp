@@ -199,3 +199,25 @@ TEST(HistoryFile, DamagedLinesAreSkippedAndCounted) {
 }
 
 } // namespace
+
+// Data sets of one's own prices may give one code to different stocks: "this stock" is the code
+// under the name the game shows.
+TEST(HistoryFile, AStockIsItsCodeAndItsName) {
+  std::string dir = fixture::make_temp_dir("history-names");
+  std::string acme = game_line("A", 9001, "daily", 500), other = game_line("B", 9001, "daily", -200);
+  other.replace(other.find(utf8(u8"見本製鋼")), utf8(u8"見本製鋼").size(), "KIWI");
+  fixture::write_text(dir + "/history.csv", HEADER + acme + other + acme);
+  history_book h = read_history(dir + "/history.csv");
+  ASSERT_EQ(h.games.size(), 3u);
+  const std::string steel = utf8(u8"見本製鋼"), kiwi = "KIWI", none = "ACME";
+  struct row {
+    const std::string *name;
+    int games;
+    int64_t total;
+  };
+  for (const row &r : {row{&steel, 2, 1000}, row{&kiwi, 1, -200}, row{&none, 0, 0}, row{nullptr, 3, 800}}) {
+    history_tally t = tally_games(h, 9001, nullptr, r.name);
+    EXPECT_EQ(t.games, r.games) << (r.name ? *r.name : "any name");
+    EXPECT_EQ(t.total, r.total) << (r.name ? *r.name : "any name");
+  }
+}

@@ -5,6 +5,7 @@
 #include "support/real_calendar.h"
 
 #include "dpac_tool.h"
+#include "market/market.h"
 #include "platform/platform.h"
 
 #include <dirent.h>
@@ -15,6 +16,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <map>
@@ -107,6 +109,30 @@ bool exists(const std::string &path) {
   return lstat(path.c_str(), &st) == 0;
 }
 
+// The folder of the dpac the tests run, as the fixture finds it ("" when it is on the PATH).
+std::string bin_dir() {
+  const char *dpac = getenv("DPAC_BIN"), *game = getenv("TRAVEKON_BIN");
+  std::string bin = dpac && *dpac ? dpac : game ? game : "";
+  size_t slash = bin.rfind('/');
+  return slash == std::string::npos ? "" : bin.substr(0, slash);
+}
+
+// The game as the "play:" line names it when dpac is run by its path: the one beside it.
+std::string game_beside() {
+  char real[PATH_MAX];
+  if (bin_dir().empty() || !realpath((bin_dir() + "/travekon").c_str(), real)) return "travekon";
+  return real;
+}
+
+// The file names of the import's record, without its lines of codes.
+std::string record_files(const std::string &record) {
+  std::istringstream lines(record);
+  std::string out;
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("code ", 0) != 0) out += line + "\n";
+  return out;
+}
+
 class DpacImport : public ::testing::Test {
 protected:
   std::string dir;
@@ -169,7 +195,8 @@ TEST_F(DpacImport, ImportMakesADataSetTheGamePlays) {
                 std::to_string(y17) + " days, 1 stock\n  2018.dpac: " + std::to_string(y18) +
                 " days, 2 stocks\n  2019.dpac: " + std::to_string(y19) +
                 " days, 2 stocks\n"
-                "play: cd set && travekon --codes=all\n");
+                "play: cd set && " +
+                game_beside() + " --codes=all -S2400 -L240 -T480\n");
   EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
   outputs d = dpac("dump set/2017.dpac");
   EXPECT_NE(d.out.find("\n9001 ACME\n"), std::string::npos) << d.out;
@@ -234,7 +261,7 @@ TEST_F(DpacImport, ASecondImportReplacesTheDataSetAndKeepsTheRest) {
   for (const char *kept : {"9001", "notes.txt", "2016.dpac", "a.keys"})
     EXPECT_EQ(after[kept], before[kept]) << kept;
   for (const char *gone : {"2017.dpac", "2018.dpac", "2019.dpac"}) EXPECT_FALSE(after.count(gone)) << gone;
-  EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+  EXPECT_EQ(record_files(after[".dpac-import"]), after["RDD.CFG"]);
   fixture::run_result r = game("set", "--codes=9001 --print-bars --clock=1");
   EXPECT_EQ(r.out.substr(r.out.find("volume\n") + 7, 7), "1190701");
 
@@ -268,7 +295,7 @@ TEST_F(DpacImport, AFailedImportChangesNothing) {
       {"import set 7203.csv --scale=x", "dpac: import: --scale=N takes a number above 0: --scale=x\n"},
       {"import set",
        "dpac: import: no CSV file given\nusage: dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... "
-       "[--name KEY=NAME ...] [--scale=N]\n"},
+       "[--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]\n"},
       {"import new/set 7203.csv bad.csv",
        "dpac: bad.csv:3: the close 13 outside the day's low..high 9..12\n"},
       {"import ACME.csv/set 7203.csv", "dpac: ACME.csv/set: can't make the folder (Not a directory)\n"},
@@ -341,7 +368,7 @@ TEST_F(DpacImport, AnImportLeavesAloneWhatItDidNotWrite) {
   for (const char *name : {"2001.dpac", "2002.dpac", "2003.dpac"})
     EXPECT_EQ(fixture::read_bytes(at("elsewhere/") + name), name);
   EXPECT_EQ(fixture::read_bytes(at("set/RDD.CFG")), "2017.dpac\n2018.dpac\n2019.dpac\n");
-  EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+  EXPECT_EQ(record_files(after[".dpac-import"]), after["RDD.CFG"]);
 }
 
 // The tool's usage lives in its main; an import run here with a good command line never asks
@@ -424,7 +451,7 @@ TEST_F(DpacImport, AnImportKilledAnywhereIsCleanedUpByTheNext) {
     ASSERT_EQ(listed.size(), 2u) << after["RDD.CFG"];
     EXPECT_EQ(after[listed[0]], wanted[0]);
     EXPECT_EQ(after[listed[1]], wanted[1]);
-    EXPECT_EQ(after[".dpac-import"], after["RDD.CFG"]);
+    EXPECT_EQ(record_files(after[".dpac-import"]), after["RDD.CFG"]);
     std::set<std::string> entries,
         expected = {"RDD.CFG", ".dpac-import", "notes.txt", "9001", ".RDD.CFG.notes", listed[0], listed[1]};
     for (const auto &entry : after) entries.insert(entry.first);
@@ -454,7 +481,7 @@ TEST_F(DpacImport, TheMostRecentYearsThatFitAreKept) {
   size_t short_days = fixture::market_days(1140601, 1141231).size();
   EXPECT_NE(o.out.find("  9001 NEW (new.csv): " + std::to_string(short_days) +
                        " days, 2014-06-02 .. 2014-12-31, too few for a daily game at the default width (" +
-                       std::to_string(short_days) + " traded, 247 needed)\n"),
+                       std::to_string(short_days) + " traded, 247 needed): -G17 plays it\n"),
             std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("\nleft out: 2000 (366 days): the game reads at most 5120 days in 32 files\n"),
@@ -504,10 +531,412 @@ TEST_F(DpacImport, TheReadmeExampleIsWhatTheToolSays) {
   fixture::write_text(at("docs/ACME.csv"), csv);
   size_t third = csv.find('\n', csv.find('\n', csv.find('\n') + 1) + 1);
   EXPECT_EQ(block("head -3 docs/ACME.csv"), csv.substr(0, third + 1));
-  fixture::run_result r = fixture::run_dpac(dir, "import acme docs/ACME.csv 2>&1");
+  // run as the README runs it, from beside the folder build/ of the game and dpac
+  ASSERT_EQ(symlink(bin_dir().c_str(), at("build").c_str()), 0);
+  fixture::run_result r = fixture::run_in(dir, "build/dpac", "import acme docs/ACME.csv 2>&1");
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.out, block("build/dpac import acme docs/ACME.csv"));
   r = game("acme", "--codes=all --print-bars --clock=1");
   EXPECT_EQ(r.out.rfind("9001,ACME\ndate,open,high,low,close,volume\n1210104,", 0), 0u)
       << r.out.substr(0, 80);
+}
+
+namespace {
+
+// One day of the layouts' prices: cents, and volumes of whole ten thousands of shares.
+struct cents_day {
+  int32_t date;
+  int32_t open, high, low, close;
+  int64_t volume;
+};
+
+std::vector<cents_day> cents_walk(const std::vector<int32_t> &dates, uint32_t seed, int32_t start,
+                                  int64_t volume_times = 1) {
+  fixture::stock walk = fixture::walk_stock(1, "", dates.size(), seed, start);
+  std::vector<cents_day> out;
+  for (size_t i = 0; i < dates.size(); i++) {
+    const fixture::day &d = walk.days[i];
+    out.push_back({dates[i], d.open, d.high, d.low, d.close, (d.volume / 10000 + 1) * 10000 * volume_times});
+  }
+  return out;
+}
+
+// 123456 cents as "1,234.56" (mark ','), "1.234,56" (mark '.'), or "1234.56" (mark 0).
+std::string money(int32_t cents, char mark) {
+  std::string whole = std::to_string(cents / 100), grouped;
+  for (size_t i = 0; i < whole.size(); i++) {
+    if (mark && i > 0 && (whole.size() - i) % 3 == 0) grouped += mark;
+    grouped += whole[i];
+  }
+  char frac[8];
+  snprintf(frac, sizeof frac, "%02d", cents % 100);
+  return grouped + (mark == '.' ? "," : ".") + frac;
+}
+
+std::string two(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// The exports of the world, each with the days in its own layout.
+enum layout { YAHOO, INVESTING, EUROPEAN, BRITISH_TAB, NASDAQ, PLAIN_LAST };
+
+std::string layout_csv(layout l, std::vector<cents_day> days) {
+  if (l == INVESTING || l == NASDAQ) std::reverse(days.begin(), days.end()); // newest first
+  const char *headers[] = {"Date,Open,High,Low,Close,Adj Close,Volume",
+                           "\"Date\",\"Price\",\"Open\",\"High\",\"Low\",\"Vol.\",\"Change %\"",
+                           "Date;Open;High;Low;Close;Volume",
+                           "Date\tOpen\tHigh\tLow\tClose\tVolume",
+                           "Date,Close/Last,Volume,Open,High,Low",
+                           "DATE,OPEN,HIGH,LOW,LAST,VOL"};
+  std::string s = std::string(headers[l]) + "\n";
+  for (const cents_day &d : days) {
+    int y = 1900 + d.date / 10000, m = d.date / 100 % 100, dd = d.date % 100;
+    std::string v = std::to_string(d.volume);
+    switch (l) {
+    case YAHOO:
+      s += std::to_string(y) + "-" + two(m) + "-" + two(dd) + "," + money(d.open, 0) + "," +
+           money(d.high, 0) + "," + money(d.low, 0) + "," + money(d.close, 0) + "," + money(d.close, 0) +
+           "," + v + "\n";
+      break;
+    case INVESTING: {
+      // volumes of ten thousands of shares as millions with two decimals, or thousands
+      char vol[32];
+      if (d.volume >= 1000000)
+        snprintf(vol, sizeof vol, "%lld.%02lldM", static_cast<long long>(d.volume / 1000000),
+                 static_cast<long long>(d.volume % 1000000 / 10000));
+      else
+        snprintf(vol, sizeof vol, "%lldK", static_cast<long long>(d.volume / 1000));
+      s += "\"" + two(m) + "/" + two(dd) + "/" + std::to_string(y) + "\",\"" + money(d.close, ',') + "\",\"" +
+           money(d.open, ',') + "\",\"" + money(d.high, ',') + "\",\"" + money(d.low, ',') + "\",\"" + vol +
+           "\",\"0.12%\"\n";
+      break;
+    }
+    case EUROPEAN: {
+      std::string grouped;
+      for (size_t i = 0; i < v.size(); i++)
+        grouped += (i > 0 && (v.size() - i) % 3 == 0 ? "." : "") + v.substr(i, 1);
+      s += two(dd) + "." + two(m) + "." + std::to_string(y) + ";" + money(d.open, '.') + ";" +
+           money(d.high, '.') + ";" + money(d.low, '.') + ";" + money(d.close, '.') + ";" + grouped + "\n";
+      break;
+    }
+    case BRITISH_TAB:
+      s += std::to_string(dd) + "/" + std::to_string(m) + "/" + std::to_string(y) + "\t" + money(d.open, 0) +
+           "\t" + money(d.high, 0) + "\t" + money(d.low, 0) + "\t" + money(d.close, 0) + "\t" + v + "\n";
+      break;
+    case NASDAQ:
+      s += two(m) + "/" + two(dd) + "/" + std::to_string(y) + ",$" + money(d.close, 0) + "," + v + ",$" +
+           money(d.open, 0) + ",$" + money(d.high, 0) + ",$" + money(d.low, 0) + "\n";
+      break;
+    case PLAIN_LAST:
+      s += std::to_string(y) + two(m) + two(dd) + "," + money(d.open, 0) + "," + money(d.high, 0) + "," +
+           money(d.low, 0) + "," + money(d.close, 0) + "," + v + "\n";
+      break;
+    }
+  }
+  return s;
+}
+
+// The game's bar of a price in cents at a scale: the price code's price.
+int32_t game_price(int32_t cents, double scale) {
+  uint16_t code = 0;
+  encode_price(cents / 100.0 * scale, &code);
+  return decode_price(code);
+}
+
+} // namespace
+
+// The same prices in each layout people have import to the same bars; the first bar is the
+// history's first day at the scale the import chose, oldest first whatever the file's order.
+TEST_F(DpacImport, EveryLayoutGivesTheSameBars) {
+  // a history above a thousand dollars, with days above 12 in its dates
+  std::vector<cents_day> days = cents_walk(fixture::market_days(1230102, 1240628), 41, 123456);
+  struct row {
+    layout l;
+    const char *name;
+  };
+  const row rows[] = {{YAHOO, "yahoo"},         {INVESTING, "investing"}, {EUROPEAN, "european"},
+                      {BRITISH_TAB, "british"}, {NASDAQ, "nasdaq"},       {PLAIN_LAST, "plain"}};
+  std::string first_bars;
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.name);
+    fixture::write_text(at(std::string(r.name) + ".csv"), layout_csv(r.l, days));
+    outputs o = dpac(std::string("import ") + r.name + " ACME=" + r.name + ".csv");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    fixture::run_result bars = game(r.name, "--codes=all --print-bars --clock=1");
+    ASSERT_EQ(bars.exit_code, 0) << bars.out.substr(0, 200);
+    if (first_bars.empty()) first_bars = bars.out;
+    EXPECT_EQ(bars.out, first_bars);
+  }
+  char first_bar[128];
+  const cents_day &d = days.front();
+  snprintf(first_bar, sizeof first_bar, "volume\n%d,%d,%d,%d,%d,%lld\n", d.date, game_price(d.open, 1),
+           game_price(d.high, 1), game_price(d.low, 1), game_price(d.close, 1),
+           static_cast<long long>(d.volume / 10000));
+  EXPECT_NE(first_bars.find(first_bar), std::string::npos) << first_bar << first_bars.substr(0, 120);
+
+  // dates of two numbers none above 12: the order is the player's to say
+  std::vector<int32_t> early;
+  for (int32_t date : fixture::market_days(1220101, 1241231))
+    if (date % 100 <= 12) early.push_back(date);
+  std::vector<cents_day> early_days = cents_walk(early, 42, 123456);
+  fixture::write_text(at("us.csv"), layout_csv(INVESTING, early_days));
+  fixture::write_text(at("uk.csv"), layout_csv(BRITISH_TAB, early_days));
+  outputs o = dpac("import us us.csv");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.err,
+            "dpac: us.csv: no date says whether the day or the month comes first (no number above 12): "
+            "give --dates=dmy for DD/MM/YYYY or --dates=mdy for MM/DD/YYYY\n");
+  EXPECT_FALSE(exists(at("us")));
+  ASSERT_EQ(dpac("import us ACME=us.csv --dates=mdy").exit_code, 0);
+  ASSERT_EQ(dpac("import uk ACME=uk.csv --dates=dmy").exit_code, 0);
+  fixture::run_result us = game("us", "--codes=all --print-bars --clock=1"),
+                      uk = game("uk", "--codes=all --print-bars --clock=1");
+  EXPECT_EQ(us.out, uk.out);
+  EXPECT_NE(us.out.find("\n" + std::to_string(early.front()) + ","), std::string::npos);
+  // read the other way round, 01/12/2022 would be a date in January
+  ASSERT_EQ(dpac("import wrong ACME=uk.csv --dates=mdy").exit_code, 0);
+  EXPECT_NE(game("wrong", "--codes=all --print-bars --clock=1").out, uk.out);
+  // a file where both numbers pass 12 somewhere is refused with the two lines
+  fixture::write_text(at("mixed.csv"),
+                      "Date,Open,High,Low,Close,Volume\n13/01/2024,1,1,1,1,1\n"
+                      "01/02/2024,1,1,1,1,1\n01/14/2024,1,1,1,1,1\n");
+  o = dpac("import mixed mixed.csv");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(
+      o.err,
+      "dpac: mixed.csv:4: date \"01/14/2024\" and \"13/01/2024\" (line 2) put the day in other places\n");
+}
+
+// Without --scale each stock gets the power of ten that keeps three digits of its prices; volumes
+// beyond 32 bits are divided by the smallest power of ten that fits; a series without volumes
+// plays a nominal volume a day. Each is said in one line, and the play line's words play it.
+TEST_F(DpacImport, TheScaleAndTheVolumesFitEachStock) {
+  std::vector<int32_t> dates = fixture::market_days(1230102, 1241231);
+  std::vector<cents_day> penny = cents_walk(dates, 51, 50), dear = cents_walk(dates, 52, 5000000),
+                         index = cents_walk(dates, 53, 450000, 10500), twelve = cents_walk(dates, 54, 1200);
+  int64_t most = 0;
+  for (const cents_day &d : index) most = std::max(most, d.volume);
+  ASSERT_GT(most, 4000000000LL) << "an index of billions of shares a day";
+  fixture::write_text(at("PENNY.csv"), layout_csv(YAHOO, penny));
+  fixture::write_text(at("DEAR.csv"), layout_csv(YAHOO, dear));
+  fixture::write_text(at("SPX.csv"), layout_csv(YAHOO, index));
+  fixture::write_text(at("TWELVE.csv"), layout_csv(YAHOO, twelve));
+  std::string fx = "Date,Open,High,Low,Close\n";
+  for (const cents_day &d : twelve)
+    fx += std::to_string(1900 + d.date / 10000) + "-" + two(d.date / 100 % 100) + "-" + two(d.date % 100) +
+          "," + money(d.open, 0) + "," + money(d.high, 0) + "," + money(d.low, 0) + "," + money(d.close, 0) +
+          "\n";
+  fixture::write_text(at("FX.csv"), fx);
+  struct row {
+    const char *ticker;
+    const std::vector<cents_day> *days;
+    double scale;
+    int64_t divisor; // 0: no volumes
+    const char *said;
+  };
+  const row rows[] = {
+      {"PENNY", &penny, 1000, 1,
+       "dpac: PENNY.csv: prices x1000 (--scale=1000), so that they keep three digits in the game's price steps\n"},
+      {"DEAR", &dear, 1, 1, ""},
+      {"SPX", &index, 1, 10,
+       "dpac: SPX.csv: volumes divided by 10 to fit the file's 32 bits (the data line shows them so)\n"},
+      {"TWELVE", &twelve, 100, 1,
+       "dpac: TWELVE.csv: prices x100 (--scale=100), so that they keep three digits in the game's price steps\n"},
+      {"FX", &twelve, 100, 0,
+       "dpac: FX.csv: prices x100 (--scale=100), so that they keep three digits in the game's price steps\n"
+       "dpac: FX.csv: no volumes: every day plays with a nominal 10,000 shares (the volume pane is flat)\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.ticker);
+    std::string set = std::string("set-") + r.ticker;
+    outputs o = dpac("import " + set + " " + r.ticker + ".csv");
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_EQ(o.err, r.said);
+    fixture::run_result bars = game(set, "--codes=all --print-bars --clock=1");
+    const cents_day &d = r.days->front();
+    char first_bar[128];
+    snprintf(first_bar, sizeof first_bar, "volume\n%d,%d,%d,%d,%d,%lld\n", d.date,
+             game_price(d.open, r.scale), game_price(d.high, r.scale), game_price(d.low, r.scale),
+             game_price(d.close, r.scale),
+             r.divisor ? static_cast<long long>((d.volume + r.divisor / 2) / r.divisor / 10000) : 1LL);
+    EXPECT_NE(bars.out.find(first_bar), std::string::npos) << first_bar << bars.out.substr(0, 120);
+    // the play line's words buy a unit at the open of the first step
+    size_t play = o.out.find("play: cd " + set + " && ");
+    ASSERT_NE(play, std::string::npos) << o.out;
+    std::string words = o.out.substr(o.out.find(" --codes=all", play));
+    words.pop_back();
+    fixture::write_text(at(set + "/a.keys"), "SPACE k SPACE SPACE u SPACE ESC");
+    fixture::run_result played = game(set, words + " --clock=1 --no-results --keys=a.keys");
+    EXPECT_EQ(played.exit_code, 0) << words;
+    std::string log = fixture::read_bytes(at(set + "/9001"));
+    EXPECT_NE(log.find("\x8C\x9A "), std::string::npos) << words << "\n" << log; // 建: a unit bought
+  }
+}
+
+// A ticker keeps its code in its folder from one import to the next, whatever the order of the
+// files; a CODE= takes a kept code from its ticker, and two stocks never share one.
+TEST_F(DpacImport, ATickerKeepsItsCode) {
+  std::vector<int32_t> dates = fixture::market_days(1230102, 1241231);
+  for (const char *t : {"AAA", "BBB", "CCC", "DDD"})
+    fixture::write_text(at(std::string(t) + ".csv"), layout_csv(YAHOO, cents_walk(dates, t[0], 150000)));
+  auto codes = [&](const std::string &args) {
+    outputs o = dpac(args);
+    EXPECT_EQ(o.exit_code, 0) << args << "\n" << o.err;
+    std::string said;
+    std::istringstream lines(o.out);
+    for (std::string line; std::getline(lines, line);)
+      if (line.find(" is code ") != std::string::npos) said += line.substr(0, line.find(" (")) + ";";
+    return said;
+  };
+  EXPECT_EQ(codes("import one BBB.csv AAA.csv"), "BBB is code 9002;AAA is code 9001;");
+  EXPECT_EQ(codes("import two AAA.csv BBB.csv"), "AAA is code 9001;BBB is code 9002;");
+  // a second import: the kept codes stay, a new ticker takes a free one, in either order
+  EXPECT_EQ(codes("import one CCC.csv AAA.csv BBB.csv"),
+            "CCC is code 9003;AAA is code 9001;BBB is code 9002;");
+  EXPECT_EQ(codes("import two BBB.csv CCC.csv"), "BBB is code 9002;CCC is code 9003;");
+  // a ticker left out keeps its code for when it comes back; a new one does not take it
+  EXPECT_EQ(codes("import two DDD.csv AAA.csv"), "DDD is code 9004;AAA is code 9001;");
+  // a code given takes a kept code: that ticker gets another
+  EXPECT_EQ(codes("import one 9001=DDD.csv AAA.csv"), "AAA is code 9004;");
+  EXPECT_EQ(codes("import one AAA.csv DDD.csv"), "AAA is code 9004;DDD is code 9001;");
+  fixture::run_result r = game("one", "--codes=9004 --print-bars --clock=1");
+  EXPECT_EQ(r.out.rfind("9004,AAA\n", 0), 0u) << r.out.substr(0, 40);
+  // the record stays readable by the version before: its names, then a line a ticker
+  EXPECT_EQ(fixture::read_bytes(at("one/.dpac-import")),
+            "2023-2.dpac\n2024-2.dpac\ncode 9004 AAA\ncode 9002 BBB\ncode 9003 CCC\ncode 9001 DDD\n");
+}
+
+// A short history is said with the bars it has and the width that plays it, and the play line
+// carries that width; a history too short for any width is refused before anything is written.
+TEST_F(DpacImport, AShortHistorySaysWhatFits) {
+  fixture::write_text(at("HALF.csv"),
+                      layout_csv(YAHOO, cents_walk(fixture::market_days(1240101, 1240705), 61, 150000)));
+  fixture::write_text(at("MONTH.csv"),
+                      layout_csv(YAHOO, cents_walk(fixture::market_days(1240601, 1240705), 62, 150000)));
+  outputs o = dpac("import half HALF.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(
+      o.out.find(" too few for a daily game at the default width (135 traded, 247 needed): -G26 plays it\n"),
+      std::string::npos)
+      << o.out;
+  size_t play = o.out.find("play: cd half && ");
+  ASSERT_NE(play, std::string::npos) << o.out;
+  std::string words = o.out.substr(o.out.find(" --codes=all", play));
+  words.pop_back();
+  EXPECT_EQ(words, " --codes=all -G26 -S600 -L60 -T120");
+  fixture::write_text(at("half/a.keys"), "SPACE*5 ESC");
+  EXPECT_EQ(game("half", words + " --clock=1 --no-results --keys=a.keys").exit_code, 0);
+  EXPECT_NE(game("half", "--codes=all --clock=1 --no-results --keys=a.keys").exit_code, 0)
+      << "at the default width";
+
+  o = dpac("import month MONTH.csv");
+  EXPECT_EQ(o.exit_code, 1);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "dpac: import: no stock has bars enough for a game at any width (25 at most, 101 needed): a "
+            "longer history plays\n");
+  EXPECT_FALSE(exists(at("month")));
+  // with a stock that plays, the short one is said and left to the game
+  o = dpac("import both HALF.csv MONTH.csv");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  EXPECT_NE(o.out.find(" too few for a game at any width (25 traded, 101 needed)\n"), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("play: cd both && "), std::string::npos);
+}
+
+// The made-up exports of docs/layouts, one a layout, import as the README says: the five of
+// KIWI to the same bars, the index without volumes, the index of billions, the basket of two.
+TEST_F(DpacImport, TheDocsLayoutsImport) {
+  const char *source = getenv("SOURCE_DIR");
+  ASSERT_NE(source, nullptr);
+  std::string docs = std::string(source) + "/docs/layouts/";
+  std::string kiwi_bars;
+  for (const char *file :
+       {"KIWI-yahoo.csv", "KIWI-investing.csv", "KIWI-europe.csv", "KIWI-nasdaq.csv", "KIWI-uk.tsv"}) {
+    SCOPED_TRACE(file);
+    std::string set = std::string("set-") + file;
+    outputs o = dpac("import " + fixture::shell_quote(set) + " KIWI=" + fixture::shell_quote(docs + file));
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_NE(o.err.find(": prices x100 (--scale=100), so that"), std::string::npos) << o.err;
+    fixture::run_result bars = game(set, "--codes=all --print-bars --clock=1");
+    if (kiwi_bars.empty()) kiwi_bars = bars.out;
+    EXPECT_EQ(bars.out, kiwi_bars);
+  }
+  EXPECT_EQ(
+      kiwi_bars.rfind("9001,KIWI\ndate,open,high,low,close,volume\n1230102,2310,2370,2290,2360,100\n", 0), 0u)
+      << kiwi_bars.substr(0, 100);
+  struct row {
+    const char *file, *said, *codes, *first_bar;
+  };
+  const row rows[] = {
+      {"INDEX.csv", "no volumes: every day plays with a nominal 10,000 shares", "all",
+       "\n1230102,4510,4710,4500,4700,1\n"},
+      {"BIGIDX.csv", "volumes divided by 10 to fit", "all", "\n1230102,5120,5190,5050,5130,72805\n"},
+      {"BASKET.csv", "BASKET.csv (PEAR): prices x100", "9002", "9002,PEAR\n"},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.file);
+    std::string set = std::string("set-") + r.file;
+    outputs o = dpac("import " + set + " " + fixture::shell_quote(docs + r.file));
+    ASSERT_EQ(o.exit_code, 0) << o.err;
+    EXPECT_NE(o.err.find(r.said), std::string::npos) << o.err;
+    fixture::run_result bars = game(set, std::string("--codes=") + r.codes + " --print-bars --clock=1");
+    EXPECT_NE(bars.out.find(r.first_bar), std::string::npos) << bars.out.substr(0, 100);
+  }
+}
+
+namespace {
+
+// FNV-1a of a file's bytes: a fingerprint that stays the same on every machine.
+std::string fingerprint(const std::string &bytes) {
+  uint64_t h = 14695981039346656037ULL;
+  for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ULL;
+  char buf[24];
+  snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+  return buf;
+}
+
+} // namespace
+
+// The files an import writes are the same bytes for the same input, whatever way the tool
+// comes to write them: a stock absent from a year, volumes divided, a file without volumes, a
+// scale chosen, codes given and kept.
+TEST_F(DpacImport, TheSameInputWritesTheSameBytes) {
+  std::vector<int32_t> dates = fixture::market_days(1221201, 1240131);
+  std::vector<cents_day> index = cents_walk(dates, 71, 450000, 10500);
+  std::vector<int32_t> later(dates.begin() + 40, dates.end());
+  fixture::write_text(at("SPX.csv"), layout_csv(YAHOO, index));
+  fixture::write_text(at("KIWI.csv"), layout_csv(INVESTING, cents_walk(dates, 72, 2310)));
+  fixture::write_text(at("7203.csv"), layout_csv(EUROPEAN, cents_walk(later, 73, 512300)));
+  std::string fx = "Date,Open,High,Low,Close\n";
+  for (const cents_day &d : cents_walk(dates, 74, 15000))
+    fx += std::to_string(1900 + d.date / 10000) + two(d.date / 100 % 100) + two(d.date % 100) + "," +
+          money(d.open, 0) + "," + money(d.high, 0) + "," + money(d.low, 0) + "," + money(d.close, 0) + "\n";
+  fixture::write_text(at("FX.csv"), fx);
+  outputs o = dpac("import set SPX.csv KIWI.csv 7203.csv FX.csv --name 7203=架空自動車");
+  ASSERT_EQ(o.exit_code, 0) << o.err;
+  std::string prints;
+  for (const char *name : {"RDD.CFG", "2022.dpac", "2023.dpac", "2024.dpac", ".dpac-import"})
+    prints += std::string(name) + " " + fingerprint(fixture::read_bytes(at("set/") + name)) + "\n";
+  EXPECT_EQ(prints,
+            "RDD.CFG 2046374e182c8f22\n2022.dpac 9b9b653136ccc984\n2023.dpac ac524b54b505d158\n"
+            "2024.dpac 4ece6dbc5a41ea3e\n.dpac-import ab2b445f1268732f\n");
+  outputs dump = dpac("dump set/2022.dpac");
+  EXPECT_NE(dump.out.find("3 codes"), std::string::npos) << "7203 trades from 2023 on: " << dump.out;
+
+  // the same import with a few days held at a time, the rest in the scratch file
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr) || chdir(dir.c_str()) != 0)
+      _exit(127);
+    days_held = 100;
+    std::vector<std::string> words = {"spilled", "SPX.csv", "KIWI.csv",       "7203.csv",
+                                      "FX.csv",  "--name",  "7203=架空自動車"};
+    std::vector<char *> args;
+    for (std::string &w : words) args.push_back(w.data());
+    _exit(dpac_import(static_cast<int>(args.size()), args.data()));
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(snapshot(at("spilled")), snapshot(at("set")));
 }

@@ -168,11 +168,12 @@ TEST_F(DpacTool, CsvFilesPeopleHave) {
     EXPECT_EQ(dpac_apart(std::string("dump out.dpac ") + v.code).out,
               std::string("Date,Open,High,Low,Close,Volume\n") + v.days);
   }
-  // tickers take the free codes from 9001 on, past the codes given
+  // tickers take the free codes from 9001 on, past the codes given, in the order of the tickers
   csv("a.csv", "Date,Open,High,Low,Close,Volume\n2019-10-01,110,120,109,111,20000\n");
   outputs both = dpac_apart("build out.dpac BBB=a.csv 9001=a.csv 9003=a.csv AAA=a.csv CCC=a.csv");
   EXPECT_EQ(both.exit_code, 0) << both.err;
-  EXPECT_EQ(both.out, "BBB is code 9002 (a.csv)\nAAA is code 9004 (a.csv)\nCCC is code 9005 (a.csv)\n");
+  EXPECT_EQ(both.out, "BBB is code 9004 (a.csv)\nAAA is code 9002 (a.csv)\nCCC is code 9005 (a.csv)\n")
+      << "in the order of the tickers, whatever the order of the files";
 }
 
 TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
@@ -189,9 +190,9 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
       {"1999-02-29,10,10,10,10,1", "in.csv:2: no such date: 1999-02-29"},
       {"1999-13-01,10,10,10,10,1", "in.csv:2: no such date: 1999-13-01"},
       {"19990230,10,10,10,10,1", "in.csv:2: no such date: 19990230"},
-      {"99-01-01,10,10,10,10,1", "in.csv:2: date not in the form YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD: \"99-01-01\""},
+      {"99-01-01,10,10,10,10,1", "in.csv:2: date not in the form YYYY-MM-DD, YYYY/MM/DD, YYYYMMDD, DD.MM.YYYY, DD/MM/YYYY or MM/DD/YYYY: \"99-01-01\""},
       {"1999-01-04 10:00,10,10,10,10,1",
-       "in.csv:2: date not in the form YYYY-MM-DD, YYYY/MM/DD or YYYYMMDD: \"1999-01-04 10:00\""},
+       "in.csv:2: date not in the form YYYY-MM-DD, YYYY/MM/DD, YYYYMMDD, DD.MM.YYYY, DD/MM/YYYY or MM/DD/YYYY: \"1999-01-04 10:00\""},
       {"1999-01-04,10,10,10,10,1\n1999/01/05,10,10,10,10,1",
        "in.csv:3: date \"1999/01/05\" not in the form YYYY-MM-DD of the file's first row"},
       {"1999-01-04,null,null,null,null,null\n19990105,10,10,10,10,1",
@@ -201,11 +202,12 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
       {"1999-01-04,121,120,110,115,1", "in.csv:2: the open 121 outside the day's low..high 110..120"},
       {"1999-01-04,115,120,110,120.5,1", "in.csv:2: the close 120.5 outside the day's low..high 110..120"},
       {"1999-01-04,115,120,121,115,1", "in.csv:2: the low 121 above the high 120"},
-      {"1999-01-04,10,10,10,10,4294967296", "in.csv:2: a volume below 0 or beyond 32 bits"},
-      {"1999-01-04,10,10,10,10,2147483648", "in.csv:2: a volume below 0 or beyond 32 bits"},
+      {"1999-01-04,10,10,10,10,1000000000000001", "in.csv:2: a volume above 10^15 shares: \"1000000000000001\""},
+      {"1999-01-04,10,10,10,10,99999999999999999999", "in.csv:2: a volume above 10^15 shares: \"99999999999999999999\""},
+      {"1999-01-04,10,10,10,10,1.5X", "in.csv:2: malformed row: the volume is not a whole number: \"1.5X\""},
       {"1999-01-04,10,10,10,10,-5", "in.csv:2: malformed row: the volume is not a whole number: \"-5\""},
       {"1999-01-04,10,10,10,10,1.5", "in.csv:2: malformed row: the volume is not a whole number: \"1.5\""},
-      {"1999-01-04,10,10,10,10,null", "in.csv:2: malformed row: the volume is missing"},
+      {"1999-01-04,10,10,10,10,5\n1999-01-05,10,10,10,10,null", "in.csv:3: malformed row: the volume is missing"},
       {"1999-01-04,10,x,10,10,1", "in.csv:2: malformed row: the high is not a number: \"x\""},
       {"1999-01-04,10,-10,10,10,1", "in.csv:2: malformed row: the high is not a number: \"-10\""},
       {"1999-01-04,10,,10,10,1", "in.csv:2: malformed row: no high (a row gives all its prices or none)"},
@@ -230,9 +232,11 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
   // headers
   const row headers[] = {
       {"Date,Open,Low,Close,Volume\n", "in.csv:1: no high column in the header"},
-      {"Date;Open;High;Low;Close\n", "in.csv:1: no volume column in the header"},
+      {"Date;Open;High;Close\n", "in.csv:1: no low column in the header"},
+      {"Date,Open,High,Low,Volume\n",
+       "in.csv:1: no close column in the header (nor Price, Last or Close/Last)"},
       {"Date,Open,High,Low,close,Volume,CLOSE\n", "in.csv:1: column close twice"},
-      {"Time,Price\n", "in.csv:1: the header names none of the columns Date, Open, High, Low, Close, Volume"},
+      {"Time,Value\n", "in.csv:1: the header names none of the columns Date, Open, High, Low, Close, Volume"},
       {"\xFF\xFE"
        "D\0a\0t\0e\0",
        "in.csv:1: a text in UTF-16: save it as CSV in UTF-8"},
@@ -248,7 +252,7 @@ TEST_F(DpacTool, RefusesWhatTheFormatCannotHold) {
 TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
   csv("ok.csv", "Date,Open,High,Low,Close,Volume\n1999-01-04,10,10,10,10,1\n");
   const std::string usage =
-      "\nusage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N]";
+      "\nusage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]";
   struct row {
     const char *args;
     std::string message;
@@ -302,8 +306,8 @@ TEST_F(DpacTool, RefusesBadArgumentsAndHeaders) {
 // on standard error and exit code 1.
 TEST_F(DpacTool, HelpAndUsage) {
   const std::string usage =
-      "usage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N]\n"
-      "       dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N]\n"
+      "usage: dpac build OUT.dpac [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]\n"
+      "       dpac import OUTDIR [CODE=|TICKER=]FILE.csv ... [--name KEY=NAME ...] [--scale=N] [--dates=dmy|mdy]\n"
       "       dpac dump FILE [CODE]\n"
       "       dpac sample DIR\n"
       "       dpac [COMMAND] --help\n";

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 #include <cmath>
+#include <iomanip>
+#include <vector>
 
 TEST(DecodePrice, BandEdges) {
   struct row {
@@ -50,5 +52,48 @@ TEST(EncodePrice, NearestCodeHalvesUp) {
     if (r.ok) {
       EXPECT_EQ(decode_price(c), r.price) << r.yen;
     }
+  }
+}
+
+namespace {
+
+// The nearest code by a search of every code's price: what encode_price must give.
+uint16_t searched_code(double yen) {
+  int lo = 0, hi = MAX_PRICE_CODE;
+  while (lo < hi) {
+    int mid = (lo + hi + 1) / 2;
+    if (decode_price(static_cast<uint16_t>(mid)) <= yen)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  if (lo < MAX_PRICE_CODE &&
+      yen - decode_price(static_cast<uint16_t>(lo)) >= decode_price(static_cast<uint16_t>(lo + 1)) - yen)
+    lo++;
+  return static_cast<uint16_t>(lo);
+}
+
+} // namespace
+
+// Around every code's price (the halfway points, the next doubles on either side) and at prices
+// of a file's scaled cents, the code is the one of the search.
+TEST(EncodePrice, TheSameCodeAsTheSearch) {
+  std::vector<double> prices;
+  for (int c = 0; c <= MAX_PRICE_CODE; c++) {
+    double p = decode_price(static_cast<uint16_t>(c));
+    double next = c < MAX_PRICE_CODE ? decode_price(static_cast<uint16_t>(c + 1)) : p;
+    double half = (p + next) / 2;
+    for (double x : {p, half, std::nextafter(p, 0.0), std::nextafter(p, 1e18), std::nextafter(half, 0.0),
+                     std::nextafter(half, 1e18)})
+      prices.push_back(x);
+  }
+  for (int cents = 0; cents < 2000000; cents += 7) prices.push_back(cents / 100.0 * 100);
+  for (double scale : {0.01, 0.1, 10.0, 1000.0})
+    for (int cents = 1; cents < 200000; cents += 13) prices.push_back(cents / 100.0 * scale);
+  for (double yen : prices) {
+    if (yen < 0 || yen > MAX_PRICE_YEN) continue;
+    uint16_t c = 0;
+    ASSERT_TRUE(encode_price(yen, &c)) << yen;
+    ASSERT_EQ(c, searched_code(yen)) << std::setprecision(17) << yen;
   }
 }

@@ -578,7 +578,9 @@ async function ownPrices() {
   mkdirSync(importDir);
   cpSync(csv, join(importDir, 'ACME.csv'));
   writeFileSync(join(importDir, 'BAD.csv'), 'Date,Open,High,Low,Close\n2021-01-04,1,2,1,2\n');
-  const dpac = (args) => spawnSync(join(nativeDir, 'dpac'), args, { cwd: importDir });
+  // with the game on the PATH, as the page's play line names it
+  const env = { ...process.env, PATH: `${nativeDir}:${process.env.PATH}` };
+  const dpac = (args) => spawnSync(join(nativeDir, 'dpac'), args, { cwd: importDir, env });
 
   async function choose(file) {
     await openPage({ args: '?' });
@@ -615,7 +617,8 @@ async function ownPrices() {
     check(sameBytes(kept && Uint8Array.from(kept), readMaybe(join(setDir, f))), `own prices: the page's ${f} is not dpac's`);
   }
   const link = await evaluate('document.querySelector("#status a") && document.querySelector("#status a").getAttribute("href")');
-  check(link === '?args=%3F+--codes%3Dall&data=own', `own prices: the link to play them is ${link}`);
+  // with the words of the play line: ACME's cents need a larger fund
+  check(link === '?args=-S4100+-L410+-T820+%3F+--codes%3Dall&data=own', `own prices: the link to play them is ${link}`);
 
   const keys = 'SPACE*5 k SPACE*8 u SPACE*3 TEXT=own.txt SHOT=own.png ESC\n';
   writeFileSync(join(served, 'own.keys'), keys);

@@ -8,24 +8,52 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+
+bool put_dpac(const std::vector<int32_t> &dates, const std::vector<int32_t> &codes, int16_t extra_size,
+              const std::function<void(size_t, uint8_t *)> &fill,
+              const std::function<bool(const uint8_t *, size_t)> &put) {
+  dpac_header h{static_cast<int16_t>(codes.size()), static_cast<int16_t>(dates.size()), extra_size};
+  std::vector<uint8_t> b(static_cast<size_t>(dpac_block_offset(h, 0)), 0);
+  put_dpac_header(h, b.data());
+  for (size_t i = 0; i < dates.size(); i++) put_dpac_date(dates[i], &b[DPAC_DATE_TABLE + DPAC_DATE_SIZE * i]);
+  for (size_t k = 0; k < codes.size(); k++)
+    put_dpac_code(codes[k], &b[static_cast<size_t>(dpac_code_table(h)) + DPAC_CODE_SIZE * k]);
+  if (!put(b.data(), b.size())) return false;
+  // the blocks a few at a time, so that a file of any size is written in little memory
+  const size_t block = static_cast<size_t>(dpac_block_size(h)),
+               per_piece = std::max<size_t>(1, (1 << 20) / block);
+  for (size_t k = 0; k < codes.size(); k += per_piece) {
+    size_t n = std::min(per_piece, codes.size() - k);
+    b.assign(block * n, 0);
+    for (size_t j = 0; j < n; j++) fill(k + j, &b[block * j]);
+    if (!put(b.data(), b.size())) return false;
+  }
+  return true;
+}
+
+void put_block_name(const std::string &name, uint8_t *block) {
+  std::copy_n(name.begin(), std::min(name.size(), static_cast<size_t>(DPAC_NAME_SIZE)), block);
+}
 
 std::vector<uint8_t> dpac_bytes(const dpac_image &image) {
-  dpac_header h{static_cast<int16_t>(image.stocks.size()), static_cast<int16_t>(image.dates.size()),
-                image.extra_size};
-  std::vector<uint8_t> b(static_cast<size_t>(dpac_block_offset(h, h.code_count)), 0);
-  put_dpac_header(h, b.data());
-  for (size_t i = 0; i < image.dates.size(); i++)
-    put_dpac_date(image.dates[i], &b[DPAC_DATE_TABLE + DPAC_DATE_SIZE * i]);
-  for (size_t k = 0; k < image.stocks.size(); k++) {
-    const dpac_stock &s = image.stocks[k];
-    put_dpac_code(s.code, &b[static_cast<size_t>(dpac_code_table(h)) + DPAC_CODE_SIZE * k]);
-    size_t block = static_cast<size_t>(dpac_block_offset(h, static_cast<int64_t>(k)));
-    std::copy_n(s.name.begin(), std::min(s.name.size(), static_cast<size_t>(DPAC_NAME_SIZE)), &b[block]);
-    // A stock with fewer days than the file keeps zero records for the rest.
-    for (size_t i = 0; i < image.dates.size() && i < s.days.size(); i++)
-      put_dpac_record(s.days[i], &b[block + DPAC_NAME_SIZE + DPAC_RECORD_SIZE * i]);
-  }
-  return b;
+  std::vector<int32_t> codes;
+  for (const dpac_stock &s : image.stocks) codes.push_back(s.code);
+  std::vector<uint8_t> bytes;
+  put_dpac(
+      image.dates, codes, image.extra_size,
+      [&](size_t k, uint8_t *block) {
+        const dpac_stock &s = image.stocks[k];
+        put_block_name(s.name, block);
+        // A stock with fewer days than the file keeps zero records for the rest.
+        for (size_t i = 0; i < image.dates.size() && i < s.days.size(); i++)
+          put_dpac_record(s.days[i], block + DPAC_NAME_SIZE + DPAC_RECORD_SIZE * i);
+      },
+      [&](const uint8_t *piece, size_t size) {
+        bytes.insert(bytes.end(), piece, piece + size);
+        return true;
+      });
+  return bytes;
 }
 
 bool write_whole_file(const std::string &path, const std::vector<uint8_t> &bytes, std::string *err) {

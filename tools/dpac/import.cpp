@@ -7,7 +7,8 @@
 // it keeps their names in its record, .dpac-import beside RDD.CFG, before it writes them, and
 // removes only plain names of its own form (YYYY.dpac, YYYY-N.dpac) in OUTDIR. So an import
 // killed on the way leaves nothing the next one does not remove. Trade logs and everything else
-// are left alone.
+// are left alone. The record also keeps the code each ticker got, so that a ticker keeps its
+// code, and so its trade log, from one import to the next.
 #include "dpac_tool.h"
 
 #include "market/market.h"
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,9 +39,8 @@ const char MANIFEST[] = ".dpac-import"; // the names of the files the last impor
 struct year_file {
   int year;
   std::vector<int32_t> dates;
-  std::vector<uint8_t> bytes;
-  size_t stocks = 0;
-  std::string name; // once written
+  std::vector<const stock_input *> stocks; // those with a day in the year
+  std::string name;                        // once written
 };
 
 int year_of(int32_t yymmdd) { return 1900 + yymmdd / 10000; }
@@ -62,31 +63,30 @@ bool import_name(const std::string &w) {
          std::all_of(stem.begin() + 5, stem.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-std::vector<std::string> read_words(const std::string &path) {
-  std::ifstream f(path);
-  std::vector<std::string> words;
-  std::string w;
-  while (f >> w) words.push_back(w);
-  return words;
-}
-
-bool write_all(int fd, const std::vector<uint8_t> &bytes) {
+bool write_piece(int fd, const uint8_t *bytes, size_t size) {
   size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+  while (done < size) {
+    ssize_t n = write(fd, bytes + done, size - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
-  return fsync(fd) == 0;
+  return true;
+}
+
+bool write_all(int fd, const std::vector<uint8_t> &bytes) {
+  return write_piece(fd, bytes.data(), bytes.size()) && fsync(fd) == 0;
 }
 
 // A file of a name nobody holds: false with errno (EEXIST when the name is taken).
-bool write_new_file(const std::string &path, const std::vector<uint8_t> &bytes) {
+// The year's file written in pieces as they are made.
+bool write_new_file(const std::string &path, const stock_inputs &in, const year_file &f) {
   int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   write_point("import: file made");
-  bool ok = write_all(fd, bytes);
+  bool ok = put_stocks(in, f.stocks, f.dates,
+                       [&](const uint8_t *piece, size_t size) { return write_piece(fd, piece, size); }) &&
+            fsync(fd) == 0;
   int saved = errno;
   if (close(fd) != 0) ok = false;
   if (!ok) {
@@ -131,26 +131,55 @@ bool replace_file(const std::string &dir, const std::string &name, const std::st
 // ---- the import's own record, .dpac-import ------------------------------------------------------
 // The names of the files imports wrote in the folder and have not removed, one a line: of the
 // data set RDD.CFG lists, and of one an import on the way is writing (listed before they are
-// written). A record the import cannot read as its own names is read as far as it can: only
-// plain names of the import's form count.
+// written); then a line "code CODE TICKER" for each ticker an import gave a code. A record the
+// import cannot read as its own is read as far as it can: only plain names of the import's form
+// count, and only codes of 1..MAX_CODE that no other ticker before holds. (An import of the
+// version before reads the names alone: the words of a code line are none.)
 
 struct import_record {
-  bool found = false;             // the folder has one
-  std::string text;               // as it was, to put back should this import fail
-  std::vector<std::string> files; // its names of the import's form, each once
+  bool found = false;                   // the folder has one
+  std::string text;                     // as it was, to put back should this import fail
+  std::vector<std::string> files;       // its names of the import's form, each once
+  std::map<std::string, int32_t> codes; // by ticker
 };
+
+// "code 9001 ACME": false for a line of another kind or a code the format cannot hold.
+bool code_line(const std::string &line, std::string *ticker, int32_t *code) {
+  if (line.compare(0, 5, "code ") != 0) return false;
+  size_t blank = line.find(' ', 5);
+  if (blank == std::string::npos || blank == 5 || blank > 12 || blank + 1 == line.size()) return false;
+  std::string digits = line.substr(5, blank - 5);
+  if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  long n = atol(digits.c_str());
+  if (n < 1 || n > MAX_CODE) return false;
+  *code = static_cast<int32_t>(n);
+  *ticker = line.substr(blank + 1);
+  return true;
+}
 
 import_record read_record(const std::string &dir) {
   import_record r;
   const std::string path = dir + "/" + MANIFEST;
   r.found = lexists(path);
   if (!r.found) return r;
-  for (const std::string &w : read_words(path))
-    if (import_name(w) && std::find(r.files.begin(), r.files.end(), w) == r.files.end()) r.files.push_back(w);
   std::ifstream f(path, std::ios::binary);
   std::ostringstream text;
   text << f.rdbuf();
   r.text = text.str();
+  std::set<int32_t> held;
+  std::istringstream lines_of(r.text);
+  for (std::string line; std::getline(lines_of, line);) {
+    std::string ticker;
+    int32_t code;
+    if (code_line(line, &ticker, &code)) {
+      if (!held.count(code) && r.codes.emplace(ticker, code).second) held.insert(code);
+      continue;
+    }
+    std::istringstream words(line);
+    for (std::string w; words >> w;)
+      if (import_name(w) && std::find(r.files.begin(), r.files.end(), w) == r.files.end())
+        r.files.push_back(w);
+  }
   return r;
 }
 
@@ -160,8 +189,11 @@ std::string record_text(const std::vector<std::string> &files) {
   return text;
 }
 
-bool write_record(const std::string &dir, const std::vector<std::string> &files, std::string *why) {
-  return replace_file(dir, MANIFEST, record_text(files), why);
+bool write_record(const std::string &dir, const std::vector<std::string> &files,
+                  const std::map<std::string, int32_t> &codes, std::string *why) {
+  std::string text = record_text(files);
+  for (const auto &[ticker, code] : codes) text += "code " + std::to_string(code) + " " + ticker + "\n";
+  return replace_file(dir, MANIFEST, text, why);
 }
 
 // The record as it was before this import (none, if there was none).
@@ -210,9 +242,99 @@ std::string shell_word(const std::string &s) {
   return q + "'";
 }
 
+// The bars a stock brings to a daily game: its days from the first kept date on with 10,000
+// shares or more (the game makes no bar of a day without).
+struct stock_bars {
+  int kept = 0, traded = 0;
+  int32_t from = 0, to = 0;
+};
+
+stock_bars bars_of(const stock_input &s, int32_t first) {
+  stock_bars b;
+  for (auto it = s.years.lower_bound(year_of(first)); it != s.years.end(); ++it) {
+    if (!b.kept) b.from = it->second.first;
+    b.kept += it->second.days;
+    b.to = it->second.last;
+    b.traded += it->second.traded;
+  }
+  return b;
+}
+
+// A daily game needs 100 + 880 / width + 1 bars; the narrowest candles from the default 6 on that
+// a stock of these bars fills, 0 when none does (101 bars at the least, candles over 880 wide).
+constexpr int DEFAULT_WIDTH = 6, WIDEST = 881;
+int width_for(int bars) {
+  for (int g = DEFAULT_WIDTH; g <= WIDEST; g++)
+    if (100 + 880 / g + 1 <= bars) return g;
+  return 0;
+}
+int bars_needed(int width) { return 100 + 880 / width + 1; }
+
+// The starting fund, in the game's 10,000 yen of -S, that buys three units (1,000 shares each)
+// at the dearest close of the stock, with room for the fees; the largest -S is 32767.
+constexpr int64_t DEFAULT_FUND = 500, LARGEST_FUND = 32767;
+int64_t fund_for(const stock_input &s, int32_t first) {
+  int64_t dearest = 0;
+  for (auto it = s.years.lower_bound(year_of(first)); it != s.years.end(); ++it)
+    dearest = std::max<int64_t>(dearest, it->second.dearest);
+  int64_t yen = dearest * 1000 * 3 * 102 / 100, fund = (yen + 999999) / 1000000 * 100; // in 100s of -S
+  return std::min(std::max(fund, DEFAULT_FUND), LARGEST_FUND);
+}
+
+// The game as the player runs it from the data set's folder: travekon on the PATH, or the
+// program beside this dpac when that is another (a build's: "../build/travekon").
+std::string game_word(const std::string &dir) {
+  size_t slash = dpac_program.rfind('/');
+  if (slash == std::string::npos) return "travekon";
+  std::string beside = dpac_program.substr(0, slash + 1) + "travekon";
+  if (access(beside.c_str(), X_OK) != 0) return "travekon";
+  char real_beside[PATH_MAX];
+  if (!realpath(beside.c_str(), real_beside)) return "travekon";
+  const char *path = getenv("PATH");
+  std::string dirs = path ? path : "";
+  for (size_t at = 0; at <= dirs.size();) {
+    size_t end = dirs.find(':', at);
+    if (end == std::string::npos) end = dirs.size();
+    std::string candidate = (end == at ? std::string(".") : dirs.substr(at, end - at)) + "/travekon";
+    char real[PATH_MAX];
+    if (access(candidate.c_str(), X_OK) == 0 && realpath(candidate.c_str(), real))
+      return strcmp(real, real_beside) == 0 ? "travekon" : real_beside;
+    at = end + 1;
+  }
+  // from the folder: up as many steps as it is deep, when both are plain relative paths
+  bool plain = beside[0] != '/' && dir[0] != '/';
+  std::string from_dir;
+  std::istringstream parts(dir);
+  for (std::string part; plain && std::getline(parts, part, '/');) {
+    if (part == "..") plain = false;
+    if (!part.empty() && part != ".") from_dir += "../";
+  }
+  if (!plain) return real_beside;
+  if (beside.compare(0, 2, "./") == 0) beside = beside.substr(2);
+  return from_dir + beside;
+}
+
+// What the game needs to play the data set: the widest candles any stock needs, 0 when no stock
+// can be played at all; the fund the dearest stock needs.
+struct play_words {
+  int width = DEFAULT_WIDTH;
+  int64_t fund = DEFAULT_FUND;
+};
+
+play_words words_for(const stock_inputs &in, int32_t first) {
+  play_words w{0, DEFAULT_FUND};
+  for (const stock_input &s : in.stocks) {
+    int g = width_for(bars_of(s, first).traded);
+    if (g == 0) continue;
+    w.width = std::max(w.width, g);
+    w.fund = std::max(w.fund, fund_for(s, first));
+  }
+  return w;
+}
+
 // What was made, on standard output.
 void summary(const std::string &dir, const stock_inputs &in, const std::vector<year_file> &files,
-             const std::vector<int> &left_out, int64_t left_out_days) {
+             const std::vector<int> &left_out, int64_t left_out_days, const play_words &play) {
   int32_t first = files.front().dates.front(), last = files.back().dates.back();
   int64_t days = 0;
   for (const year_file &f : files) days += static_cast<int64_t>(f.dates.size());
@@ -223,35 +345,40 @@ void summary(const std::string &dir, const stock_inputs &in, const std::vector<y
   for (const stock_input &s : in.stocks) {
     std::string name = sjis_to_utf8(s.name);
     printf("  %d%s%s (%s): ", s.code, name.empty() ? "" : " ", name.c_str(), s.file.c_str());
-    int kept = 0, traded = 0;
-    int32_t from = 0, to = 0;
-    for (auto &[d, rec] : s.history.days) {
-      if (d < first) continue;
-      if (!kept++) from = d;
-      to = d;
-      if (rec.volume >= 10000) traded++;
-    }
-    if (!kept) {
+    stock_bars b = bars_of(s, first);
+    if (!b.kept) {
       printf("left out with its years\n");
       continue;
     }
-    printf("%d day%s, %s .. %s", kept, kept == 1 ? "" : "s", date_text(from).c_str(), date_text(to).c_str());
-    // a daily game at the default candle width needs 100 + 880 / 6 + 1 bars
-    if (traded < 247)
-      printf(", too few for a daily game at the default width (%d traded, 247 needed)", traded);
+    printf("%d day%s, %s .. %s", b.kept, b.kept == 1 ? "" : "s", date_text(b.from).c_str(),
+           date_text(b.to).c_str());
+    int g = width_for(b.traded);
+    if (g == 0)
+      printf(", too few for a game at any width (%d traded, %d needed)", b.traded, bars_needed(WIDEST));
+    else if (g != DEFAULT_WIDTH)
+      printf(", too few for a daily game at the default width (%d traded, %d needed): -G%d plays it",
+             b.traded, bars_needed(DEFAULT_WIDTH), g);
+    if (g && fund_for(s, first) == LARGEST_FUND)
+      printf(", dear: the largest fund (-S%lld) may buy no unit", static_cast<long long>(LARGEST_FUND));
     printf("\n");
   }
   printf("files, as RDD.CFG lists them:\n");
   for (const year_file &f : files)
-    printf("  %s: %zu days, %zu stock%s\n", f.name.c_str(), f.dates.size(), f.stocks,
-           f.stocks == 1 ? "" : "s");
+    printf("  %s: %zu days, %zu stock%s\n", f.name.c_str(), f.dates.size(), f.stocks.size(),
+           f.stocks.size() == 1 ? "" : "s");
   if (!left_out.empty()) {
     std::string years = std::to_string(left_out.front());
     if (left_out.size() > 1) years += " .. " + std::to_string(left_out.back());
     printf("left out: %s (%lld days): the game reads at most %d days in %d files\n", years.c_str(),
            static_cast<long long>(left_out_days), MAXDATA, MAX_DPAC_FILES);
   }
-  printf("play: cd %s && travekon --codes=all\n", shell_word(dir).c_str());
+  std::string words = " --codes=all";
+  if (play.width != DEFAULT_WIDTH) words += " -G" + std::to_string(play.width);
+  // a larger fund keeps the game's loss limit and target in proportion (-L50 and -T100 of -S500)
+  if (play.fund != DEFAULT_FUND)
+    words += " -S" + std::to_string(play.fund) + " -L" + std::to_string(play.fund / 10) + " -T" +
+             std::to_string(play.fund / 5);
+  printf("play: cd %s && %s%s\n", shell_word(dir).c_str(), shell_word(game_word(dir)).c_str(), words.c_str());
 }
 
 } // namespace
@@ -260,13 +387,12 @@ int dpac_import(int argc, char **argv) {
   if (argc < 1 || std::string(argv[0]).rfind("--", 0) == 0) usage_fault("import", "no folder given");
   std::string dir = argv[0];
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  stock_inputs in = read_stock_inputs("import", argc - 1, argv + 1);
+  stock_inputs in = read_stock_inputs("import", argc - 1, argv + 1, true);
 
   // One file a year; the game reads at most MAXDATA days and MAX_DPAC_FILES files, so the most
   // recent years that fit are kept.
-  std::map<int, std::set<int32_t>> years;
-  for (const stock_input &s : in.stocks)
-    for (auto &kv : s.history.days) years[year_of(kv.first)].insert(kv.first);
+  std::map<int, std::vector<int32_t>> years;
+  for (int32_t date : in.dates) years[year_of(date)].push_back(date);
   std::vector<year_file> files;
   std::vector<int> left_out;
   int64_t days = 0, left_out_days = 0;
@@ -274,17 +400,22 @@ int dpac_import(int argc, char **argv) {
     int64_t n = static_cast<int64_t>(it->second.size());
     if (left_out.empty() && days + n <= MAXDATA && files.size() < MAX_DPAC_FILES) {
       days += n;
-      files.push_back(year_file{it->first, {it->second.begin(), it->second.end()}, {}, 0, ""});
+      files.push_back(year_file{it->first, it->second, {}, ""});
     } else {
       left_out.insert(left_out.begin(), it->first);
       left_out_days += n;
     }
   }
   std::reverse(files.begin(), files.end());
-  for (year_file &f : files) {
-    dpac_image image = stocks_image(in.stocks, f.dates, true);
-    f.stocks = image.stocks.size();
-    f.bytes = dpac_bytes(image);
+  // A data set no stock of which fills a chart is refused before anything is written.
+  play_words play = words_for(in, files.front().dates.front());
+  if (play.width == 0) {
+    int most = 0;
+    for (const stock_input &s : in.stocks)
+      most = std::max(most, bars_of(s, files.front().dates.front()).traded);
+    stop("import", "no stock has bars enough for a game at any width (" + std::to_string(most) +
+                       " at most, " + std::to_string(bars_needed(WIDEST)) +
+                       " needed): a longer history plays");
   }
 
   // The folder, held by this import alone while it writes.
@@ -314,6 +445,12 @@ int dpac_import(int argc, char **argv) {
   if (lexists(rdd) && !old.found)
     fail(rdd, "not written by dpac import, so it is left alone: import into another folder, or move it away");
   remove_leftovers(dir);
+  std::map<std::string, int32_t> codes = old.codes;
+  assign_codes(&in, &codes);
+  for (year_file &f : files) {
+    for (const stock_input &s : in.stocks)
+      if (s.years.count(f.year)) f.stocks.push_back(&s);
+  }
   // The files of the record: the data set's, and what an import killed on the way had listed.
   const std::vector<std::string> &old_names = old.files;
   auto taken = [&](const std::string &name, const std::vector<std::string> &planned) {
@@ -338,15 +475,15 @@ int dpac_import(int argc, char **argv) {
   both.insert(both.end(), planned.begin(), planned.end());
   std::string why;
   record_changed = true;
-  if (!write_record(dir, both, &why)) fail(manifest, why);
+  if (!write_record(dir, both, codes, &why)) fail(manifest, why);
   for (size_t i = 0; i < files.size(); i++) {
     year_file &f = files[i];
-    while (!write_new_file(dir + "/" + planned[i], f.bytes)) {
+    while (!write_new_file(dir + "/" + planned[i], in, f)) {
       if (errno != EEXIST) fail(dir + "/" + planned[i], std::string("can't write (") + strerror(errno) + ")");
       // someone made a file of that name meanwhile: another name, in the record first
       planned[i] = free_name(f.year, planned);
       both.push_back(planned[i]);
-      if (!write_record(dir, both, &why)) fail(manifest, why);
+      if (!write_record(dir, both, codes, &why)) fail(manifest, why);
     }
     f.name = planned[i];
     written.push_back(planned[i]);
@@ -367,11 +504,11 @@ int dpac_import(int argc, char **argv) {
     }
     write_point("import: old file removed");
   }
-  if (!write_record(dir, left, &why)) fprintf(stderr, "dpac: %s: %s\n", manifest.c_str(), why.c_str());
+  if (!write_record(dir, left, codes, &why)) fprintf(stderr, "dpac: %s: %s\n", manifest.c_str(), why.c_str());
   fsync(dir_fd);
   close(dir_fd);
 
   say_codes(in);
-  summary(dir, in, files, left_out, left_out_days);
+  summary(dir, in, files, left_out, left_out_days, play);
   return 0;
 }
