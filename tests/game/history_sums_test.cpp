@@ -60,7 +60,7 @@ void expect_same(const history_sums &a, const history_sums &b) {
   EXPECT_EQ(tally(a.all), tally(b.all));
   for (int p = 0; p < 3; p++) EXPECT_EQ(tally(a.periods[p]), tally(b.periods[p])) << p;
   ASSERT_EQ(a.stocks.size(), b.stocks.size());
-  for (const auto &[code, t] : a.stocks) EXPECT_EQ(tally(t), tally(b.stocks.at(code))) << code;
+  for (const auto &[stock, t] : a.stocks) EXPECT_EQ(tally(t), tally(b.stocks.at(stock))) << stock.first;
   if (a.all.games > 0) {
     EXPECT_TRUE(a.best == b.best);
     EXPECT_TRUE(a.worst == b.worst);
@@ -115,13 +115,19 @@ TEST(HistorySums, WhatTheWholeFileGivesWhateverHappenedSince) {
   }
   struct stat st;
   EXPECT_EQ(stat(sums.c_str(), &st), 0) << "the sums are kept beside the file";
+  // one code under two names is two stocks (data sets of one's own prices may share a code),
+  // kept so through the sums
+  history_sums kept_sums = sum_history(path);
+  EXPECT_EQ(kept_sums.stocks.count({5401, "STOCK"}), 1u);
+  EXPECT_EQ(kept_sums.stocks.count({5401, "A, \"B\""}), 1u);
 
   // the sums damaged, cut, or of another history
   std::string kept = fixture::read_bytes(sums);
   std::string other_dir = fixture::make_temp_dir("history-sums-other");
   fixture::write_text(other_dir + "/history.csv", header + lines(0, 3));
   sum_history(other_dir + "/history.csv");
-  const std::string bad[] = {"", "travekon history sums 1\nfile 1 2 3\n", kept.substr(0, kept.size() / 2),
+  const std::string bad[] = {"", "travekon history sums 2\nfile 1 2 3\n", "travekon history sums 1\n",
+                             kept.substr(0, kept.size() / 2),
                              fixture::read_bytes(other_dir + "/history.sums")};
   for (const std::string &b : bad) {
     fixture::write_text(sums, b);
