@@ -32,9 +32,10 @@ TEST(HistoryTable, PeriodsBestWorstAndTheLastTen) {
   history_book h = read_history(dir + "/history.csv");
   for (int32_t code : {5401, 5402, 5403}) {
     history_tally t = tally_games(h, code);
-    EXPECT_EQ(sums.stocks[code].games, t.games) << code;
-    EXPECT_EQ(sums.stocks[code].wins, t.wins) << code;
-    EXPECT_EQ(sums.stocks[code].total, t.total) << code;
+    const history_tally &s = sums.stocks[{code, utf8(u8"見本製鋼")}];
+    EXPECT_EQ(s.games, t.games) << code;
+    EXPECT_EQ(s.wins, t.wins) << code;
+    EXPECT_EQ(s.total, t.total) << code;
   }
   testing::internal::CaptureStdout();
   print_history(sums, dir + "/history.csv");
