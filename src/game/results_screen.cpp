@@ -56,8 +56,8 @@ const text_pair THIS_STOCK = {"この銘柄 %d回 勝ち %d 計 %s", "stock: gam
 const text_pair ALL_STOCKS = {"   全銘柄 %d回 勝ち %d 計 %s", "   all: games %d, won %d, %s"};
 const text_pair NOT_KEPT = {"成績の記録 (history.csv) に書けませんでした。",
                             "The game could not go into the history (history.csv)."};
-// with a language chosen: the key that closes, at the right of the row under the closes
-const text_pair CLOSE_HINT = {"何かキーを押すと終了します。", "Hit any key to close."};
+// with a language chosen: the keys that go on, at the right of the row under the closes
+const text_pair CLOSE_HINT = {"Ｒで振り返り、他のキーで終了します。", "R to review, any other key to close."};
 // clang-format on
 
 // A fill: an up triangle under a buy's price, a down triangle over a sale's.

@@ -147,11 +147,11 @@ TEST(AfterTheGame, TheScreensSayWhichKeyGoesOnWhenALanguageIsChosen) {
     bool japanese; // the terminal gets what it gets without a language
   } rows[] = {
       {"", "", "", true},
-      {"--lang=ja", utf8(u8"何かキーを押すと成績を表示します。"), utf8(u8"何かキーを押すと終了します。"),
-       true},
+      {"--lang=ja", utf8(u8"何かキーを押すと成績を表示します。"),
+       utf8(u8"Ｒで振り返り、他のキーで終了します。"), true},
       {"TRAVEKON_LANG=ja", utf8(u8"何かキーを押すと成績を表示します。"),
-       utf8(u8"何かキーを押すと終了します。"), true},
-      {"--lang=en", "Hit any key for the results.", "Hit any key to close.", false},
+       utf8(u8"Ｒで振り返り、他のキーで終了します。"), true},
+      {"--lang=en", "Hit any key for the results.", "R to review, any other key to close.", false},
   };
   std::string plain_out, plain_log;
   for (const row &r : rows) {
