@@ -3,32 +3,9 @@
 // "today's chart" beside "new game", "open a link", and "share" after a game that printed a
 // share text. The game makes its links from the page's own address (TRAVEKON_PAGE).
 import { params } from './address.js';
-import { pageLanguage } from './lang.js';
+import { pageText } from './lang.js';
 import { say } from './status.js';
 import { standardOutput } from './terminal.js';
-
-const TEXTS = {
-  daily: { ja: '今日のチャート', en: "today's chart" },
-  share: { ja: '共有', en: 'share' },
-  openLink: { ja: 'リンクを開く: ', en: 'open a link: ' },
-  linkName: { ja: 'ゲームのリンク', en: "a game's link" },
-  watch: { ja: '見る', en: 'watch' },
-  atOnce: { ja: 'すぐ最後まで', en: 'at once' },
-  copied: { ja: '共有する文をクリップボードに写しました。', en: 'The share text is on the clipboard.' },
-  notCopied: {
-    ja: (why) => `共有する文を写せませんでした (${why})。画面から写してください。`,
-    en: (why) => `The share text could not be copied (${why}): copy it from the screen.`,
-  },
-  notALink: {
-    ja: 'ゲームのリンクではありません (travekon:... か ?replay=... のあるアドレス)。',
-    en: "That is not a game's link (travekon:... or an address with ?replay=...).",
-  },
-};
-
-function dailyText(name, ...args) {
-  const t = TEXTS[name][pageLanguage()];
-  return typeof t === 'function' ? t(...args) : t;
-}
 
 export const todayUTC = () => new Date().toISOString().slice(0, 10);
 
@@ -97,9 +74,9 @@ async function share() {
   }
   try {
     await navigator.clipboard.writeText(text);
-    say(dailyText('copied'));
+    say(pageText('copied'));
   } catch (e) {
-    say(dailyText('notCopied', e.message));
+    say(pageText('notCopied', e.message));
   }
 }
 
@@ -110,20 +87,20 @@ function openLinkForm() {
   const input = document.createElement('input');
   input.type = 'text';
   input.id = 'link';
-  input.setAttribute('aria-label', dailyText('linkName'));
+  input.setAttribute('aria-label', pageText('linkName'));
   input.autocomplete = 'off';
-  label.append(dailyText('openLink'), input);
+  label.append(pageText('openLink'), input);
   const buttons = [
     ['watch', {}],
     ['atOnce', { at: 'once' }],
   ].map(([name, more]) => {
     const b = document.createElement('button');
     b.type = 'submit';
-    b.textContent = dailyText(name);
+    b.textContent = pageText(name);
     b.addEventListener('click', (e) => {
       e.preventDefault();
       const packed = packedOf(input.value);
-      if (packed === null) say(dailyText('notALink'));
+      if (packed === null) say(pageText('notALink'));
       else location.search = addressWith({ replay: packed, ...more });
     });
     return b;
@@ -138,14 +115,14 @@ export function setUpDaily(again) {
   const daily = document.createElement('a');
   daily.id = 'daily';
   daily.href = addressWith({ daily: todayUTC() });
-  daily.textContent = dailyText('daily');
+  daily.textContent = pageText('daily');
   const fresh = new URLSearchParams(again.search);
   for (const k of ['daily', 'replay', 'at']) fresh.delete(k);
   again.search = '?' + fresh.toString();
   shareButton.id = 'share';
   shareButton.type = 'button';
   shareButton.hidden = true;
-  shareButton.textContent = dailyText('share');
+  shareButton.textContent = pageText('share');
   shareButton.addEventListener('click', share);
   again.after(daily, shareButton, openLinkForm());
 }

@@ -51,6 +51,22 @@ const TEXTS = {
     ja: (what) => `自分の株価の準備ができました (${what}): `,
     en: (what) => `Your prices are ready (${what}): `,
   },
+  // the daily game and the links of games (daily.js)
+  daily: { ja: '今日のチャート', en: "today's chart" },
+  share: { ja: '共有', en: 'share' },
+  openLink: { ja: 'リンクを開く: ', en: 'open a link: ' },
+  linkName: { ja: 'ゲームのリンク', en: "a game's link" },
+  watch: { ja: '見る', en: 'watch' },
+  atOnce: { ja: 'すぐ最後まで', en: 'at once' },
+  copied: { ja: '共有する文をクリップボードに写しました。', en: 'The share text is on the clipboard.' },
+  notCopied: {
+    ja: (why) => `共有する文を写せませんでした (${why})。画面から写してください。`,
+    en: (why) => `The share text could not be copied (${why}): copy it from the screen.`,
+  },
+  notALink: {
+    ja: 'ゲームのリンクではありません (travekon:... か ?replay=... のあるアドレス)。',
+    en: "That is not a game's link (travekon:... or an address with ?replay=...).",
+  },
 };
 
 export function pageText(name, ...args) {
