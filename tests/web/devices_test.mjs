@@ -212,7 +212,7 @@ async function layoutFaults(d) {
     if (c.top < 0 || c.left < 0 || c.bottom > innerHeight + 0.5 || c.right > innerWidth + 0.5) wrong.push('the picture is cut: ' + JSON.stringify(c));
     if (${d.width < d.height} && Math.abs(c.width - innerWidth) > 1) wrong.push('not the full width: ' + c.width);
     if (getComputedStyle(document.getElementById('canvas')).imageRendering !== 'pixelated') wrong.push('not crisp');
-    for (const b of document.querySelectorAll('#controls button, #bar a, #lang a')) {
+    for (const b of document.querySelectorAll('#controls button, #bar a, #bar button, #bar input[type=text], #lang a')) {
       if (b.hidden || b.getClientRects().length === 0) continue;
       const r = b.getBoundingClientRect();
       if (r.width < 48 || r.height < 48) wrong.push((b.dataset.key || b.dataset.action || b.id) + ' is ' + r.width + 'x' + r.height);
