@@ -4,7 +4,8 @@
 // (when, one word or a list): its next command, any key ('any'), a line's key ('line', the limit
 // price's pad), the results screen's key ('results'), the review's ('review'), or always. A tap
 // or click on the picture is the next bar at the next command, "continue" at a message and on
-// the results screen, nothing at a line or in the review. Adding a control is adding a row (HACKING.md, "The page").
+// the results screen, nothing at a line or in the review. Adding a control is adding a row
+// (HACKING.md, "The page").
 import { travekon } from './hooks.js';
 import { giveKey, state, watchKeys } from './keys.js';
 import { pageLanguage } from './lang.js';
