@@ -116,7 +116,7 @@ void review_game(const game_record &g) {
 
   for (;;) {
     draw_view(g, v, marks);
-    uint16_t k = read_screen_key();
+    uint16_t k = read_screen_key(key_wait::review);
     int at = v.at;
     if (k == KEY_ESC) break;
     if (k == KEY_LEFT)

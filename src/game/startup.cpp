@@ -145,7 +145,7 @@ void after_game(int argc, char **argv, bool results) {
                                                                       : history_tally{0, 0, 0};
       draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
       draw_daily_row();
-      while (review_key(read_char())) {
+      while (review_key(read_char(key_wait::results))) {
         review_game(g);
         draw_results(g, r, kept ? &stock : nullptr, kept ? &all : nullptr);
         draw_daily_row();

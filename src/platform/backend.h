@@ -12,19 +12,15 @@
 #include "platform/palette.h"
 #include "platform/platform.h"
 
-// What the game waits for when it asks a backend for a key: its next command (read_key), any
-// key to take a message away (read_char), or the next key of a line it reads (read_line, the
-// limit price). A backend with controls of its own shows those that fit.
-enum class key_wait { command, any_key, line };
-
 struct backend {
   virtual ~backend() = default;
   virtual bool open(const char *title, std::string *err) = 0; // graphics_start: a screen still
                                                               // up after closegraph is used again
   virtual void close() = 0; // closegraph: the screen stays up and shows the text screen
   virtual void shut() = 0;  // screen_done: the screen goes
-  // Shows the screen and blocks for a key; KEY_ESC on quit. wait: what the key is for; only a
-  // command's key may be auto-play's.
+  // Shows the screen and blocks for a key; KEY_ESC on quit. wait: what the key is for
+  // (platform.h); a backend with controls of its own shows those that fit, and only a command's
+  // key may be auto-play's.
   virtual uint16_t wait_key(key_wait wait) = 0;
   virtual void show() = 0;    // before each key of a key script: show the screen now (a window paces)
   virtual void present() = 0; // show the screen now, no pace (a script waiting on a pipe, a viewer)

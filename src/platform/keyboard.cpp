@@ -63,9 +63,9 @@ static uint16_t next_key(key_wait wait) {
 
 uint16_t read_key() { return next_key(key_wait::command); }
 
-int read_char() { return next_key(key_wait::any_key) & 0xFF; }
+int read_char(key_wait wait) { return next_key(wait) & 0xFF; }
 
-uint16_t read_screen_key() { return next_key(key_wait::any_key); }
+uint16_t read_screen_key(key_wait wait) { return next_key(wait); }
 
 // Enter ends the line, Backspace takes back one character, ESC (and so a closed window, a
 // signal or the end of a key script) gives an empty line. Keys beyond the capacity are

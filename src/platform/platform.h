@@ -157,10 +157,18 @@ std::string utf8_to_sjis(const std::string &utf8, bool *ok = nullptr); // "¥" a
 
 // ---- keyboard ------------------------------------------------------------------------------
 
-uint16_t read_key();                     // waits; key number high byte, character low byte; the game's
-                                         // next command (in the window auto-play may answer: RETURN)
-int read_char();                         // waits; the character code only, no echo (a notice's key)
-uint16_t read_screen_key();              // waits; the whole code, as read_char reads (a screen's key)
+// What a read waits for: the game's next command (read_key), any key to take a message away, the
+// next key of a line (read_line, the limit price), the results screen's key (r opens the review)
+// or the review's. Only a backend with controls of its own does anything with it.
+enum class key_wait { command, any_key, line, results, review };
+
+// waits; key number high byte, character low byte; the game's next command (in the window
+// auto-play may answer: RETURN)
+uint16_t read_key();
+// waits; the character code only, no echo (a notice's key, or what wait says)
+int read_char(key_wait wait = key_wait::any_key);
+// waits; the whole code, as read_char reads (a screen's key)
+uint16_t read_screen_key(key_wait wait);
 bool read_line(char *buf, int capacity); // echoed, Backspace edits, Enter ends; NUL within capacity;
                                          // keys past the capacity are dropped; ESC (or a quit):
                                          // empty line and false, Enter: true

@@ -148,10 +148,20 @@ async function daysGame() {
   check(shared.sheet === shareText, `the share sheet got ${JSON.stringify(shared.sheet)}`);
   check(shared.copied === shareText && shared.said !== '', `the clipboard got ${JSON.stringify(shared.copied)}`);
 
-  await tools.send('Emulation.setDeviceMetricsOverride', { width: 390, height: 844, deviceScaleFactor: 2, mobile: true }, session);
-  await tools.send('Emulation.setTouchEmulationEnabled', { enabled: true }, session);
-  const shot = await tools.send('Page.captureScreenshot', { format: 'png' }, session);
-  writeFileSync(join(process.cwd(), 'page-daily-phone.png'), Buffer.from(shot.data, 'base64'));
+  // the day's controls at each size: whole in view once scrolled to, large enough to tap
+  for (const [name, width, height, touch] of [['phone', 390, 844, true], ['phone-sideways', 844, 390, true], ['laptop', 1280, 800, false]]) {
+    await tools.send('Emulation.setDeviceMetricsOverride', { width, height, deviceScaleFactor: 2, mobile: touch }, session);
+    await tools.send('Emulation.setTouchEmulationEnabled', { enabled: touch }, session);
+    const wrong = await evaluate(`Array.from(document.querySelectorAll('#again, #daily, #share, #open-link input, #open-link button')).map((e) => {
+      e.scrollIntoView({ block: 'nearest', inline: 'nearest' }); const r = e.getBoundingClientRect();
+      const side = document.getElementById('side').getBoundingClientRect();
+      return r.width < 48 || r.height < 48 || r.left < side.left - 0.5 || r.right > side.right + 0.5 ? (e.id || e.textContent) + ' ' + r.width + 'x' + r.height : '';
+    }).filter((w) => w).join('; ')`);
+    check(wrong === '', `the day's controls at ${name}: ${wrong}`);
+    await evaluate('document.getElementById("side").scrollTop = 1e6');
+    const shot = await tools.send('Page.captureScreenshot', { format: 'png' }, session);
+    writeFileSync(join(process.cwd(), `page-daily-${name}.png`), Buffer.from(shot.data, 'base64'));
+  }
   await tools.send('Emulation.clearDeviceMetricsOverride', {}, session);
 
   // the page's link natively: the same figures, and nothing else kept

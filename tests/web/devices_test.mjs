@@ -4,8 +4,10 @@
 //
 // - at 390 x 844 with touch, a whole game played by taps alone on the controls and the picture
 //   (the next bar, a buy at a limit on the pad, the layers, the name, the keys' box, a sell, the
-//   end and the screens after it); its trade log is the native game's of the same keys and
-//   clock, byte for byte; the same game at 844 x 390 and 1280 x 800 with the mouse;
+//   end and the screens after it, the review stepped to both ends and back to the results); its
+//   trade log is the native game's of the same keys and clock, byte for byte, and the review's
+//   pictures at both ends are the native SHOT= of the same keys, pixel for pixel; the same game
+//   at 844 x 390 and 1280 x 800 with the mouse;
 // - at each size: the picture whole in view, the full width in portrait, no control over it or
 //   smaller than 48 CSS px, no text of the page cut; screenshots in both languages, to look at;
 // - the settings panel before the game: its fields checked, its choice in the address;
@@ -17,6 +19,7 @@ import { spawnSync } from 'node:child_process';
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
+import { inflateSync } from 'node:zlib';
 import { evaluateIn, openTab, runThenStop, startServer, stop, waitForIn } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
@@ -105,7 +108,8 @@ async function point(d, selector) {
 const waitsFor = (kind) => waitFor(`travekon.waiting && travekon.wait === ${JSON.stringify(kind)}`, 20000, `a wait for ${kind}`);
 
 // The game by pointing alone: [what the game waits for, what is pointed at, the key script's
-// token of it (none: nothing the game reads)].
+// token of it (none: nothing the game reads)]; ['shot', NAME]: the picture as it stands, to be
+// the native game's SHOT=NAME.png of the same keys.
 const key = (k) => `#controls [data-key="${k}"]`;
 const act = (a) => `#controls [data-action="${a}"]`;
 const PLAN = [
@@ -128,13 +132,74 @@ const PLAN = [
   ['any', '#canvas', 'RETURN'],
   ['command', key('ESC'), 'ESC'],
   ['any', '#canvas', 'RETURN'], // the log's screen
-  ['any', key('RETURN'), 'RETURN'], // the results
+  ['results', key('r'), 'r'],
+  ['review', key('LEFT'), 'LEFT'],
+  ['review', key('PGUP'), 'PGUP'],
+  ['review', key('HOME'), 'HOME'],
+  ['review', key('LEFT'), 'LEFT'], // at the first bar already
+  ['shot', 'review-first'],
+  ['review', key('F2'), 'F2'],
+  ['review', key('RIGHT'), 'RIGHT'],
+  ['review', key('PGDN'), 'PGDN'],
+  ['review', key('HELP'), 'HELP'],
+  ['review', '#canvas', null], // nothing in the review
+  ['shot', 'review-last'],
+  ['review', key('ESC'), 'ESC'],
+  ['results', '#canvas', 'RETURN'],
 ];
 const CLOCK = '20261221';
 
 function playNative(words) {
   const r = spawnSync(join(nativeDir, 'travekon'), [...words, '--headless'], { cwd: nativeRun, env: { ...process.env, XDG_DATA_HOME: join(work, 'data') } });
   return r.status;
+}
+
+// The colours of a PNG's pixels (paletted, 8 bits or fewer a pixel, as SHOT= writes), RGBA.
+function pngPixels(bytes) {
+  let at = 8;
+  let width = 0, height = 0, depth = 0, palette = null;
+  const data = [];
+  while (at < bytes.length) {
+    const n = bytes.readUInt32BE(at);
+    const type = bytes.toString('latin1', at + 4, at + 8);
+    const body = bytes.subarray(at + 8, at + 8 + n);
+    if (type === 'IHDR') [width, height, depth] = [body.readUInt32BE(0), body.readUInt32BE(4), body[8]];
+    else if (type === 'PLTE') palette = body;
+    else if (type === 'IDAT') data.push(body);
+    at += 12 + n;
+  }
+  const raw = inflateSync(Buffer.concat(data));
+  const stride = Math.ceil((width * depth) / 8);
+  const rows = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let i = 0; i < stride; i++) {
+      const v = raw[y * (stride + 1) + 1 + i];
+      const a = i > 0 ? rows[y * stride + i - 1] : 0;
+      const b = y > 0 ? rows[(y - 1) * stride + i] : 0;
+      const c = i > 0 && y > 0 ? rows[(y - 1) * stride + i - 1] : 0;
+      const p = a + b - c;
+      const paeth = Math.abs(p - a) <= Math.abs(p - b) && Math.abs(p - a) <= Math.abs(p - c) ? a : Math.abs(p - b) <= Math.abs(p - c) ? b : c;
+      rows[y * stride + i] = (v + [0, a, b, (a + b) >> 1, paeth][filter]) & 255;
+    }
+  }
+  const out = Buffer.alloc(width * height * 4);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const bit = x * depth;
+      const index = (rows[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) & ((1 << depth) - 1);
+      palette.copy(out, (y * width + x) * 4, index * 3, index * 3 + 3);
+      out[(y * width + x) * 4 + 3] = 255;
+    }
+  return out;
+}
+
+// The picture the page shows, RGBA.
+async function canvasPixels() {
+  const b64 = await evaluate(`(() => { const c = document.getElementById('canvas');
+    const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data; let s = '';
+    for (let i = 0; i < d.length; i += 0x8000) s += String.fromCharCode(...d.subarray(i, i + 0x8000)); return btoa(s); })()`);
+  return Buffer.from(b64, 'base64');
 }
 
 // What the page shows at a size: the picture whole in view (the status row not cut), in
@@ -147,7 +212,7 @@ async function layoutFaults(d) {
     if (c.top < 0 || c.left < 0 || c.bottom > innerHeight + 0.5 || c.right > innerWidth + 0.5) wrong.push('the picture is cut: ' + JSON.stringify(c));
     if (${d.width < d.height} && Math.abs(c.width - innerWidth) > 1) wrong.push('not the full width: ' + c.width);
     if (getComputedStyle(document.getElementById('canvas')).imageRendering !== 'pixelated') wrong.push('not crisp');
-    for (const b of document.querySelectorAll('#controls button, #bar a, #lang a')) {
+    for (const b of document.querySelectorAll('#controls button, #bar a, #bar button, #bar input[type=text], #lang a')) {
       if (b.hidden || b.getClientRects().length === 0) continue;
       const r = b.getBoundingClientRect();
       if (r.width < 48 || r.height < 48) wrong.push((b.dataset.key || b.dataset.action || b.id) + ' is ' + r.width + 'x' + r.height);
@@ -177,11 +242,28 @@ async function gameByPointing(d, lang) {
   const words = ['-P', `--lang=${lang}`];
   await openPage({ args: words.join(' '), clock: CLOCK });
   await waitFor('travekon.firstScreen !== null', 30000, 'the first screen');
-  const script = PLAN.map(([, , token]) => token).filter((t) => t).join(' ') + '\n';
+  const script = PLAN.map(([kind, name, token]) => (kind === 'shot' ? `SHOT=${name}.png` : token)).filter((t) => t).join(' ') + '\n';
   writeFileSync(join(nativeRun, `${d.name}.keys`), script);
   check(playNative([...words, `--clock=${CLOCK}`, `--keys=${d.name}.keys`]) === 0, `${d.name}: the native game`);
   for (const [i, [kind, selector]] of PLAN.entries()) {
+    if (kind === 'shot') {
+      await waitsFor(PLAN[i + 1][0]); // the screen of the keys before drawn
+      const page = await canvasPixels();
+      const native = pngPixels(readFileSync(join(nativeRun, `${selector}.png`)));
+      check(page.equals(native), `${d.name}: the page's ${selector} is not the native game's SHOT=`);
+      await screenshot(`devices-${d.name}-${lang}-${selector}.png`);
+      if (selector === 'review-last') {
+        const layers = await evaluate('Array.from(document.querySelectorAll("#controls [data-key^=F]"), (b) => b.getAttribute("aria-pressed")).join()');
+        check(layers === 'true,true,false,false,true', `${d.name}: the layer buttons say ${layers} after F2 in the review`);
+      }
+      continue;
+    }
     await waitsFor(kind);
+    if ((kind === 'results' || kind === 'review') && PLAN.findIndex(([k]) => k === kind) === i) {
+      check((await layoutFaults(d)) === '', `${d.name} at the ${kind}: ${await layoutFaults(d)}`);
+      await screenshot(`devices-${d.name}-${lang}-${kind}.png`);
+      if (d.touch) await audit(`${d.name}, the ${kind}`);
+    }
     if (i === 0) {
       check((await layoutFaults(d)) === '', `${d.name}: ${await layoutFaults(d)}`);
       // what the picture's text says, for a screen reader: the status row, in the game's language
@@ -241,8 +323,8 @@ async function autoPlayButton() {
   await point(d, act('autoplay')); // a press while it runs stops it
   await waitFor(`travekon.waiting && document.querySelector('${act('autoplay')}').getAttribute('aria-pressed') === 'false'`, 10000, 'auto-play off');
   await point(d, key('ESC'));
-  for (let i = 0; i < 2; i++) {
-    await waitsFor('any');
+  for (const kind of ['any', 'results']) { // the log's screen, the results
+    await waitsFor(kind);
     await point(d, key('RETURN'));
   }
   await waitFor('travekon.done', 20000, 'the end of the auto-played game');
@@ -286,16 +368,16 @@ async function settingsPanel() {
       `settings: ${JSON.stringify(values)} was taken (said "${said}")`);
   }
   await fill({ period: '-W', width: '8', averages: '5,20', rci: '', loss: '30', target: '', funds: '300', days: '', short: false, limit: true,
-    codes: '5401,5402', lang: 'en', pace: '50' });
+    codes: '5401,5402', lang: 'en', pace: '50', assist: true });
   await evaluate('window.leftBehind = true');
   await point(DEVICES[0], '#settings-play');
   await waitFor('!window.leftBehind && document.readyState === "complete" && travekon.firstScreen !== null', 30000, 'the game of the panel');
   const args = await evaluate('new URLSearchParams(location.search).get("args")');
-  check(args === '-W -G8 -A5,20 -L30 -S300 -K -P --codes=5401,5402 --lang=en --pace=50', `settings: the address says ${args}`);
+  check(args === '-W -G8 -A5,20 -L30 -S300 -K -P --codes=5401,5402 --lang=en --pace=50 --assist', `settings: the address says ${args}`);
   await openPage(null);
   await waitFor('document.getElementById("settings").open', 10000, 'the settings panel again');
-  const kept = await evaluate('(() => { const f = document.querySelector("#settings form"); return [f.elements.width.value, f.elements.limit.checked, f.elements.lang.value].join(); })()');
-  check(kept === '8,true,en', `settings: the last choice is not filled in (${kept})`);
+  const kept = await evaluate('(() => { const f = document.querySelector("#settings form"); return [f.elements.width.value, f.elements.limit.checked, f.elements.lang.value, f.elements.assist.checked].join(); })()');
+  check(kept === '8,true,en,true', `settings: the last choice is not filled in (${kept})`);
 }
 
 // Installable, then offline: the server stops, and the page still opens from its copy, plays,
@@ -326,7 +408,7 @@ async function offline() {
   await point(DEVICES[2], key('ESC'));
   await waitsFor('any');
   await point(DEVICES[2], key('RETURN'));
-  await waitsFor('any');
+  await waitsFor('results');
   await point(DEVICES[2], key('RETURN'));
   await waitFor('travekon.done', 20000, 'the end of the offline game');
   check((await evaluate('travekon.status')) === 0, 'offline: the game did not end with exit code 0');

@@ -1,9 +1,11 @@
 // The controls around the picture: one row of CONTROLS a button. A row with a key gives the game
 // exactly the key the keyboard gives (data-key, the key script's name of it); a row with an
 // action is the page's own (data-action). Each shows while the game waits for what its row says
-// (when): its next command, any key ('any'), a line's key ('line', the limit price's pad), or
-// always. A tap or click on the picture is the next bar at the next command, "continue" at a
-// message, nothing at a line. Adding a control is adding a row (HACKING.md, "The page").
+// (when, one word or a list): its next command, any key ('any'), a line's key ('line', the limit
+// price's pad), the results screen's key ('results'), the review's ('review'), or always. A tap
+// or click on the picture is the next bar at the next command, "continue" at a message and on
+// the results screen, nothing at a line or in the review. Adding a control is adding a row
+// (HACKING.md, "The page").
 import { travekon } from './hooks.js';
 import { giveKey, state, watchKeys } from './keys.js';
 import { pageLanguage } from './lang.js';
@@ -20,6 +22,12 @@ const KEY_EVENTS = {
   ',': [',', 'Comma'],
   a: ['a', 'KeyA'], // auto-play's key, the backend's own
   h: ['h', 'KeyH'], // the keys' box over the chart
+  r: ['r', 'KeyR'], // the results screen's review
+  LEFT: ['ArrowLeft', 'ArrowLeft'],
+  RIGHT: ['ArrowRight', 'ArrowRight'],
+  PGUP: ['PageUp', 'PageUp'],
+  PGDN: ['PageDown', 'PageDown'],
+  HOME: ['Home', 'Home'],
 };
 for (const k of ['k', 'u']) KEY_EVENTS[k] = [k, 'Key' + k.toUpperCase()];
 for (let d = 0; d <= 9; d++) KEY_EVENTS[String(d)] = [String(d), 'Digit' + d];
@@ -33,12 +41,20 @@ export const CONTROLS = [
   { key: 'RETURN', when: 'command', group: 'game', prominent: true, label: { ja: '次の足', en: 'next bar' } },
   { key: 'k', when: 'command', group: 'game', label: { ja: '買い', en: 'buy' } },
   { key: 'u', when: 'command', group: 'game', label: { ja: '売り', en: 'sell' } },
-  { key: 'RETURN', when: 'any', group: 'game', prominent: true, label: { ja: '続ける', en: 'continue' } },
-  { key: 'F1', when: 'command', group: 'layers', layer: 1, label: { ja: '日付線', en: 'dates' } },
-  { key: 'F2', when: 'command', group: 'layers', layer: 2, label: { ja: '価格線', en: 'prices' } },
-  { key: 'F3', when: 'command', group: 'layers', layer: 3, label: { ja: '移動平均', en: 'averages' } },
-  { key: 'F4', when: 'command', group: 'layers', layer: 4, label: { ja: 'RCI', en: 'RCI' } },
-  { key: 'F5', when: 'command', group: 'layers', layer: 5, label: { ja: 'データ', en: 'data' } },
+  { key: 'RETURN', when: ['any', 'results'], group: 'game', prominent: true, label: { ja: '続ける', en: 'continue' } },
+  { key: 'r', when: 'results', group: 'game', label: { ja: 'ふりかえり', en: 'review' } },
+  { key: 'HOME', when: 'review', group: 'review', label: { ja: '最初', en: 'first' }, name: { ja: '最初の足へ', en: 'to the first bar' } },
+  { key: 'PGUP', when: 'review', group: 'review', label: { ja: '≪', en: '≪' }, name: { ja: '1 画面戻る', en: 'back a screen' } },
+  { key: 'LEFT', when: 'review', group: 'review', label: { ja: '＜', en: '<' }, name: { ja: '1 本戻る', en: 'back a bar' } },
+  { key: 'RIGHT', when: 'review', group: 'review', label: { ja: '＞', en: '>' }, name: { ja: '1 本進む', en: 'on a bar' } },
+  { key: 'PGDN', when: 'review', group: 'review', label: { ja: '≫', en: '≫' }, name: { ja: '1 画面進む', en: 'on a screen' } },
+  { key: 'HELP', when: 'review', group: 'review', label: { ja: '最後', en: 'last' }, name: { ja: '最後の足へ', en: 'to the last bar' } },
+  { key: 'ESC', when: 'review', group: 'review', label: { ja: '結果へ', en: 'results' }, name: { ja: '結果の画面に戻る', en: 'back to the results' } },
+  { key: 'F1', when: ['command', 'review'], group: 'layers', layer: 1, label: { ja: '日付線', en: 'dates' } },
+  { key: 'F2', when: ['command', 'review'], group: 'layers', layer: 2, label: { ja: '価格線', en: 'prices' } },
+  { key: 'F3', when: ['command', 'review'], group: 'layers', layer: 3, label: { ja: '移動平均', en: 'averages' } },
+  { key: 'F4', when: ['command', 'review'], group: 'layers', layer: 4, label: { ja: 'RCI', en: 'RCI' } },
+  { key: 'F5', when: ['command', 'review'], group: 'layers', layer: 5, label: { ja: 'データ', en: 'data' } },
   { key: 'HELP', when: 'command', group: 'layers', label: { ja: '銘柄名', en: 'name' } },
   { action: 'autoplay', when: 'command', group: 'auto', label: { ja: '自動', en: 'auto-play' } },
   { action: 'slower', when: 'command', group: 'auto', label: { ja: '遅く', en: 'slower' } },
@@ -86,7 +102,7 @@ export function makeControls(dataOn) {
     if (row.name) b.setAttribute('aria-label', `${row.label[lang]} (${row.name[lang]})`); // the name holds what shows
     if (row.key) b.dataset.key = row.key;
     else b.dataset.action = row.action;
-    b.dataset.when = row.when;
+    b.dataset.when = [].concat(row.when).join(' ');
     if (row.prominent) b.classList.add('prominent');
     if (row.layer) b.setAttribute('aria-pressed', String(layersOn[row.layer]));
     if (row.action === 'autoplay') b.setAttribute('aria-pressed', 'false');
@@ -116,7 +132,8 @@ function follow(s, taken) {
     if (n) layersOn[Number(n[1])] = !layersOn[Number(n[1])];
   }
   for (const [row, b] of buttons) {
-    b.hidden = row.when !== 'always' && row.when !== s.wait;
+    const when = [].concat(row.when);
+    b.hidden = !when.includes('always') && !when.includes(s.wait);
     if (row.layer) b.setAttribute('aria-pressed', String(layersOn[row.layer]));
     if (row.action === 'autoplay') b.setAttribute('aria-pressed', String(s.playing));
   }
@@ -124,8 +141,8 @@ function follow(s, taken) {
   travekon.layers = layersOn.slice(1);
 }
 
-// A tap or click on the picture: the next bar, "continue", or nothing at a line.
+// A tap or click on the picture: the next bar, "continue", or nothing at a line or in the review.
 export function tapPicture() {
   travekon.pointed++;
-  if (state.wait === 'command' || state.wait === 'any') giveToken('RETURN');
+  if (['command', 'any', 'results'].includes(state.wait)) giveToken('RETURN');
 }

@@ -28,8 +28,8 @@ export const page = {
     if (travekon.firstScreen === null) travekon.firstScreen = performance.now();
   },
   // The next key (null: the page is going away), or undefined after ms milliseconds (ms < 0:
-  // no limit); wait: what the game waits for ('command', 'any' key, a 'line'), playing:
-  // auto-play is on.
+  // no limit); wait: what the game waits for ('command', 'any' key, a 'line', 'results', the
+  // 'review'), playing: auto-play is on.
   nextKey(ms, wait, playing) {
     render();
     return nextKey(ms, wait, playing);

@@ -8,7 +8,7 @@ export const travekon = {
   status: null, // its exit code then
   beeps: 0,
   waiting: false, // the game waits for the player's key (not auto-play's), and none is queued
-  wait: null, // what it waits for: 'command', 'any' key, a 'line''s key; null while busy or done
+  wait: null, // what it waits for: 'command', 'any' key, a 'line''s key, 'results', 'review'; null while busy or done
   layers: [], // the layers F1 .. F5 the controls show on
   pointed: 0, // taps and clicks the controls and the picture have taken
   // milliseconds from the page's start: the game begins, its first screen, its end

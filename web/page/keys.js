@@ -11,11 +11,12 @@ let quitting = false;
 const watchers = [];
 
 // What the game waits for: wait 'command', 'any' (a key that takes a message away), 'line' (a
-// key of the line it reads) or null (it is busy, or has ended); playing: auto-play is on.
+// key of the line it reads), 'results' (the results screen's key), 'review' (the review's) or
+// null (it is busy, or has ended); playing: auto-play is on.
 export const state = { wait: null, playing: false };
 
 // f(state) whenever the game's wait changes, and f(state, event) when a key taken at its next
-// command is the game's (the layer keys).
+// command or in the review is the game's (the layer keys).
 export function watchKeys(f) {
   watchers.push(f);
 }
@@ -34,7 +35,7 @@ function wake() {
   } else if (keys.length > 0) {
     waiter = null;
     const e = keys.shift();
-    if (state.wait === 'command') tell(e);
+    if (state.wait === 'command' || state.wait === 'review') tell(e); // the layer keys of both
     w(e);
   }
   travekon.waiting = waiter !== null && !waiterTimed;

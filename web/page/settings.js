@@ -11,7 +11,8 @@ const MAX16 = 32767; // the options are 16-bit numbers: more would wrap round
 
 const say = (ja, en) => ({ ja, en });
 
-// One row a field: the option's letter (-L500) or word (--pace=), what it takes, its default.
+// One row a field: the option's letter (-L500) or word (--pace=, or --assist, a switch), what it
+// takes, its default.
 // prettier-ignore
 const FIELDS = [
   { id: 'period', kind: 'choice', label: say('足', 'bars'),
@@ -29,6 +30,7 @@ const FIELDS = [
   { id: 'lang', word: '--lang=', kind: 'choice', label: say('ゲームの言語', "the game's language"),
     choices: [['ja', say('日本語', '日本語')], ['en', say('English', 'English')]] },
   { id: 'pace', word: '--pace=', kind: 'number', min: 0, max: 60000, def: '', label: say('自動進行の間隔 (ミリ秒)', 'pace (ms)') },
+  { id: 'assist', word: '--assist', kind: 'on', label: say('自分の売買をチャートに表示', 'your trades on the chart') },
 ];
 
 const TEXTS = {
@@ -55,7 +57,8 @@ export function fromWords(words) {
       if (!('period' in v)) v.period = '-' + letter;
       continue;
     }
-    const f = FIELDS.find((x) => (x.letter && x.letter === letter) || (x.word && w.startsWith(x.word)));
+    const named = (x) => (x.kind === 'on' ? w === x.word : w.startsWith(x.word));
+    const f = FIELDS.find((x) => (x.letter && x.letter === letter) || (x.word && named(x)));
     if (!f) {
       rest.push(w);
       continue;
@@ -94,7 +97,7 @@ export function toWords(values) {
     if (f.kind === 'choice' && f.id === 'period') {
       if (v) words.push(v);
     } else if (f.kind === 'on') {
-      if (v) words.push('-' + f.letter);
+      if (v) words.push(f.word || '-' + f.letter);
     } else if (f.kind === 'off') {
       if (v === false) words.push('-' + f.letter);
     } else if (v !== undefined && v !== '' && String(v) !== String(f.def)) {

@@ -29,7 +29,7 @@ EM_JS(void, page_text, (const char *lines), { Module.page.text(UTF8ToString(line
 // buffers; Shift is bit 0 of the result, Caps Lock bit 1, a held key's repeat bit 2; PAGE_GONE
 // when the page goes away (the game is to end as on a close), PAGE_NO_KEY when the time ran out.
 EM_ASYNC_JS(int, page_next_key, (int ms, int wait, int playing, char *key, int key_size, char *code, int code_size), {
-  const e = await Module.page.nextKey(ms, ['command', 'any', 'line'][wait], playing !== 0);
+  const e = await Module.page.nextKey(ms, ['command', 'any', 'line', 'results', 'review'][wait], playing !== 0);
   if (e === null) return -1;
   if (e === undefined) return -2;
   stringToUTF8(e.key, key, key_size);

@@ -261,10 +261,13 @@ struct window : backend {
   }
 
   // A click on the picture while the game waits for a key: the next bar at its next command
-  // (RETURN), the key that takes a message away; at the limit prompt, or around the picture,
-  // nothing. The mouse is in the window's points, the picture's place in the renderer's pixels.
+  // (RETURN), the key that takes a message away (and the results screen); at the limit prompt,
+  // in the review (its keys step it), or around the picture, nothing. The mouse is in the
+  // window's points, the picture's place in the renderer's pixels.
   void click(const SDL_MouseButtonEvent &b) {
-    if (b.button != SDL_BUTTON_LEFT || !waiting || waiting_for == key_wait::line) return;
+    if (b.button != SDL_BUTTON_LEFT || !waiting || waiting_for == key_wait::line ||
+        waiting_for == key_wait::review)
+      return;
     int w = 0, h = 0;
     sdl.GetWindowSize(win, &w, &h);
     picture_rect p = fit_picture(w, h);
