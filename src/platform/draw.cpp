@@ -75,7 +75,14 @@ bool drawing_reaches(int x1, int y1, int x2, int y2) {
   return false;
 }
 
+// Whether the graphics plane is all 0, as it is when the program starts: a clear of a clear
+// plane (the start of the graphics, then the first scale) leaves its memory alone.
+static bool plane_blank = true;
+
+void plane_written() { plane_blank = false; }
+
 void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
+  plane_blank = false;
   if (!pass_is_open) changes++;
   if (pass_box_count == 0) {
     draw(what);
@@ -195,7 +202,8 @@ static void draw_line(int x1, int y1, int x2, int y2) {
 
 void cleardevice() {
   changes++;
-  std::memset(gfx_plane, 0, sizeof gfx_plane);
+  if (!plane_blank) std::memset(gfx_plane, 0, sizeof gfx_plane);
+  plane_blank = true;
   st.cur_x = st.cur_y = 0;
 }
 

@@ -37,6 +37,7 @@ saved_screen save_screen() {
 }
 
 void restore_screen(const saved_screen &s) {
+  plane_written();
   std::memcpy(gfx_plane, s.gfx.data(), sizeof gfx_plane);
   std::memcpy(text_cells, s.cells.data(), sizeof text_cells);
   std::memcpy(text_kinds, s.kinds.data(), sizeof text_kinds);
@@ -67,6 +68,7 @@ void draw_box(const std::vector<std::string> &lines) {
   int bottom = top + rows + 1, right = left + cols + 3;
   const int fx0 = left * CELL_W + 3, fx1 = (right + 1) * CELL_W - 4;
   const int fy0 = top * CELL_H + 7, fy1 = (bottom + 1) * CELL_H - 8;
+  plane_written();
   for (int y = top * CELL_H; y < (bottom + 1) * CELL_H; y++)
     for (int x = left * CELL_W; x < (right + 1) * CELL_W; x++) {
       bool across = (y == fy0 || y == fy1) && x >= fx0 && x <= fx1;

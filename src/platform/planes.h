@@ -17,6 +17,8 @@ extern uint8_t text_kinds[TEXT_ROWS][TEXT_COLS]; // which half of a double-byte 
 extern bool graphics_is_open;
 
 void clear_text_plane();
+// Every write to gfx_plane outside the drawing calls says so, or a cleardevice may leave it.
+void plane_written();
 
 // glyphs of the text plane (generated from Unifont at build time)
 const uint8_t *glyph_single(uint8_t code);                // 16 rows of 8 pixels, bit 7 leftmost; null: none

@@ -161,6 +161,34 @@ TEST_F(drawing, cleardevice_keeps_the_text_and_clear_text_keeps_the_graphics) {
   EXPECT_EQ(count_colour(0, 0, 9, 9, 12), 100);
 }
 
+// A clear of a clear plane leaves its memory alone: whatever drew since, in a pass kept to
+// boxes too, must make the next clear a real one.
+TEST_F(drawing, a_clear_clears_whatever_drew_since_the_last) {
+  void (*const draws[])() = {
+      [] { bar(5, 5, 20, 20); },
+      [] { line(0, 399, 639, 0); },
+      [] { rectangle(100, 100, 200, 150); },
+      [] { outtextxy(300, 200, "123.4"); },
+      [] {
+        const int boxes[1][4] = {{0, 0, 50, 50}};
+        pass_open(boxes, 1);
+        bar(0, 0, 639, 399);
+        pass_close();
+      },
+  };
+  for (auto draw : draws) {
+    cleardevice();
+    cleardevice();
+    EXPECT_EQ(count_lit(0, 0, SCREEN_W - 1, SCREEN_H - 1), 0);
+    setcolor(9);
+    setfillstyle(FILL_SOLID, 9);
+    draw();
+    EXPECT_GT(count_lit(0, 0, SCREEN_W - 1, SCREEN_H - 1), 0);
+    cleardevice();
+    EXPECT_EQ(count_lit(0, 0, SCREEN_W - 1, SCREEN_H - 1), 0);
+  }
+}
+
 TEST_F(drawing, nothing_outside_the_screen_is_drawn_or_breaks) {
   setcolor(15);
   setfillstyle(FILL_SOLID, 15);

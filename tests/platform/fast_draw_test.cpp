@@ -35,6 +35,7 @@ std::string first_difference(const std::vector<uint8_t> &got, const std::vector<
 
 // A background of every colour, so that a pixel written where it should not be shows.
 void background() {
+  plane_written();
   for (int y = 0; y < SCREEN_H; y++)
     for (int x = 0; x < SCREEN_W; x++) gfx_plane[y][x] = uint8_t((x * 7 + y * 3) % 16);
 }
