@@ -275,10 +275,8 @@ history_sums sum_history_lines(const std::string &path); // the file, streamed w
 history_sums sum_history(const std::string &path);
 history_sums sums_of(const history_book &h);
 // The games of one stock (code 0: every stock) and one period (null: every period); the total
-// is held at the 64-bit bounds. With a name, only the games of that code under that name: data
-// sets of one's own prices may give one code to different stocks.
-history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr,
-                          const std::string *name = nullptr);
+// is held at the 64-bit bounds.
+history_tally tally_games(const history_book &h, int32_t code, const char *period = nullptr);
 // a + b held at the 64-bit bounds: the history's sums and pictures never wrap, whatever totals
 // a file holds.
 int64_t held_sum(int64_t a, int64_t b);

@@ -314,11 +314,10 @@ history_sums sums_of(const history_book &h) {
   return s;
 }
 
-history_tally tally_games(const history_book &h, int32_t code, const char *period, const std::string *name) {
+history_tally tally_games(const history_book &h, int32_t code, const char *period) {
   history_tally t{0, 0, 0};
   for (const history_entry &e : h.games) {
-    if ((code != 0 && e.code != code) || (period && e.period != period) || (name && e.name != *name))
-      continue;
+    if ((code != 0 && e.code != code) || (period && e.period != period)) continue;
     t.games++;
     t.wins += e.total > 0;
     t.total = held_sum(t.total, e.total);

@@ -215,8 +215,11 @@ TEST(HistoryFile, AStockIsItsCodeAndItsName) {
     int games;
     int64_t total;
   };
+  // the results screen's "this stock": the sums kept game by game, a stock by code and name
+  history_sums sums = sum_history_lines(dir + "/history.csv");
   for (const row &r : {row{&steel, 2, 1000}, row{&kiwi, 1, -200}, row{&none, 0, 0}, row{nullptr, 3, 800}}) {
-    history_tally t = tally_games(h, 9001, nullptr, r.name);
+    history_tally t = r.name ? history_tally{0, 0, 0} : tally_games(h, 9001);
+    if (r.name && sums.stocks.count({9001, *r.name})) t = sums.stocks.at({9001, *r.name});
     EXPECT_EQ(t.games, r.games) << (r.name ? *r.name : "any name");
     EXPECT_EQ(t.total, r.total) << (r.name ? *r.name : "any name");
   }
