@@ -3,9 +3,10 @@
 //   node --experimental-websocket bench/page_bench.mjs PAGE_DIR NATIVE_GAME [RUNS]
 //
 // - the navigation to the first screen (the chart on the canvas), in ms from the navigation's
-//   start, with the page served by web/serve.mjs on 127.0.0.1;
-// - what the page transfers before that screen (every response's bytes on the wire, headers
-//   too), and how many of the sample's files;
+//   start, with the page served by web/serve.mjs on 127.0.0.1: at a first visit, in a browser
+//   context of its own (nothing cached, no offline copy), and at the visit after it;
+// - what the page transfers before that screen at a first visit (every response's bytes on the
+//   wire, headers too), and how many of the sample's files;
 // - a step of a headless game with every layer (the first 500 from the first screen) in the page
 //   and in the native game (NATIVE_GAME), each from the game's own --key-times: from the first
 //   SPACE read to the ESC after the 500th, over 500; the ratio of the two; the same at the
@@ -99,36 +100,51 @@ function send(method, params = {}, sessionId = undefined) {
 const { targetId } = await send('Target.createTarget', { url: 'about:blank' });
 const { sessionId } = await send('Target.attachToTarget', { targetId, flatten: true });
 
-async function evaluate(expression) {
-  const r = await send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, sessionId);
+async function evaluate(expression, session = sessionId) {
+  const r = await send('Runtime.evaluate', { expression, returnByValue: true, awaitPromise: true }, session);
   return r.exceptionDetails ? undefined : r.result.value;
 }
 
-async function until(expression, what) {
+async function until(expression, what, session = sessionId) {
   const end = Date.now() + 60000;
   for (;;) {
-    const v = await evaluate(expression);
+    const v = await evaluate(expression, session);
     if (v) return v;
     if (Date.now() > end) throw new Error(`page_bench: timed out waiting for ${what}`);
     await new Promise((r) => setTimeout(r, 5));
   }
 }
 
-async function open(query) {
-  await evaluate('window.leftBehind = true');
-  await send('Page.navigate', { url: `${base}index.html?${new URLSearchParams(query)}` }, sessionId);
-  await until('!window.leftBehind && window.travekon !== undefined', 'the page');
+async function open(query, session = sessionId) {
+  await evaluate('window.leftBehind = true', session);
+  await send('Page.navigate', { url: `${base}index.html?${new URLSearchParams(query)}` }, session);
+  await until('!window.leftBehind && window.travekon !== undefined', 'the page', session);
 }
 
 // The first screen and what came over the wire before it.
-async function firstScreen() {
-  await open({ clock: '1' });
+async function firstScreen(session) {
+  await open({ clock: '1' }, session);
   return until(`travekon.firstScreen !== null && (() => {
     const t = travekon.firstScreen, all = [...performance.getEntriesByType('navigation'),
       ...performance.getEntriesByType('resource')].filter((e) => e.responseEnd <= t);
     return { ms: t, bytes: all.reduce((n, e) => n + e.transferSize, 0),
              files: all.filter((e) => e.name.includes('/sample/')).length };
-  })()`, 'the first screen');
+  })()`, 'the first screen', session);
+}
+
+// A player's first visit, in a browser context of its own (no cache, no offline copy yet), and
+// the visit after it in the same context (the offline copy and the cache): the two first screens.
+async function visits() {
+  const { browserContextId } = await send('Target.createBrowserContext');
+  try {
+    const { targetId: t } = await send('Target.createTarget', { url: 'about:blank', browserContextId });
+    const { sessionId: s } = await send('Target.attachToTarget', { targetId: t, flatten: true });
+    const first = await firstScreen(s);
+    await until('navigator.serviceWorker.ready.then(() => true)', 'the offline copy', s);
+    return { first, again: await firstScreen(s) };
+  } finally {
+    await send('Target.disposeBrowserContext', { browserContextId });
+  }
 }
 
 // The ms of a step from a --key-times file: the first SPACE read to the ESC that ends the game.
@@ -171,12 +187,17 @@ const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const spread = (v, digits) =>
   `${median(v).toFixed(digits)} (${Math.min(...v).toFixed(digits)} .. ${Math.max(...v).toFixed(digits)})`;
 
-await firstScreen(); // the browser's own first start is no page's
-const screens = [];
-for (let i = 0; i < RUNS; i++) screens.push(await firstScreen());
-console.log(`page: navigation to the first screen  ${spread(screens.map((s) => s.ms), 1)} ms   goal <= 100 ms`);
-console.log(`page: transfer before the first screen  ${spread(screens.map((s) => s.bytes / 1024), 0)} KB ` +
-  `(${screens[0].files} of the sample's files)   goal <= 600 KB`);
+await visits(); // the browser's own first start is no page's
+const firsts = [], agains = [];
+for (let i = 0; i < RUNS; i++) {
+  const v = await visits();
+  firsts.push(v.first);
+  agains.push(v.again);
+}
+console.log(`page: navigation to the first screen, a first visit  ${spread(firsts.map((s) => s.ms), 1)} ms   goal <= 100 ms`);
+console.log(`page: the same, a visit after it  ${spread(agains.map((s) => s.ms), 1)} ms`);
+console.log(`page: transfer before the first screen, a first visit  ${spread(firsts.map((s) => s.bytes / 1024), 0)} KB ` +
+  `(${firsts[0].files} of the sample's files)   goal <= 600 KB`);
 
 // A step in the page and natively, one run after the other so that the load falls on both.
 for (const [name, words] of [['every layer', LAYERS], ['defaults', []]]) {
