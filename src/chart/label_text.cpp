@@ -34,8 +34,12 @@ void tenths_label(char *out, size_t size, float v) {
     return;
   }
   // v x 10 is exact in double (24 bits times 10), so rounding it to a whole number in the
-  // default mode rounds the exact value half to even, as printf does.
-  auto tenths = static_cast<int64_t>(std::fabs(std::nearbyint(d * 10.0)));
+  // default mode rounds the exact value half to even, as printf does. Adding 2^52 and taking
+  // it away again rounds so, as nearbyint would, without the maths library the game would
+  // load for it alone at every start.
+  double a = std::fabs(d * 10.0);
+  if (a < 0x1p52) a = (a + 0x1p52) - 0x1p52;
+  auto tenths = static_cast<int64_t>(a);
   char digits[24];
   int n = 0;
   digits[n++] = static_cast<char>('0' + tenths % 10);
