@@ -2,6 +2,8 @@
 // game's machine (64 significant bits, each step rounded to nearest, ties to even) and
 // truncated. The steps are carried out here in whole numbers, so the native game and the page
 // get the same rows and neither needs a long double (which the page can only emulate, slowly).
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -143,6 +145,35 @@ int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
     int64_t num = span * range - span * (static_cast<int64_t>(x) - base);
     int64_t row = num / range; // truncated toward zero
     return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
+  }
+  // A fraction x = m / 2^k gives the true row as n / d in whole numbers (d = range x 2^k): the
+  // difference and the product are exact in extended precision when they fit in 63 bits, and
+  // the division and the subtraction each err by less than |value| / 2^64. While
+  // |product| + |n| + d < 2^62 the extended result lies within 1 / d of n / d, which is the
+  // least distance of n / d from any whole number it is not, so it truncates the same (a
+  // whole n / d comes out exactly: every step is exact then).
+  if (range > 0 && std::isfinite(x)) {
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    uint32_t field = (bits >> 23) & 0xFF;
+    int64_t m = field == 0 ? bits & 0x7FFFFF : (bits & 0x7FFFFF) | 0x800000;
+    int k = field == 0 ? 149 : 150 - static_cast<int>(field);
+    if (m != 0) {
+      int zeros = std::min(__builtin_ctzll(static_cast<uint64_t>(m)), k);
+      m >>= zeros, k -= zeros;
+    }
+    if ((bits >> 31) != 0) m = -m;
+    if (k > 0 && k <= 40) {
+      using signed_wide = __int128;
+      constexpr signed_wide LIMIT = signed_wide(1) << 62;
+      signed_wide d = signed_wide(range) << k;
+      signed_wide product = (signed_wide(m) - (signed_wide(base) << k)) * span;
+      signed_wide n = signed_wide(span) * d - product;
+      if (d < LIMIT && (product < 0 ? -product : product) + (n < 0 ? -n : n) + d < LIMIT) {
+        int64_t row = static_cast<int64_t>(n) / static_cast<int64_t>(d); // truncated toward zero
+        return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
+      }
+    }
   }
   extended s = of_int(span);
   extended scaled = product(sum(of_float(x), of_int(-static_cast<int64_t>(base))), s);
