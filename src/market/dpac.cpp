@@ -194,13 +194,19 @@ static std::string day_text(int32_t index, int32_t yymmdd) {
 }
 
 // A file's dates come in order, each after the one before, up to the entry that ends the
-// table (a year byte of 0, which is not compared). "" when they do.
-static std::string date_order_fault(const uint8_t *table) {
-  for (int32_t i = 1; i < head.day_count; i++) {
+// table (a year byte of 0, which is not compared). "" when they do. Each date is decoded once,
+// and put into days (up to the entry that ends the table) where days is given.
+static std::string date_order_fault(const uint8_t *table, day_data *days) {
+  int32_t before = 0;
+  for (int32_t i = 0; i < head.day_count; i++) {
     const uint8_t *e = table + DPAC_DATE_SIZE * i;
-    if (dpac_date_ends_table(e) || dpac_date_ends_table(e - DPAC_DATE_SIZE)) break;
-    int32_t d = get_dpac_date(e), before = get_dpac_date(e - DPAC_DATE_SIZE);
-    if (d <= before) return "the dates out of order on " + day_text(i, d) + ", after " + iso_day(before);
+    int32_t d = get_dpac_date(e);
+    bool ends = dpac_date_ends_table(e);
+    if (i > 0 && !ends && d <= before)
+      return "the dates out of order on " + day_text(i, d) + ", after " + iso_day(before);
+    if (days) days[i].date = d;
+    if (ends) break; // later days keep date 0
+    before = d;
   }
   return "";
 }
@@ -218,17 +224,9 @@ void read_dpac_date() {
     free(buf);
     refuse_damaged(dpac_damage(DPAC_DATE_PART));
   }
-  std::string fault = date_order_fault(buf);
-  if (!fault.empty()) {
-    free(buf);
-    refuse_damaged(fault);
-  }
-  for (int32_t i = 0; i < head.day_count; i++) {
-    const uint8_t *e = buf + DPAC_DATE_SIZE * i;
-    data_area[i].date = get_dpac_date(e);
-    if (dpac_date_ends_table(e)) break; // later days keep date 0
-  }
+  std::string fault = date_order_fault(buf, data_area);
   free(buf);
+  if (!fault.empty()) refuse_damaged(fault);
 }
 
 int16_t read_dpac_ptr(int32_t code) {
@@ -356,7 +354,7 @@ std::vector<int32_t> data_codes() {
     std::vector<uint8_t> buf(static_cast<size_t>(tables - DPAC_DATE_TABLE));
     size_t dates = DPAC_DATE_SIZE * static_cast<size_t>(head.day_count);
     if (!dpac_bytes(DPAC_DATE_TABLE, buf.data(), dates)) refuse_damaged(dpac_damage(DPAC_DATE_PART));
-    std::string fault = date_order_fault(buf.data());
+    std::string fault = date_order_fault(buf.data(), nullptr);
     if (!fault.empty()) refuse_damaged(fault);
     if (!dpac_bytes(dpac_code_table(head), buf.data() + dates, buf.size() - dates))
       refuse_damaged(dpac_damage(DPAC_CODE_PART));
