@@ -1,6 +1,7 @@
 // outtextxy: Hershey simplex strokes, scaled so that at size 4 a capital stands 7 pixels
 // (21 font units / 3) and a digit advances 6 pixels; size 5 is 5/4 of size 4.
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -174,13 +175,15 @@ void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
 // A text drawn once at one size: the offsets of its pixels in the screen's rows from its
 // top-left corner, and their box. The chart writes the same texts pass after pass (the banner,
 // the layer line, the labels), so the last ones are kept: four to a slot of the table, the
-// one longest unused giving way.
+// one longest unused giving way. Every member starts as zero bytes: the table needs no
+// constructor at the start, and its pages are touched only where a text is kept (a slot of
+// size 0 holds none).
 struct kept_text {
-  std::string text;
+  std::vector<char> text;
   int size = 0;
   uint32_t used = 0;
   bool stroked = false;
-  int left = 0, top = 0, right = -1, bottom = -1;
+  int left = 0, top = 0, right = 0, bottom = 0;
   std::vector<int32_t> offsets;
 };
 
@@ -190,7 +193,7 @@ uint32_t text_clock;
 
 // Every glyph of the text, the ones right of the screen too: they have no pixel on it.
 void make_text(kept_text &k, const char *text, int size) {
-  k.text = text;
+  k.text.assign(text, text + std::strlen(text));
   k.size = size;
   k.stroked = false;
   k.left = k.top = 0, k.right = k.bottom = -1;
@@ -223,13 +226,16 @@ uint32_t seen_once[256];
 
 const kept_text *text_dots(const char *text, int size) {
   uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
-  for (const char *p = text; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  const char *p = text;
+  for (; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
+  auto length = static_cast<size_t>(p - text);
   kept_text *slot = kept_texts[h % TEXT_SLOTS];
   text_clock++;
   kept_text *oldest = slot;
   for (size_t w = 0; w < TEXT_WAYS; w++) {
     kept_text &k = slot[w];
-    if (k.size == size && k.text == text) {
+    if (k.size == size && k.text.size() == length &&
+        (length == 0 || std::memcmp(k.text.data(), text, length) == 0)) {
       k.used = text_clock;
       return &k;
     }
