@@ -155,6 +155,17 @@ const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, in
   return k;
 }
 
+// The pixels at the offsets from at. The colour and the ends are held apart from the plane:
+// a byte written there could be any of them for all the compiler knows, and read again.
+void put_offsets(uint8_t *at, const std::vector<int32_t> &offsets, uint8_t color) {
+  const int32_t *o = offsets.data(), *end = o + offsets.size();
+  for (; end - o >= 4; o += 4) {
+    int32_t a = o[0], b = o[1], c = o[2], d = o[3];
+    at[a] = color, at[b] = color, at[c] = color, at[d] = color;
+  }
+  for (; o != end; o++) at[*o] = color;
+}
+
 // The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
 void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
   const paint_box &pa = paint_area;
@@ -163,9 +174,7 @@ void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
     return; // wholly outside
   if (gx + k.left >= pa.left && gx + k.right <= pa.right && oy + k.top >= pa.top &&
       oy + k.bottom <= pa.bottom) {
-    uint8_t *plane = &gfx_plane[0][0];
-    int base = oy * SCREEN_W + gx;
-    for (int32_t off : k.offsets) plane[base + off] = color;
+    put_offsets(&gfx_plane[0][0] + oy * SCREEN_W + gx, k.offsets, color);
     return;
   }
   for (const dot &d : k.dots)
@@ -299,9 +308,7 @@ void draw_text(const void *p) {
       return; // nothing of it in the area
     if (j.ox + k->left >= pa.left && j.ox + k->right <= pa.right && j.oy + k->top >= pa.top &&
         j.oy + k->bottom <= pa.bottom) {
-      uint8_t *plane = &gfx_plane[0][0];
-      int base = j.oy * SCREEN_W + j.ox;
-      for (int32_t off : k->offsets) plane[base + off] = j.color;
+      put_offsets(&gfx_plane[0][0] + j.oy * SCREEN_W + j.ox, k->offsets, j.color);
       return;
     }
   }
