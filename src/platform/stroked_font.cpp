@@ -130,14 +130,21 @@ size_table &table_of(int size) {
   return t;
 }
 
-// The glyph at a place of 0 or more.
-const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, int place) {
+void make_glyph(kept_glyph &k, const hershey_glyph &g, int size, int phase);
+
+// The glyph at a place of 0 or more; made the first time it is asked for (the lookup stays
+// inline: a label's glyphs are looked up on every step).
+inline const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, int place) {
   int phase = place % 120;
   kept_glyph &k = t.glyphs[(&g - HERSHEY_GLYPHS) * t.phases + t.phase_of[phase]];
-  if (k.made) return k;
+  if (!k.made) make_glyph(k, g, size, phase);
+  return k;
+}
+
+[[gnu::noinline]] void make_glyph(kept_glyph &k, const hershey_glyph &g, int size, int phase) {
   k.made = true;
   k.stroked = left_of_its_edge(g);
-  if (k.stroked) return k;
+  if (k.stroked) return;
   glyph_pieces(g, phase, size, [&](int x1, int y1, int x2, int y2) {
     bresenham(x1, y1, x2, y2, [&](int x, int y, unsigned) { k.dots.push_back({int16_t(y), int16_t(x)}); });
   });
@@ -152,7 +159,6 @@ const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, in
     k.top = std::min(k.top, d.dy), k.bottom = std::max(k.bottom, d.dy);
     k.offsets.push_back(d.dy * SCREEN_W + d.dx);
   }
-  return k;
 }
 
 // The pixels at the offsets from at. The colour and the ends are held apart from the plane:
