@@ -39,27 +39,24 @@ void slide_ranks_and_values(float *out, int16_t *r, int16_t n, int from, int to)
   float n3n = fn * fn * fn - fn;
   for (int i = from; i < to; i++) {
     int leaving = i - n;
-    r[i] = 2;
     // S reaches 4/3 (n^3 - n); kept whole, since 32 bits would overflow from period 1173 on.
     int64_t s = 0;
     int d = n;
+    // The comparisons as sums of truth values, without branches: the order of the closes is
+    // as good as random to the processor's guesses. (a >= b) + (a > b) is 1 for a tie and 2
+    // for a greater a.
+    int32_t out_close = cp[leaving], in_close = cp[i];
+    int rank_i = 2;
     for (int j = i - n + 1; j < i; j++, d--) {
-      if (cp[leaving] == cp[j])
-        r[j] -= 1;
-      else if (cp[leaving] > cp[j])
-        r[j] -= 2;
-      if (cp[j] == cp[i]) {
-        r[j] += 1;
-        r[i] += 1;
-      } else if (cp[j] < cp[i]) {
-        r[j] += 2;
-      } else {
-        r[i] += 2;
-      }
-      int32_t t = r[j] - 2 * d;
+      int32_t c = cp[j];
+      int rank_j = r[j] - ((out_close >= c) + (out_close > c)) + ((c <= in_close) + (c < in_close));
+      rank_i += (c >= in_close) + (c > in_close);
+      r[j] = static_cast<int16_t>(rank_j);
+      int32_t t = rank_j - 2 * d;
       s += static_cast<int64_t>(t) * t;
     }
-    int32_t t = r[i] - 2;
+    r[i] = static_cast<int16_t>(rank_i);
+    int32_t t = rank_i - 2;
     s += static_cast<int64_t>(t) * t;
     out[i] = (1.0f - 1.5f * static_cast<float>(s) / n3n) * 100.0f;
   }
