@@ -158,7 +158,7 @@ int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
     uint32_t field = (bits >> 23) & 0xFF;
     int64_t m = field == 0 ? bits & 0x7FFFFF : (bits & 0x7FFFFF) | 0x800000;
     int k = field == 0 ? 149 : 150 - static_cast<int>(field);
-    if (m != 0) {
+    if (m != 0 && k > 0) { // a whole x of 2^31 or more has k <= 0
       int zeros = std::min(__builtin_ctzll(static_cast<uint64_t>(m)), k);
       m >>= zeros, k -= zeros;
     }
