@@ -235,6 +235,25 @@ async function noGames() {
   }
 }
 
+// The glyphs that only a stock's name or a player's text shows are not in the page's program:
+// the screen of the stock's name (HELP) is the native game's, pixel for pixel, in a page that
+// fetches them after its first screen and in one that shows none (--headless), where the game
+// waits for them at the screen that needs them; either way the game asked for them.
+async function glyphsApart() {
+  const keys = 'SPACE*2 HELP SHOT=name.png TEXT=name.txt ESC\n';
+  writeFileSync(join(served, 'name.keys'), keys);
+  writeFileSync(join(nativeRun, 'name.keys'), keys);
+  for (const headless of [false, true]) {
+    const name = headless ? 'glyphs-apart-headless' : 'glyphs-apart';
+    const words = ['--no-results', ...(headless ? ['--headless'] : ['--pace=0'])];
+    const native = playNative([...words, '--clock=2024', '--keys=name.keys']);
+    await openPage({ args: words.join(' '), clock: '2024', keys: 'name.keys' });
+    const page = await pageResult();
+    check((await evaluate('travekon.glyphsAsked')) === 1, `${name}: the game did not ask once for the glyphs apart`);
+    await compare(name, page, native, [native.log, 'name.png', 'name.txt']);
+  }
+}
+
 // A viewer is a program of the desktop, which the page cannot start: the log is shown as TYPE
 // shows it. Natively the viewer true shows nothing; up to the end the two runs write the same.
 async function viewer() {
@@ -655,7 +674,7 @@ async function main() {
   ({ tools, session } = await openTab(work, (c) => (chromium = c)));
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull };
+  const parts = { replays, glyphsApart, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }

@@ -41,9 +41,23 @@ EM_ASYNC_JS(int, page_next_key, (int ms, int wait, int playing, char *key, int k
 EM_JS(int, page_auto_pace, (int base), { return Module.page.autoPace(base); });
 // A moment for the page to draw and take its events, ms milliseconds or just a turn (0).
 EM_ASYNC_JS(void, page_pause, (int ms), { await Module.page.pause(ms); });
+// The text screen's glyphs apart from the program, from the page (Module.glyphsApart: fetched
+// after the first screen, or now), into to: 1 when they came with the size asked.
+EM_ASYNC_JS(int, page_glyphs_apart, (uint8_t *to, int bytes), {
+  const got = await Module.glyphsApart();
+  if (!got || got.length !== bytes) return 0;
+  HEAPU8.set(got, to);
+  return 1;
+});
 // clang-format on
 
 constexpr int PAGE_GONE = -1, PAGE_NO_KEY = -2;
+
+// the page's glyphs for every backend of the game, --headless too
+static const bool glyphs_from_page = [] {
+  fetch_glyphs_apart_with([](uint8_t *to, uint32_t bytes) { return page_glyphs_apart(to, int(bytes)) != 0; });
+  return true;
+}();
 
 // The page's key -> PC-98 key number; the character comes with the number (key_code_of_number),
 // as in the window. A key is found by its name (a letter in lower case), else by its place on
