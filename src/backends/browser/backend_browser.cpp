@@ -184,20 +184,18 @@ struct page : backend {
 
   void present() override {
     static uint8_t screen[SCREEN_H][SCREEN_W];
-    static uint8_t rgba[SCREEN_H * SCREEN_W * 4];
+    static uint32_t rgba[SCREEN_H * SCREEN_W]; // the canvas's bytes r, g, b, 255 (wasm is little-endian)
+    static uint32_t colour[16];
+    if (colour[15] == 0)
+      for (int i = 0; i < 16; i++)
+        colour[i] =
+            uint32_t(PALETTE[i].r) | uint32_t(PALETTE[i].g) << 8 | uint32_t(PALETTE[i].b) << 16 | 0xFFu << 24;
     std::fflush(stdout);
     compose_screen(screen);
     if (play.on) add_autoplay_word(screen);
-    uint8_t *o = rgba;
-    for (int y = 0; y < SCREEN_H; y++)
-      for (int x = 0; x < SCREEN_W; x++) {
-        const palette_rgb &c = PALETTE[screen[y][x] & 15];
-        *o++ = c.r;
-        *o++ = c.g;
-        *o++ = c.b;
-        *o++ = 255;
-      }
-    page_show(rgba, int(sizeof rgba));
+    const uint8_t *in = &screen[0][0];
+    for (int i = 0; i < SCREEN_H * SCREEN_W; i++) rgba[i] = colour[in[i] & 15];
+    page_show(reinterpret_cast<const uint8_t *>(rgba), int(sizeof rgba));
     std::string lines;
     for (int row = 1; row <= TEXT_ROWS; row++) lines += sjis_to_utf8(text_row(row)) + "\n";
     page_text(lines.c_str());
