@@ -12,6 +12,7 @@ import { dailyWords, offerShare, setPageAddress, setUpDaily } from './page/daily
 import { loadDataSet, loadKeys, startFetching } from './page/data.js';
 import { SCRATCH, WORK } from './page/fs.js';
 import { page } from './page/game_side.js';
+import { glyphsApart } from './page/glyphs.js';
 import { travekon } from './page/hooks.js';
 import { restoreKept, showLinks } from './page/kept.js';
 import { gameEnded, listenToKeys } from './page/keys.js';
@@ -38,6 +39,7 @@ const line = [...commandLine(), ...dailyWords()];
 window.Module = {
   arguments: line,
   page,
+  glyphsApart,
   stdin: () => null, // nothing to read: a key script of "-" is empty
   stdout: output,
   stderr: errors,

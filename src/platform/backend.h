@@ -46,6 +46,13 @@ extern int window_pace_ms;
 // The keys: the codes of keys.h, made by key_code_of_number and key_code_of_char. A closed
 // window or a page going away: request_quit (platform.h); quit_request tells whether to stop.
 
+// The text screen's glyphs that a build leaves out of its program (the page's: what only a
+// stock's name or a player's text shows) come through the fetch the backend's library gives,
+// before the game starts: it fills to with the bytes asked, or says false. The platform asks
+// the first time a screen shows one of them, whichever backend the game runs with.
+using glyphs_fetch = bool (*)(uint8_t *to, uint32_t bytes);
+void fetch_glyphs_apart_with(glyphs_fetch fetch);
+
 // ---- the platform's side -------------------------------------------------------------------
 
 backend *current_backend(); // the one platform_open chose; before it, one that shows nothing

@@ -23,3 +23,6 @@ void plane_written();
 // glyphs of the text plane (generated from Unifont at build time)
 const uint8_t *glyph_single(uint8_t code);                // 16 rows of 8 pixels, bit 7 leftmost; null: none
 const uint8_t *glyph_double(uint8_t lead, uint8_t trail); // 16 rows of 2 bytes; null: none
+// In the page a glyph apart from the program that could not be fetched is tried again at the
+// next screen, not at each cell of this one.
+void retry_glyphs_apart();

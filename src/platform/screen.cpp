@@ -63,6 +63,7 @@ void set_autoplay_word(const char *sjis) { autoplay_word = sjis; }
 // Right-aligned on the bottom row, right of the banner, where the chart has nothing.
 void add_autoplay_word(uint8_t out[SCREEN_H][SCREEN_W]) {
   if (!autoplay_word || !graphics_is_open) return;
+  retry_glyphs_apart();
   const size_t n = std::strlen(autoplay_word);
   int col = TEXT_COLS - 1 - int(n), y = (TEXT_ROWS - 1) * CELL_H;
   if (col < 0) return;
@@ -80,6 +81,7 @@ void add_autoplay_word(uint8_t out[SCREEN_H][SCREEN_W]) {
 
 // With graphics closed only the text screen shows, on black.
 void compose_screen(uint8_t out[SCREEN_H][SCREEN_W]) {
+  retry_glyphs_apart();
   if (graphics_is_open)
     std::memcpy(out, gfx_plane, sizeof gfx_plane);
   else

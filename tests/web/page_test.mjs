@@ -17,7 +17,7 @@
 // - the words that write a file, which no address can point at a kept log or the history.
 // The server and the browser are stopped by their process ids. Timings are printed, not judged.
 import { spawnSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
@@ -76,13 +76,13 @@ function logSizes(dir) {
 const nativeEnv = { ...process.env, XDG_DATA_HOME: nativeData };
 delete nativeEnv.TRAVEKON_LANG;
 
-function playNative(words, cwd = nativeRun) {
+function playNative(words, cwd = nativeRun, env = nativeEnv) {
   const before = logSizes(cwd);
   const t0 = performance.now();
   const r = spawnSync(join(nativeDir, 'travekon'), [...words, '--headless'], {
     cwd,
     maxBuffer: 1 << 26,
-    env: nativeEnv,
+    env,
   });
   const ms = performance.now() - t0;
   const after = logSizes(cwd);
@@ -232,6 +232,34 @@ async function noGames() {
     await openPage(c.query);
     const page = await pageResult();
     await compare(c.name, page, native, []);
+  }
+}
+
+// The glyphs that only a stock's name or a player's text shows are not in the page's program:
+// the screen of the stock's name (HELP) is the native game's, pixel for pixel, in a page that
+// fetches them after its first screen and in one that shows none (--headless), where the game
+// waits for them at the screen that needs them; either way the game asked for them. The page
+// keeps no file of a headless game: natively that game is played in a copy of the folders.
+async function glyphsApart() {
+  const keys = 'SPACE*2 HELP SHOT=name.png TEXT=name.txt ESC\n';
+  writeFileSync(join(served, 'name.keys'), keys);
+  writeFileSync(join(nativeRun, 'name.keys'), keys);
+  for (const headless of [false, true]) {
+    const name = headless ? 'glyphs-apart-headless' : 'glyphs-apart';
+    const words = ['--no-results', ...(headless ? ['--headless'] : ['--pace=0'])];
+    let cwd = nativeRun;
+    let env = nativeEnv;
+    if (headless) {
+      cwd = join(work, 'native-headless');
+      cpSync(nativeRun, cwd, { recursive: true });
+      env = { ...nativeEnv, XDG_DATA_HOME: join(work, 'data-headless') };
+      if (existsSync(nativeData)) cpSync(nativeData, env.XDG_DATA_HOME, { recursive: true });
+    }
+    const native = playNative([...words, '--clock=2024', '--keys=name.keys'], cwd, env);
+    await openPage({ args: words.join(' '), clock: '2024', keys: 'name.keys' });
+    const page = await pageResult();
+    check((await evaluate('travekon.glyphsAsked')) === 1, `${name}: the game did not ask once for the glyphs apart`);
+    await compare(name, page, native, [native.log, 'name.png', 'name.txt']);
   }
 }
 
@@ -655,7 +683,7 @@ async function main() {
   ({ tools, session } = await openTab(work, (c) => (chromium = c)));
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull };
+  const parts = { replays, glyphsApart, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }

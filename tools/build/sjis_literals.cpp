@@ -7,6 +7,7 @@
 #include "sjis_literals.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/sjis_table.h"
 
@@ -17,6 +18,7 @@ struct reader {
   size_t i = 0;
   std::string *out;
   std::string *error;
+  std::vector<uint16_t> *codes; // where the double-byte codes of the texts go, when it is given
 
   bool at_end(size_t k = 0) const { return i + k >= s.size(); }
   char peek(size_t k = 0) const { return at_end(k) ? '\0' : s[i + k]; }
@@ -87,10 +89,11 @@ void append_escape(std::string *out, unsigned byte) {
 }
 
 // the Shift-JIS bytes of one character as escapes; false if it has none
-bool append_escapes(std::string *out, uint32_t cp) {
+bool append_escapes(const reader &r, std::string *out, uint32_t cp) {
   int code = sjis_code_of(cp);
   if (code < 0) return false;
   if (code == SJIS_DROPPED) return true;
+  if (r.codes && code > 0xFF) r.codes->push_back(static_cast<uint16_t>(code));
   if (code > 0xFF) append_escape(out, static_cast<unsigned>(code) >> 8);
   append_escape(out, static_cast<unsigned>(code) & 0xFF);
   return true;
@@ -128,7 +131,7 @@ bool convert_body(reader &r, size_t begin, size_t end, char quote) {
       body.append(s, k, sp);
       k += sp;
     } else if ((n = ucn_at(s, k, &cp)) && cp >= 0x80) {
-      if (!append_escapes(&body, cp)) return r.fail(k, "a character Shift-JIS has not");
+      if (!append_escapes(r, &body, cp)) return r.fail(k, "a character Shift-JIS has not");
       changed = after_escape = true;
       k += n;
     } else if (b == '\\') { // an escape of the source's own (its digits follow as they are)
@@ -140,7 +143,7 @@ bool convert_body(reader &r, size_t begin, size_t end, char quote) {
       k = e + 1;
     } else if (b >= 0x80) {
       if (!(n = utf8_at(s, k, &cp))) return r.fail(k, "bytes that are no UTF-8 in a literal");
-      if (!append_escapes(&body, cp)) return r.fail(k, "a character Shift-JIS has not");
+      if (!append_escapes(r, &body, cp)) return r.fail(k, "a character Shift-JIS has not");
       changed = after_escape = true;
       k += n;
     } else {
@@ -219,7 +222,7 @@ bool raw_string(reader &r, bool convert) {
       uint32_t cp = 0;
       size_t n = utf8_at(s, k, &cp);
       if (!n) return r.fail(k, "bytes that are no UTF-8 in a literal");
-      if (!append_escapes(r.out, cp)) return r.fail(k, "a character Shift-JIS has not");
+      if (!append_escapes(r, r.out, cp)) return r.fail(k, "a character Shift-JIS has not");
       k += n;
     }
     *r.out += '"';
@@ -322,6 +325,13 @@ bool convert_all(reader &r) {
 bool sjis_literals(const std::string &source, std::string *out, std::string *error) {
   out->clear();
   out->reserve(source.size() + source.size() / 8);
-  reader r{source, 0, out, error};
+  reader r{source, 0, out, error, nullptr};
+  return convert_all(r);
+}
+
+bool sjis_literal_codes(const std::string &source, std::vector<uint16_t> *codes, std::string *error) {
+  std::string out;
+  out.reserve(source.size() + source.size() / 8);
+  reader r{source, 0, &out, error, codes};
   return convert_all(r);
 }

@@ -2,6 +2,7 @@
 // keys, the pauses, the beep and the kept files.
 import { beep } from './beep.js';
 import { travekon } from './hooks.js';
+import { fetchGlyphs } from './glyphs.js';
 import { keep } from './kept.js';
 import { dropKeys, leaving, nextKey } from './keys.js';
 import { showPicture, showing } from './screen.js';
@@ -25,7 +26,10 @@ export const page = {
   },
   show(rgba) {
     showPicture(rgba);
-    if (travekon.firstScreen === null) travekon.firstScreen = performance.now();
+    if (travekon.firstScreen === null) {
+      travekon.firstScreen = performance.now();
+      fetchGlyphs(); // after the first screen, which needs none of them
+    }
   },
   // The next key (null: the page is going away), or undefined after ms milliseconds (ms < 0:
   // no limit); wait: what the game waits for ('command', 'any' key, a 'line', 'results', the

@@ -11,6 +11,7 @@ export const travekon = {
   wait: null, // what it waits for: 'command', 'any' key, a 'line''s key, 'results', 'review'; null while busy or done
   layers: [], // the layers F1 .. F5 the controls show on
   pointed: 0, // taps and clicks the controls and the picture have taken
+  glyphsAsked: 0, // the game's asks for the text screen's glyphs apart from its program
   // milliseconds from the page's start: the game begins, its first screen, its end
   mainStart: null,
   firstScreen: null,

@@ -29,6 +29,10 @@ const TEXTS = {
   loadingGame: { ja: 'ゲームを読み込んでいます...', en: 'Loading the game...' },
   loadingData: { ja: '株価データを読み込んでいます...', en: 'Loading the price data...' },
   noData: { ja: (why) => 'データを読み込めませんでした: ' + why, en: (why) => 'The page could not load its data: ' + why },
+  noGlyphs: {
+    ja: (why) => '文字の形を読み込めませんでした: ' + why,
+    en: (why) => "The page could not load the game's letters: " + why,
+  },
   stopped: { ja: (why) => 'ゲームが止まりました: ' + why, en: (why) => 'The game stopped: ' + why },
   notKept: {
     ja: (path, why) => `ブラウザに ${path} を保存できませんでした (${why})。ページを離れる前にダウンロードしてください。`,

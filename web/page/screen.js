@@ -9,6 +9,7 @@ export function showing(what) {
   canvas.style.display = what === 'canvas' ? 'block' : 'none';
   terminal.style.display = what === 'canvas' ? 'none' : 'block';
   fit();
+  if (what !== 'canvas') terminal.scrollTop = terminal.scrollHeight; // what was written while hidden
   // and again once the page is laid out: the bar below may be in the middle of a change (its
   // links made again), which is over before an observer of sizes would see it
   requestAnimationFrame(fit);

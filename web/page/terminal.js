@@ -32,9 +32,11 @@ function toTerminal(byte) {
   }
 }
 
+// While the canvas shows, the text waits hidden: no layout is asked for until it shows
+// (screen.js scrolls it down then).
 function scrollDown() {
   terminal.textContent = shown;
-  terminal.scrollTop = terminal.scrollHeight;
+  if (terminal.style.display !== 'none') terminal.scrollTop = terminal.scrollHeight;
 }
 
 // "\e[2J" clears the terminal; other escape sequences, BEL and carriage returns show nothing.

@@ -41,9 +41,23 @@ EM_ASYNC_JS(int, page_next_key, (int ms, int wait, int playing, char *key, int k
 EM_JS(int, page_auto_pace, (int base), { return Module.page.autoPace(base); });
 // A moment for the page to draw and take its events, ms milliseconds or just a turn (0).
 EM_ASYNC_JS(void, page_pause, (int ms), { await Module.page.pause(ms); });
+// The text screen's glyphs apart from the program, from the page (Module.glyphsApart: fetched
+// after the first screen, or now), into to: 1 when they came with the size asked.
+EM_ASYNC_JS(int, page_glyphs_apart, (uint8_t *to, int bytes), {
+  const got = await Module.glyphsApart();
+  if (!got || got.length !== bytes) return 0;
+  HEAPU8.set(got, to);
+  return 1;
+});
 // clang-format on
 
 constexpr int PAGE_GONE = -1, PAGE_NO_KEY = -2;
+
+// the page's glyphs for every backend of the game, --headless too
+static const bool glyphs_from_page = [] {
+  fetch_glyphs_apart_with([](uint8_t *to, uint32_t bytes) { return page_glyphs_apart(to, int(bytes)) != 0; });
+  return true;
+}();
 
 // The page's key -> PC-98 key number; the character comes with the number (key_code_of_number),
 // as in the window. A key is found by its name (a letter in lower case), else by its place on
@@ -170,20 +184,18 @@ struct page : backend {
 
   void present() override {
     static uint8_t screen[SCREEN_H][SCREEN_W];
-    static uint8_t rgba[SCREEN_H * SCREEN_W * 4];
+    static uint32_t rgba[SCREEN_H * SCREEN_W]; // the canvas's bytes r, g, b, 255 (wasm is little-endian)
+    static uint32_t colour[16];
+    if (colour[15] == 0)
+      for (int i = 0; i < 16; i++)
+        colour[i] =
+            uint32_t(PALETTE[i].r) | uint32_t(PALETTE[i].g) << 8 | uint32_t(PALETTE[i].b) << 16 | 0xFFu << 24;
     std::fflush(stdout);
     compose_screen(screen);
     if (play.on) add_autoplay_word(screen);
-    uint8_t *o = rgba;
-    for (int y = 0; y < SCREEN_H; y++)
-      for (int x = 0; x < SCREEN_W; x++) {
-        const palette_rgb &c = PALETTE[screen[y][x] & 15];
-        *o++ = c.r;
-        *o++ = c.g;
-        *o++ = c.b;
-        *o++ = 255;
-      }
-    page_show(rgba, int(sizeof rgba));
+    const uint8_t *in = &screen[0][0];
+    for (int i = 0; i < SCREEN_H * SCREEN_W; i++) rgba[i] = colour[in[i] & 15];
+    page_show(reinterpret_cast<const uint8_t *>(rgba), int(sizeof rgba));
     std::string lines;
     for (int row = 1; row <= TEXT_ROWS; row++) lines += sjis_to_utf8(text_row(row)) + "\n";
     page_text(lines.c_str());

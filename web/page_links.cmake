@@ -1,0 +1,16 @@
+# index.html of the page with a modulepreload link for each of its modules in place of the line
+# that says where they go.   cmake -DIN=index.html -DOUT=... -DMODULES=page.js,page/a.js -P page_links.cmake
+file(READ ${IN} html)
+string(REPLACE "," ";" MODULES "${MODULES}")
+set(links "")
+foreach(m ${MODULES})
+  string(APPEND links "<link rel=\"modulepreload\" href=\"${m}\">\n")
+endforeach()
+set(marker "<!-- the modules' preload links, made by the build -->\n")
+string(FIND "${html}" "${marker}" at)
+if(at LESS 0)
+  message(FATAL_ERROR "${IN}: no line \"${marker}\"")
+endif()
+string(REPLACE "${marker}" "${links}" html "${html}")
+file(WRITE ${OUT}.tmp "${html}")
+file(RENAME ${OUT}.tmp ${OUT})
