@@ -3,7 +3,8 @@
 // prints the address to open at the start of its first line. What compresses (all but the
 // pictures) goes out in brotli or gzip, as the browser accepts, each file compressed once for
 // each version of it and kept in memory; the folder's files are compressed at the start. A
-// request for a range of a file gets those bytes as they are (206), one past its end a 416.
+// request for a range of a file gets those bytes as they are (206), cut from the file's bytes
+// kept in memory as well; one past its end gets a 416.
 import { createServer } from 'node:http';
 import { createReadStream, readFile, readdirSync, statSync } from 'node:fs';
 import { extname, join, resolve, sep } from 'node:path';
@@ -31,6 +32,7 @@ const ENCODERS = {
       params: { [constants.BROTLI_PARAM_QUALITY]: 5, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
     }),
   gzip: (bytes) => promisify(gzip)(bytes, { level: 9 }),
+  identity: async (bytes) => bytes, // the bytes as they are, which a range is cut from
 };
 
 const [, , dirArg, portArg] = process.argv;
@@ -93,6 +95,7 @@ function rangeOf(req, size) {
 }
 
 // file + coding -> { mtime, size, bytes: Promise }: a new version of the file is compressed anew.
+// (identity keeps the file's own bytes, for its ranges.)
 const compressed = new Map();
 
 function compressedBytes(found, encoding) {
@@ -140,9 +143,15 @@ const server = createServer((req, res) => {
   }
   if (range !== null) {
     const [start, end] = range;
-    res.writeHead(206, { ...headers, 'Content-Range': `bytes ${start}-${end}/${found.size}`, 'Content-Length': end - start + 1 });
-    if (req.method === 'HEAD') res.end();
-    else createReadStream(found.file, { start, end }).pipe(res);
+    compressedBytes(found, 'identity').then(
+      (bytes) => {
+        res.writeHead(206, { ...headers, 'Content-Range': `bytes ${start}-${end}/${found.size}`, 'Content-Length': end - start + 1 });
+        res.end(req.method === 'HEAD' ? undefined : bytes.subarray(start, end + 1));
+      },
+      (e) => {
+        res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`serve: ${e.message}\n`);
+      },
+    );
     return;
   }
   const encoding = encodingFor(req, found.file);

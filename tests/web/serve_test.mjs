@@ -128,6 +128,7 @@ try {
   for (const coding of ['br', 'gzip'])
     check(DECODE[coding]((await get('/sample/RDD.CFG', { 'Accept-Encoding': coding })).body).equals(now),
       `a new RDD.CFG in ${coding}: the old bytes`);
+  check((await get('/sample/RDD.CFG', { Range: 'bytes=10-' })).body.equals(now.subarray(10)), 'a range of a new RDD.CFG: the old bytes');
   const dir = await get('/', { 'Accept-Encoding': 'gzip' });
   check(dir.status === 200 && gunzipSync(dir.body).equals(files['index.html']), 'the folder: not its index.html');
   for (const path of ['/../secret.txt', '/%2e%2e/secret.txt', '/sample/..%2f..%2fsecret.txt', '/nothing.js'])
