@@ -71,3 +71,7 @@ backend *current_backend() {
 }
 
 void keep_file(const char *) {} // a file on disk is kept as it is
+
+// The files on disk are whole.
+bool need_file_parts(const file_part *, size_t) { return true; }
+bool file_at_hand(const char *) { return true; }

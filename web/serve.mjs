@@ -2,7 +2,9 @@
 // only (port 0 or none: a free one), serves the files under DIR and nothing outside it, and
 // prints the address to open at the start of its first line. What compresses (all but the
 // pictures) goes out in brotli or gzip, as the browser accepts, each file compressed once for
-// each version of it and kept in memory; the folder's files are compressed at the start.
+// each version of it and kept in memory; the folder's files are compressed at the start. A
+// request for a range of a file gets those bytes as they are (206), cut from the file's bytes
+// kept in memory as well; one past its end gets a 416.
 import { createServer } from 'node:http';
 import { createReadStream, readFile, readdirSync, statSync } from 'node:fs';
 import { extname, join, resolve, sep } from 'node:path';
@@ -30,6 +32,7 @@ const ENCODERS = {
       params: { [constants.BROTLI_PARAM_QUALITY]: 5, [constants.BROTLI_PARAM_SIZE_HINT]: bytes.length },
     }),
   gzip: (bytes) => promisify(gzip)(bytes, { level: 9 }),
+  identity: async (bytes) => bytes, // the bytes as they are, which a range is cut from
 };
 
 const [, , dirArg, portArg] = process.argv;
@@ -75,7 +78,24 @@ function encodingFor(req, file) {
   return ['br', 'gzip'].find((e) => accepted.includes(e)) || null;
 }
 
+// A request for one range of the file's bytes (Range: bytes=A-B, A-, -N): [first, last], as they
+// are (a part of a compressed file would be no part of the file); 'unsatisfiable' when it lies
+// past the end; null for the whole file (no Range, one of several ranges, If-Range: the server
+// keeps no validators to compare).
+function rangeOf(req, size) {
+  const m = /^bytes=(\d*)-(\d*)$/.exec(String(req.headers.range || '').trim());
+  if (!m || (m[1] === '' && m[2] === '') || req.headers['if-range'] !== undefined) return null;
+  if (m[1] === '') {
+    const n = Number(m[2]);
+    return n === 0 || size === 0 ? 'unsatisfiable' : [Math.max(0, size - n), size - 1];
+  }
+  const first = Number(m[1]), last = m[2] === '' ? size - 1 : Number(m[2]);
+  if (m[2] !== '' && last < first) return null; // not a range at all
+  return first >= size ? 'unsatisfiable' : [first, Math.min(last, size - 1)];
+}
+
 // file + coding -> { mtime, size, bytes: Promise }: a new version of the file is compressed anew.
+// (identity keeps the file's own bytes, for its ranges.)
 const compressed = new Map();
 
 function compressedBytes(found, encoding) {
@@ -113,8 +133,27 @@ const server = createServer((req, res) => {
   const headers = {
     'Content-Type': TYPES[extname(found.file)] || 'application/octet-stream',
     'Cache-Control': 'no-cache',
+    'Accept-Ranges': 'bytes',
   };
   if (!UNCOMPRESSED.has(extname(found.file))) headers.Vary = 'Accept-Encoding';
+  const range = rangeOf(req, found.size);
+  if (range === 'unsatisfiable') {
+    res.writeHead(416, { ...headers, 'Content-Range': `bytes */${found.size}` }).end();
+    return;
+  }
+  if (range !== null) {
+    const [start, end] = range;
+    compressedBytes(found, 'identity').then(
+      (bytes) => {
+        res.writeHead(206, { ...headers, 'Content-Range': `bytes ${start}-${end}/${found.size}`, 'Content-Length': end - start + 1 });
+        res.end(req.method === 'HEAD' ? undefined : bytes.subarray(start, end + 1));
+      },
+      (e) => {
+        res.writeHead(500, { 'Content-Type': 'text/plain; charset=utf-8' }).end(`serve: ${e.message}\n`);
+      },
+    );
+    return;
+  }
   const encoding = encodingFor(req, found.file);
   if (encoding === null) {
     res.writeHead(200, { ...headers, 'Content-Length': found.size });

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 char rdd_name[64] = "RDD.CFG";
@@ -34,8 +35,8 @@ static_assert(sizeof(day_data) == 24);
 static int dpac_fd = -1;
 static int64_t dpac_size; // the file's size when it was opened
 static const char *dpac_path;
-// The file's first bytes, read once when it is opened: the header, the date table and the code
-// table lie there in all but the largest files, so one read serves the three.
+// The file's header and its two tables, read once when it is opened (in all but the largest
+// files they fit), so one read serves the three readers.
 constexpr size_t DPAC_PREFIX = 16384;
 static uint8_t dpac_prefix[DPAC_PREFIX];
 static size_t dpac_prefix_size;
@@ -43,6 +44,27 @@ static size_t dpac_prefix_size;
 static void close_dpac() {
   close(dpac_fd);
   dpac_fd = -1;
+}
+
+// n bytes of fd at offset; false when the file does not hold them all.
+static bool pread_all(int fd, int64_t offset, void *buf, size_t n) {
+  auto *to = static_cast<uint8_t *>(buf);
+  while (n > 0) {
+    ssize_t got = pread(fd, to, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return false;
+    to += got, offset += got, n -= static_cast<size_t>(got);
+  }
+  return true;
+}
+
+[[noreturn]] static void refuse_unreadable();
+
+// n bytes of the open file at offset, asked for first where the file is not all at hand.
+static bool read_part(int64_t offset, void *buf, size_t n) {
+  file_part part{dpac_path, offset, static_cast<int64_t>(n)};
+  if (!need_file_parts(&part, 1)) refuse_unreadable();
+  return pread_all(dpac_fd, offset, buf, n);
 }
 
 // n bytes of the open file at offset, from the bytes read at its opening where they lie there;
@@ -53,14 +75,7 @@ static bool dpac_bytes(int64_t offset, void *buf, size_t n) {
     memcpy(buf, dpac_prefix + offset, n);
     return true;
   }
-  auto *to = static_cast<uint8_t *>(buf);
-  while (n > 0) {
-    ssize_t got = pread(dpac_fd, to, n, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    to += got, offset += got, n -= static_cast<size_t>(got);
-  }
-  return true;
+  return read_part(offset, buf, n);
 }
 static dpac_header head;
 static day_data *data_area;
@@ -69,12 +84,22 @@ static int32_t sought_code;      // the stock read_dpac_ptr looked for, for the 
 
 // A file cut short is refused: nothing is played on a partial history. The file, its DATA area
 // and the merged series are let go of first, so that a refusal leaves nothing held.
-[[noreturn]] static void refuse_damaged(const std::string &why) {
+static void let_go() {
   close_dpac();
   free(data_area);
   data_area = nullptr;
   free_rdd_area();
+}
+
+[[noreturn]] static void refuse_damaged(const std::string &why) {
+  let_go();
   fatal_printf("error : dpac_file[] (%s) is damaged: %s\n", dpac_path, why.c_str());
+}
+
+// A part of the file that could not be had where it is fetched as it is read: no day is made up.
+[[noreturn]] static void refuse_unreadable() {
+  let_go();
+  fatal_printf("error : can't read dpac_file[] (%s)\n", dpac_path);
 }
 
 static bool is_file(const std::string &path) {
@@ -306,18 +331,80 @@ static void open_dpac(int16_t f) {
   dpac_size = st.st_size;
   dpac_path = dpac_file[f];
   dpac_prefix_size = 0;
-  ssize_t got;
-  do
-    got = pread(fd, dpac_prefix, std::min(DPAC_PREFIX, static_cast<size_t>(std::max<int64_t>(dpac_size, 0))),
-                0);
-  while (got < 0 && errno == EINTR);
-  dpac_prefix_size = got > 0 ? static_cast<size_t>(got) : 0;
   uint8_t words[DPAC_HEADER_SIZE];
-  if (!dpac_bytes(0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
+  if (!read_part(0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
   head = get_dpac_header(words);
   // A header of no days or no codes describes no data at all.
   if (head.day_count <= 0) refuse_damaged("the header counts " + std::to_string(head.day_count) + " days");
   if (head.code_count <= 0) refuse_damaged("the header counts " + std::to_string(head.code_count) + " codes");
+  // The header and the two tables, as far as the file and the buffer hold them.
+  size_t first = static_cast<size_t>(std::min({dpac_tables_end(head), dpac_size, int64_t(DPAC_PREFIX)}));
+  if (read_part(0, dpac_prefix, first)) dpac_prefix_size = first;
+}
+
+// What a load (code: its stock) or a look at the codes (no code) is to read of the listed files,
+// asked for before they are read, in steps of every file's part together: the headers, the
+// tables, the stock's blocks. A file that cannot be read so far is passed over here; the reading
+// refuses it in its turn, in the order of the list.
+static void need_parts(int16_t n, const int32_t *code) {
+  bool whole = true;
+  for (int16_t f = 0; f < n && whole; f++) whole = file_at_hand(dpac_file[f]);
+  if (whole) return;
+  file_part parts[MAX_DPAC_FILES];
+  // the headers first: a file may not be in its place before that
+  for (int16_t f = 0; f < n; f++) parts[f] = file_part{dpac_file[f], 0, DPAC_HEADER_SIZE};
+  if (!need_file_parts(parts, static_cast<size_t>(n))) return;
+  struct listed {
+    int fd = -1;
+    dpac_header head{};
+  } files[MAX_DPAC_FILES];
+  for (int16_t f = 0; f < n; f++) {
+    int fd = open(dpac_file[f], O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+      files[f].fd = fd;
+    else if (fd >= 0)
+      close(fd);
+  }
+  // every open file's part (offset, size); false when the parts could not be had
+  auto ask = [&](auto part_of) {
+    size_t k = 0;
+    for (int16_t f = 0; f < n; f++)
+      if (files[f].fd >= 0) {
+        std::pair<int64_t, int64_t> p = part_of(files[f]);
+        if (p.second > 0) parts[k++] = file_part{dpac_file[f], p.first, p.second};
+      }
+    return need_file_parts(parts, k);
+  };
+  auto pass_over = [](listed &l) {
+    close(l.fd);
+    l.fd = -1;
+  };
+  for (int16_t f = 0; f < n; f++) {
+    listed &l = files[f];
+    uint8_t words[DPAC_HEADER_SIZE];
+    if (l.fd < 0) continue;
+    if (!pread_all(l.fd, 0, words, DPAC_HEADER_SIZE)) {
+      pass_over(l);
+      continue;
+    }
+    l.head = get_dpac_header(words);
+    if (l.head.day_count <= 0 || l.head.code_count <= 0) pass_over(l);
+  }
+  bool tables = ask([](const listed &l) { return std::pair<int64_t, int64_t>(0, dpac_tables_end(l.head)); });
+  if (tables && code) {
+    ask([&](const listed &l) {
+      int64_t at = dpac_code_table(l.head);
+      std::vector<uint8_t> table(static_cast<size_t>(dpac_tables_end(l.head) - at));
+      if (!pread_all(l.fd, at, table.data(), table.size())) return std::pair<int64_t, int64_t>(0, 0);
+      int16_t k = dpac_find_code(table.data(), l.head.code_count, *code);
+      int64_t block = dpac_block_offset(l.head, k);
+      if (k == l.head.code_count || block < 0) return std::pair<int64_t, int64_t>(0, 0);
+      return std::pair<int64_t, int64_t>(block, dpac_block_size(l.head));
+    });
+  }
+  for (int16_t f = 0; f < n; f++)
+    if (files[f].fd >= 0) close(files[f].fd);
 }
 
 void load_stock(int32_t code, int16_t period) {
@@ -325,6 +412,7 @@ void load_stock(int32_t code, int16_t period) {
   last_date = 0;
   alloc_rdd_area();
   int16_t n = read_rdd_cfg();
+  need_parts(n, &code);
   for (int16_t f = 0; f < n; f++) {
     open_dpac(f);
     data_area = static_cast<day_data *>(area_alloc(head.day_count, sizeof(day_data)));
@@ -346,11 +434,12 @@ void load_stock(int32_t code, int16_t period) {
 std::vector<int32_t> data_codes() {
   std::set<int32_t> codes;
   int16_t n = read_rdd_cfg();
+  need_parts(n, nullptr);
   for (int16_t f = 0; f < n; f++) {
     open_dpac(f);
     // The date table is checked as a load checks it, so that a file refused there is refused
     // here in the same words.
-    int64_t tables = dpac_code_table(head) + DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count);
+    int64_t tables = dpac_tables_end(head);
     std::vector<uint8_t> buf(static_cast<size_t>(tables - DPAC_DATE_TABLE));
     size_t dates = DPAC_DATE_SIZE * static_cast<size_t>(head.day_count);
     if (!dpac_bytes(DPAC_DATE_TABLE, buf.data(), dates)) refuse_damaged(dpac_damage(DPAC_DATE_PART));

@@ -18,13 +18,16 @@ int64_t dpac_code_table(const dpac_header &h) {
   return DPAC_DATE_TABLE + DPAC_DATE_SIZE * static_cast<int64_t>(h.day_count);
 }
 
+int64_t dpac_tables_end(const dpac_header &h) {
+  return dpac_code_table(h) + DPAC_CODE_SIZE * static_cast<int64_t>(h.code_count);
+}
+
 int64_t dpac_block_size(const dpac_header &h) {
   return DPAC_NAME_SIZE + DPAC_RECORD_SIZE * static_cast<int64_t>(h.day_count);
 }
 
 int64_t dpac_block_offset(const dpac_header &h, int64_t index) {
-  return dpac_code_table(h) + DPAC_CODE_SIZE * static_cast<int64_t>(h.code_count) +
-         (static_cast<int64_t>(h.extra_size) + 2) + index * dpac_block_size(h);
+  return dpac_tables_end(h) + (static_cast<int64_t>(h.extra_size) + 2) + index * dpac_block_size(h);
 }
 
 dpac_header get_dpac_header(const uint8_t *b) {

@@ -35,6 +35,7 @@ struct dpac_prices {
 
 // ---- where the parts lie, in 64 bits so that no header count wraps them ------------------------
 int64_t dpac_code_table(const dpac_header &h);
+int64_t dpac_tables_end(const dpac_header &h); // past the code table: what a reader reads first
 // The unused block (extra_size + 2 bytes) lies between the code table and the first stock block.
 int64_t dpac_block_offset(const dpac_header &h, int64_t index);
 int64_t dpac_block_size(const dpac_header &h); // name and day_count records

@@ -82,3 +82,7 @@ void screen_done() {
 bool graphics_open() { return graphics_is_open; }
 
 void keep_file(const char *path) { current_backend()->keep(path); }
+
+bool need_file_parts(const file_part *parts, size_t count) { return current_backend()->need(parts, count); }
+
+bool file_at_hand(const char *path) { return current_backend()->at_hand(path); }

@@ -26,6 +26,9 @@ struct backend {
   virtual void present() = 0; // show the screen now, no pace (a script waiting on a pipe, a viewer)
   virtual void sound_beep() = 0;
   virtual void keep(const char *) {} // keep_file: only the page has anything to do
+  // need_file_parts and file_at_hand: the files on disk are whole
+  virtual bool need(const file_part *, size_t) { return true; }
+  virtual bool at_hand(const char *) { return true; }
 };
 
 // ---- what a backend may call ---------------------------------------------------------------

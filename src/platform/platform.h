@@ -110,6 +110,18 @@ const char *scratch_folder();
 // it is; the web page keeps a copy in the browser's storage and offers it for download.
 void keep_file(const char *path);
 
+// A part of a file that the game is about to read.
+struct file_part {
+  const char *path;
+  int64_t offset, size;
+};
+// The parts of the files the game reads next: where a file is not all at hand (the page's
+// sample, fetched as it is read), they come in now, all of them together, in their place in the
+// file. False when some could not be had (the page says why); on disk they are there already.
+bool need_file_parts(const file_part *parts, size_t count);
+// Every byte of the file can be read now: nothing need be asked for before reading it.
+bool file_at_hand(const char *path);
+
 // ---- files that collect from run to run ---------------------------------------------------
 
 // Appends piece(size) to the open file fd (O_APPEND) in one write under an exclusive lock of

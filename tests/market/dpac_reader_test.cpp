@@ -1,6 +1,7 @@
 // The dpac reader on fixture files: the merge of several files, names, limits, odd headers.
 #include "market/dpac_format.h"
 #include "market/market.h"
+#include "platform/backend.h"
 #include "support/fixture.h"
 #include "support/real_calendar.h"
 
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,47 @@
 namespace {
 
 using fixture::stock;
+
+// A backend whose files are not at hand (as the page's sample): each listed file is there at
+// its size but filled with 0xA5, and need() copies the parts asked for from the whole file of
+// the same name in whole/, keeping what each call asked for. A part of a file named in fails
+// is not had.
+struct by_parts : backend {
+  std::vector<std::vector<std::string>> calls; // "path offset size" of each call's parts
+  std::string fails;
+  bool open(const char *, std::string *) override { return true; }
+  void close() override {}
+  void shut() override {}
+  uint16_t wait_key(key_wait) override { return KEY_ESC; }
+  void show() override {}
+  void present() override {}
+  void sound_beep() override {}
+  bool at_hand(const char *) override { return false; }
+  bool need(const file_part *parts, size_t count) override {
+    calls.emplace_back();
+    for (size_t i = 0; i < count; i++) {
+      const file_part &p = parts[i];
+      if (p.path == fails) return false;
+      calls.back().push_back(std::string(p.path) + " " + std::to_string(p.offset) + " " +
+                             std::to_string(p.size));
+      std::string whole = fixture::read_bytes(std::string("whole/") + p.path);
+      int64_t end = std::min<int64_t>(p.offset + p.size, static_cast<int64_t>(whole.size()));
+      if (p.offset < 0 || p.offset >= end) continue;
+      FILE *f = fopen(p.path, "r+b");
+      if (!f) continue;
+      fseek(f, static_cast<long>(p.offset), SEEK_SET);
+      fwrite(whole.data() + p.offset, 1, static_cast<size_t>(end - p.offset), f);
+      fclose(f);
+    }
+    return true;
+  }
+  // name as the game reads it by parts: its bytes in whole/, a file of 0xA5 in its place
+  static void put(const std::string &name, const std::vector<uint8_t> &bytes) {
+    mkdir("whole", 0755);
+    fixture::write_file("whole/" + name, bytes);
+    fixture::write_file(name, std::vector<uint8_t>(bytes.size(), 0xA5));
+  }
+};
 
 // Every calendar day from first, count of them.
 
@@ -294,23 +337,94 @@ TEST_F(Reader, DamagedFilesAreRefused) {
       {"no codes", patched(0, 0), 5401, "the header counts 0 codes", 0},
       {"a negative code count", patched(0, -7), 5401, "the header counts -7 codes", 0},
   };
-  for (const row &r : rows) {
-    SCOPED_TRACE(r.what);
-    fixture::write_file("cut.dpac", r.bytes);
-    list({"cut.dpac"});
-    if (!r.damage) {
-      load_stock(r.code, 0);
-      EXPECT_EQ(bar_count, r.bars);
-      continue;
+  // each file whole, and read by the parts the reader asks for: the same refusal
+  by_parts parts;
+  for (const row &r : rows)
+    for (bool by_part : {false, true}) {
+      SCOPED_TRACE(std::string(r.what) + (by_part ? ", by parts" : ""));
+      if (by_part)
+        by_parts::put("cut.dpac", r.bytes);
+      else
+        fixture::write_file("cut.dpac", r.bytes);
+      list({"cut.dpac"});
+      platform_open(by_part ? &parts : nullptr, "");
+      if (!r.damage) {
+        load_stock(r.code, 0);
+        EXPECT_EQ(bar_count, r.bars);
+      } else {
+        EXPECT_EXIT(
+            {
+              dup2(2, 1);
+              load_stock(r.code, 0);
+            },
+            ::testing::ExitedWithCode(1),
+            ::testing::Eq("error : dpac_file[] (cut.dpac) is damaged: " + std::string(r.damage) + "\n"));
+      }
+      platform_open(nullptr, "");
     }
-    EXPECT_EXIT(
-        {
-          dup2(2, 1);
-          load_stock(r.code, 0);
-        },
-        ::testing::ExitedWithCode(1),
-        ::testing::Eq("error : dpac_file[] (cut.dpac) is damaged: " + std::string(r.damage) + "\n"));
+}
+
+// Files read by parts give the history whole files give, every byte read having been asked for
+// (the rest of each file is 0xA5): the headers and tables of all files, then the blocks of the
+// stock of all files, each step in one call. A part that cannot be had ends the run at its
+// file, in the list's order.
+TEST_F(Reader, FilesReadByPartsLoadAsWholeFiles) {
+  std::vector<int32_t> first = fixture::calendar_days(950301, 40),
+                       second = fixture::calendar_days(950410, 30);
+  std::vector<std::vector<uint8_t>> files = {
+      fixture::dpac_bytes(first,
+                          {fixture::walk_stock(5401, "A", 40, 1), fixture::walk_stock(5402, "B", 40, 2),
+                           fixture::walk_stock(5403, "C", 40, 3)}),
+      fixture::dpac_bytes(second,
+                          {fixture::walk_stock(5403, "C", 30, 4), fixture::walk_stock(5401, "A", 30, 5)}),
+  };
+  const char *names[] = {"a.dpac", "b.dpac"};
+  struct loaded {
+    std::vector<int32_t> series;
+    std::string name;
+    std::vector<int32_t> codes;
+  };
+  auto load = [&](int32_t code) {
+    load_stock(code, 0);
+    loaded l{{}, stock_name, data_codes()};
+    for (int i = 0; i < bar_count; i++)
+      l.series.insert(l.series.end(), {date[i], op[i], hp[i], lp[i], cp[i], vol[i]});
+    return l;
+  };
+  list({names[0], names[1]});
+  by_parts parts;
+  for (int32_t code : {5401, 5402, 5403, 5404}) {
+    SCOPED_TRACE(code);
+    for (int f = 0; f < 2; f++) fixture::write_file(names[f], files[f]);
+    snprintf(stock_name, sizeof stock_name, "none");
+    loaded whole = load(code);
+    for (int f = 0; f < 2; f++) by_parts::put(names[f], files[f]);
+    snprintf(stock_name, sizeof stock_name, "none");
+    parts.calls.clear();
+    platform_open(&parts, "");
+    loaded read = load(code);
+    platform_open(nullptr, "");
+    EXPECT_EQ(read.series, whole.series);
+    EXPECT_EQ(read.name, whole.name);
+    EXPECT_EQ(read.codes, whole.codes);
+    ASSERT_GE(parts.calls.size(), 2u);
+    EXPECT_EQ(parts.calls[0], (std::vector<std::string>{"a.dpac 0 6", "b.dpac 0 6"}));
+    // the blocks of the files that hold the stock, together
+    int holding = code == 5401 || code == 5403 ? 2 : code == 5402 ? 1 : 0;
+    if (holding > 0) {
+      EXPECT_EQ(parts.calls[2].size(), static_cast<size_t>(holding));
+    }
   }
+  parts.fails = "b.dpac";
+  for (int f = 0; f < 2; f++) by_parts::put(names[f], files[f]);
+  platform_open(&parts, "");
+  EXPECT_EXIT(
+      {
+        dup2(2, 1);
+        load_stock(5401, 0);
+      },
+      ::testing::ExitedWithCode(1), ::testing::Eq("error : can't read dpac_file[] (b.dpac)\n"));
+  platform_open(nullptr, "");
 }
 
 // Header words the file does not match but that keep every part inside it: the blocks read

@@ -8,13 +8,15 @@
 // the page and by the native headless game in one folder, in the same order, so the trade logs
 // collect alike (the page keeps them in the browser's storage across loads):
 // - the golden replays (tests/replays): ?keys= plays each key script; the trade log, every SHOT=
-//   picture and TEXT= dump, the text the game writes to its terminal and the beeps are the same;
+//   picture and TEXT= dump, the text the game writes to its terminal and the beeps are the same,
+//   the page having fetched only the parts of the sample's files that the game reads;
 // - addresses the game refuses or answers without a game (usage, bad words, a missing script);
 // - a # viewer, which shows nothing in the page; --sample, which plays what the page plays;
 // - one game played with real key events (Input.dispatchKeyEvent), held to the key script of
 //   the same keys;
 // - the page's languages: its own words in the browser's, the game's from --lang and the switch.
-// - the words that write a file, which no address can point at a kept log or the history.
+// - the words that write a file, which no address can point at a kept log or the history;
+// - a part of the sample that cannot be fetched, which the page and the game say.
 // The server and the browser are stopped by their process ids. Timings are printed, not judged.
 import { spawnSync } from 'node:child_process';
 import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
@@ -182,6 +184,10 @@ function replayRows() {
 
 // ---- the games ----
 
+const sampleBytes = readdirSync(join(pageDir, 'sample'))
+  .filter((f) => f.endsWith('.dpac'))
+  .reduce((n, f) => n + statSync(join(pageDir, 'sample', f)).size, 0);
+
 async function replays() {
   const rows = replayRows();
   check(rows.length >= 4, 'the list of golden replays');
@@ -195,6 +201,10 @@ async function replays() {
     const native = playNative([...words, `--clock=${row.clock}`, `--keys=${keysName}`]); // as the page has them
     await openPage({ args: words.join(' '), clock: row.clock, keys: keysName });
     const page = await pageResult();
+    // the files' parts the game read, not the files
+    const fetched = await evaluate(`performance.getEntriesByType('resource')
+      .filter((e) => /\\/sample\\/[^/]*\\.dpac$/.test(e.name)).reduce((n, e) => n + e.encodedBodySize, 0)`);
+    check(fetched > 0 && fetched < sampleBytes / 4, `${row.name}: ${fetched} bytes of the sample's ${sampleBytes} fetched`);
     check(native.log !== null, `${row.name}: the native game wrote no trade log`);
     await compare(row.name, page, native, [native.log, ...scriptOutputs(keys)]);
     const log = readMaybe(join(nativeRun, native.log));
@@ -425,6 +435,34 @@ async function storageFull() {
   check(page.status === 0, 'storage-full: the game did not end with exit code 0');
   check(said.includes('The browser did not keep '), `storage-full: the page said "${said}"`);
   check(sameBytes(await pageFile(native.log), readMaybe(join(nativeRun, native.log))), 'storage-full: the trade logs differ');
+}
+
+// A part of the sample that cannot be fetched (here every one past a file's first bytes): the
+// status line says so and the game stops at the file, with no day of made-up prices played.
+let failParts = false;
+async function partsFailing() {
+  await tools.send('Fetch.enable', { patterns: [{ urlPattern: '*/sample/*.dpac' }] }, session);
+  if (!partsFailing.listening)
+    tools.on('Fetch.requestPaused', (p) => {
+      const range = Object.entries(p.request.headers).find(([k]) => k.toLowerCase() === 'range');
+      const fail = failParts && !(range && /^bytes=0-/.test(range[1]));
+      tools.send(fail ? 'Fetch.failRequest' : 'Fetch.continueRequest',
+        fail ? { requestId: p.requestId, errorReason: 'ConnectionRefused' } : { requestId: p.requestId }, session).catch(() => {});
+    });
+  partsFailing.listening = true;
+  failParts = true;
+  try {
+    await openPage({ clock: '5' });
+    const page = await pageResult();
+    const said = await evaluate('document.getElementById("status").textContent');
+    const terminal = await evaluate('document.getElementById("terminal").textContent');
+    check(page.status === 1, `parts failing: exit code ${page.status}`);
+    check(said.startsWith('The page could not load its data: '), `parts failing: the page said "${said}"`);
+    check(terminal.includes("error : can't read dpac_file[] (1980.dpac)"), `parts failing: the game said ${terminal.slice(-200)}`);
+  } finally {
+    failParts = false;
+    await tools.send('Fetch.disable', {}, session);
+  }
 }
 
 // Auto-play (the a key, as in the window) steps by itself until a notice, the last bar or a
@@ -681,9 +719,13 @@ async function main() {
   server = s.server;
   base = await s.address;
   ({ tools, session } = await openTab(work, (c) => (chromium = c)));
+  // every game here reads the sample from the server, by parts (the offline copy would give the
+  // files whole: the devices' test plays from it)
+  await tools.send('Network.enable', {}, session);
+  await tools.send('Network.setBypassServiceWorker', { bypass: true }, session);
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
-  const parts = { replays, glyphsApart, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull };
+  const parts = { replays, glyphsApart, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull, partsFailing };
   for (const [name, part] of Object.entries(parts))
     if (!process.env.PAGE_TEST_ONLY || process.env.PAGE_TEST_ONLY === name) await part();
 }

@@ -3,8 +3,9 @@
 //   node tests/web/serve_test.mjs SOURCE_DIR
 //
 // Each file comes back as its bytes in every coding the request accepts (brotli, gzip or none,
-// a coding at q=0 refused), a picture as it is, HEAD with the length GET sends, a new version
-// of a file compressed anew, nothing outside the folder. The server is stopped by its id.
+// a coding at q=0 refused), a picture as it is, HEAD with the length GET sends, a range of a
+// file as its bytes, a new version of a file compressed anew, nothing outside the folder. The
+// server is stopped by its id.
 import { spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, utimesSync, writeFileSync } from 'node:fs';
 import { request } from 'node:http';
@@ -84,6 +85,42 @@ try {
     check((await get('/' + name, { 'Accept-Encoding': 'br' })).body.length < bytes.length || name.endsWith('.png') ||
       bytes.length < 100, `${name}: no smaller in brotli`);
   }
+  // a range of a file: its bytes as they are (whatever the coding accepted), with its place and
+  // the file's size; one past the end refused with the size; what is no single range, the whole
+  const dpac = files['sample/1980.dpac'], size = dpac.length;
+  const ranges = [
+    { range: 'bytes=0-1023', part: [0, 1023] },
+    { range: 'bytes=49000-', part: [49000, size - 1] },
+    { range: 'bytes=49000-99999', part: [49000, size - 1] },
+    { range: 'bytes=-100', part: [size - 100, size - 1] },
+    { range: 'bytes=-100000', part: [0, size - 1] },
+    { range: `bytes=${size - 1}-${size - 1}`, part: [size - 1, size - 1] },
+    { range: `bytes=${size}-`, part: 'past' },
+    { range: 'bytes=-0', part: 'past' },
+    { range: 'bytes=10-5', part: 'whole' },
+    { range: 'bytes=0-1,5-9', part: 'whole' },
+    { range: 'lines=0-1', part: 'whole' },
+  ];
+  for (const { range, part } of ranges)
+    for (const method of ['GET', 'HEAD']) {
+      const r = await get('/sample/1980.dpac', { Range: range, 'Accept-Encoding': 'gzip, br' }, method);
+      const what = `${method} Range: ${range}`;
+      check(r.headers['accept-ranges'] === 'bytes', `${what}: no Accept-Ranges`);
+      if (part === 'past') {
+        check(r.status === 416 && r.headers['content-range'] === `bytes */${size}`, `${what}: ${r.status}, not refused`);
+        continue;
+      }
+      if (part === 'whole') {
+        check(r.status === 200 && (method === 'HEAD' || brotliDecompressSync(r.body).equals(dpac)), `${what}: not the whole file`);
+        continue;
+      }
+      const [a, b] = part;
+      check(r.status === 206, `${what}: status ${r.status}`);
+      check(r.headers['content-range'] === `bytes ${a}-${b}/${size}`, `${what}: Content-Range ${r.headers['content-range']}`);
+      check(r.headers['content-encoding'] === undefined, `${what}: coded ${r.headers['content-encoding']}`);
+      check(Number(r.headers['content-length']) === b - a + 1, `${what}: Content-Length ${r.headers['content-length']}`);
+      check(method === 'HEAD' ? r.body.length === 0 : r.body.equals(dpac.subarray(a, b + 1)), `${what}: not the part`);
+    }
   // a file rewritten while the server runs is sent as it is now
   const now = Buffer.from('1980.dpac\n1981.dpac\n');
   writeFileSync(join(page, 'sample/RDD.CFG'), now);
@@ -91,6 +128,7 @@ try {
   for (const coding of ['br', 'gzip'])
     check(DECODE[coding]((await get('/sample/RDD.CFG', { 'Accept-Encoding': coding })).body).equals(now),
       `a new RDD.CFG in ${coding}: the old bytes`);
+  check((await get('/sample/RDD.CFG', { Range: 'bytes=10-' })).body.equals(now.subarray(10)), 'a range of a new RDD.CFG: the old bytes');
   const dir = await get('/', { 'Accept-Encoding': 'gzip' });
   check(dir.status === 200 && gunzipSync(dir.body).equals(files['index.html']), 'the folder: not its index.html');
   for (const path of ['/../secret.txt', '/%2e%2e/secret.txt', '/sample/..%2f..%2fsecret.txt', '/nothing.js'])

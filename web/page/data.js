@@ -1,9 +1,15 @@
 // What the game reads that the page fetches: the data set (the sample as build/sample has it,
 // or with ?data=own the player's own prices) and the key script of ?keys=.
-import { params, playsOwnPrices, servedName } from './address.js';
-import { WORK, writeFile } from './fs.js';
+//
+// Of the sample's files the page fetches only what a game reads: each file's first bytes (the
+// header and the tables) once RDD.CFG is in, beside the game's own code and its start, the rest
+// as the game asks for it (Module.page.fetchParts: the stock's block of every file, in one step).
+// Each file is made in the game's folder at its true size, and the parts go into their place.
+import { commandLine, params, playsOwnPrices, servedName } from './address.js';
+import { WORK, absolute, writeFile } from './fs.js';
 import { pageText } from './lang.js';
 import { ownDataSet } from './own_prices.js';
+import { say } from './status.js';
 
 async function fetchBytes(url) {
   const r = await fetch(url);
@@ -11,15 +17,49 @@ async function fetchBytes(url) {
   return new Uint8Array(await r.arrayBuffer());
 }
 
+// Bytes start .. end - 1 of url: { start, bytes, size } with the file's size; a server or an
+// offline copy that sends the whole file gives it all (start 0).
+async function fetchPart(url, start, end) {
+  const r = await fetch(url, { headers: { Range: `bytes=${start}-${end - 1}` } });
+  const range = /^bytes (?:(\d+)-(\d+)|\*)\/(\d+)$/.exec(r.headers.get('Content-Range') || '');
+  if (r.status === 416 && range && range[1] === undefined && start >= Number(range[3]))
+    return { start, bytes: new Uint8Array(0), size: Number(range[3]) }; // nothing there to send
+  if (r.status === 200) {
+    const bytes = new Uint8Array(await r.arrayBuffer());
+    return { start: 0, bytes, size: bytes.length };
+  }
+  if (r.status !== 206) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
+  const bytes = new Uint8Array(await r.arrayBuffer());
+  if (!range || Number(range[1]) !== start || Number(range[2]) - start + 1 !== bytes.length)
+    throw new Error(url + ': not the part asked for');
+  return { start, bytes, size: Number(range[3]) };
+}
+
+// Each file's first bytes: the header and the two tables of every sample file lie there (what
+// lies past them the game asks for).
+const HEAD_BYTES = 1024;
+
 // The sample's files and the key script, fetched as the page starts, while the game's own code
 // comes in; they go into the game's folder when the runtime is there (loadDataSet, loadKeys).
 let sample = null;
 let keys = null;
 
+// A headless game (a benchmark's) has no page to ask for parts: it gets the files whole.
+const whole = () => commandLine().includes('--headless');
+
 async function fetchSample() {
   const list = await fetchBytes('sample/RDD.CFG');
   const words = new TextDecoder('latin1').decode(list).split(/\s+/).filter((w) => w !== '');
-  const files = await Promise.all(words.filter(servedName).map(async (w) => [w, await fetchBytes('sample/' + w)]));
+  const fetchFile = async (w) => {
+    const url = 'sample/' + w;
+    if (whole()) {
+      const bytes = await fetchBytes(url);
+      return [w, { url, start: 0, bytes, size: bytes.length }];
+    }
+    return [w, { url, ...(await fetchPart(url, 0, HEAD_BYTES)) }];
+  };
+  const files = Promise.all(words.filter(servedName).map(fetchFile));
+  files.catch(() => {}); // reported when the game asks for the files' parts
   return { list, files };
 }
 
@@ -42,6 +82,93 @@ export function startFetching() {
   keys = fetchKeys();
 }
 
+// The sample's files being made in the game's folder as their first bytes come in, while the
+// game starts; its first ask for their parts waits for them (null once they are there).
+let placing = null;
+
+// The files of the game's folder not all in it yet, by their node in the file system (any name
+// of the file finds it): { path, url, size, have }, have the byte ranges [start, end) in it, in
+// order and apart.
+const partial = new Map();
+
+function partialOf(path) {
+  try {
+    return partial.get(Module.FS.lookupPath(absolute(path)).node);
+  } catch {
+    return undefined; // no such file: the game says it cannot open it
+  }
+}
+
+// The ranges of start .. end not in have.
+function gaps(have, start, end) {
+  const out = [];
+  for (const [a, b] of have) {
+    if (b <= start) continue;
+    if (a >= end) break;
+    if (a > start) out.push([start, a]);
+    start = Math.max(start, b);
+  }
+  if (start < end) out.push([start, end]);
+  return out;
+}
+
+function put(file, part) {
+  const FS = Module.FS;
+  const stream = FS.open(file.path, 'r+');
+  try {
+    FS.write(stream, part.bytes, 0, part.bytes.length, part.start);
+  } finally {
+    FS.close(stream);
+  }
+  const end = part.start + part.bytes.length;
+  const have = [...file.have, [part.start, end]].sort((x, y) => x[0] - y[0]);
+  file.have = [];
+  for (const r of have) {
+    const last = file.have[file.have.length - 1];
+    if (last && r[0] <= last[1]) last[1] = Math.max(last[1], r[1]);
+    else file.have.push([...r]);
+  }
+  if (gaps(file.have, 0, file.size).length === 0) partial.delete(FS.lookupPath(file.path).node);
+}
+
+// The game's lines "OFFSET SIZE PATH": each part's gaps, [file, start, end].
+function missing(lines) {
+  const out = [];
+  for (const line of lines.split('\n')) {
+    const m = /^(-?\d+) (-?\d+) (.*)$/.exec(line);
+    if (!m) continue;
+    const file = partialOf(m[3]);
+    if (file === undefined) continue;
+    const start = Math.max(0, Number(m[1])), end = Math.min(file.size, Number(m[1]) + Number(m[2]));
+    for (const [a, b] of gaps(file.have, start, end)) out.push([file, a, b]);
+  }
+  return out;
+}
+
+export const hasParts = (lines) => placing === null && missing(lines).length === 0;
+
+export const wholeFile = (path) => placing === null && partialOf(path) === undefined;
+
+// The parts not yet in the files, all fetched together and put in place; false when one could
+// not be had, and the status line says why.
+export async function fetchParts(lines) {
+  try {
+    if (placing !== null) {
+      await placing;
+      placing = null;
+    }
+    const parts = await Promise.all(missing(lines).map(async ([file, a, b]) => [file, await fetchPart(file.url, a, b)]));
+    for (const [file, part] of parts) {
+      if (part.size !== file.size) throw new Error(file.url + ': not the file it was');
+      if (partial.has(Module.FS.lookupPath(file.path).node)) put(file, part);
+    }
+    return true;
+  } catch (e) {
+    say(pageText('noData', e.message));
+    return false;
+  }
+}
+
 // RDD.CFG and the files it names; what the status line is to say once they are in place.
 export async function loadDataSet() {
   if (playsOwnPrices()) {
@@ -51,8 +178,26 @@ export async function loadDataSet() {
   }
   const { list, files } = await (sample || fetchSample());
   writeFile(WORK + '/RDD.CFG', list);
-  for (const [name, bytes] of files) writeFile(WORK + '/' + name, bytes);
+  if (whole()) place(await files);
+  else {
+    // the game starts on RDD.CFG; it asks for the files' parts before it reads them
+    placing = files.then(place);
+    placing.catch(() => {});
+  }
   return '';
+}
+
+// Each file at its true size, with the bytes fetched so far in place.
+function place(files) {
+  for (const [name, part] of files) {
+    const path = WORK + '/' + name;
+    const bytes = new Uint8Array(part.size);
+    bytes.set(part.bytes, part.start);
+    writeFile(path, bytes);
+    const file = { path, url: part.url, size: part.size, have: [] };
+    partial.set(Module.FS.lookupPath(path).node, file);
+    put(file, part);
+  }
 }
 
 export async function loadKeys() {

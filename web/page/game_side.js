@@ -1,6 +1,7 @@
 // What the game calls in the page (Module.page): the browser backend's side of the screen, the
-// keys, the pauses, the beep and the kept files.
+// keys, the pauses, the beep, the kept files and the parts of the data set the game reads.
 import { beep } from './beep.js';
+import { fetchParts, hasParts, wholeFile } from './data.js';
 import { travekon } from './hooks.js';
 import { fetchGlyphs } from './glyphs.js';
 import { keep } from './kept.js';
@@ -57,4 +58,8 @@ export const page = {
   text: mirror,
   beep,
   keep,
+  // the parts of the sample's files the game reads next (lines of "OFFSET SIZE PATH")
+  hasParts,
+  fetchParts,
+  wholeFile,
 };

@@ -49,6 +49,13 @@ EM_ASYNC_JS(int, page_glyphs_apart, (uint8_t *to, int bytes), {
   HEAPU8.set(got, to);
   return 1;
 });
+// Parts of the game's files as lines of "OFFSET SIZE PATH": whether they are in the files
+// already (the page's sample comes in as it is read), and the wait while the page fetches those
+// that are not and writes them in their place; 0 when some could not be had (the page says so).
+EM_JS(int, page_has, (const char *parts), { return Module.page.hasParts(UTF8ToString(parts)) ? 1 : 0; });
+EM_ASYNC_JS(int, page_fetch, (const char *parts), { return (await Module.page.fetchParts(UTF8ToString(parts))) ? 1 : 0; });
+// Whether every byte of the file is in the game's file system.
+EM_JS(int, page_whole, (const char *path), { return Module.page.wholeFile(UTF8ToString(path)) ? 1 : 0; });
 // clang-format on
 
 constexpr int PAGE_GONE = -1, PAGE_NO_KEY = -2;
@@ -252,6 +259,16 @@ struct page : backend {
   void sound_beep() override { page_beep(); }
 
   void keep(const char *path) override { page_keep(path); }
+
+  bool need(const file_part *parts, size_t count) override {
+    std::string lines;
+    for (size_t i = 0; i < count; i++)
+      lines +=
+          std::to_string(parts[i].offset) + ' ' + std::to_string(parts[i].size) + ' ' + parts[i].path + '\n';
+    return page_has(lines.c_str()) || page_fetch(lines.c_str());
+  }
+
+  bool at_hand(const char *path) override { return page_whole(path); }
 };
 
 // The browser build's backend, unless --headless.
