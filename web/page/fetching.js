@@ -1,6 +1,6 @@
 // The page's first fetches: the game's code, the sample's list and each file's first bytes, and
-// the key script of ?keys=, started as the page starts, before the runtime is there (data.js puts them in the
-// game's folder then); and the parts of files that data.js asks for later.
+// the key script of ?keys=, started as the page starts, before the runtime is there (data.js
+// puts them in the game's folder then); and the parts of files that data.js asks for later.
 import { commandLine, params, playsOwnPrices, servedName } from './address.js';
 
 async function fetchBytes(url) {
