@@ -9,7 +9,8 @@ import { commandLine, newGameAddress, playsOwnPrices, sampleAddress } from './pa
 import { unlockSound } from './page/beep.js';
 import { makeControls, tapPicture } from './page/controls.js';
 import { dailyWords, offerShare, setPageAddress, setUpDaily } from './page/daily.js';
-import { loadDataSet, loadKeys, startFetching } from './page/data.js';
+import { loadDataSet, loadKeys } from './page/data.js';
+import { wasmCompiled } from './page/fetching.js';
 import { SCRATCH, WORK } from './page/fs.js';
 import { page } from './page/game_side.js';
 import { glyphsApart } from './page/glyphs.js';
@@ -25,7 +26,6 @@ import { say } from './page/status.js';
 import { errors, output, render } from './page/terminal.js';
 
 window.travekon = travekon;
-startFetching(); // beside the game's download, not after it
 const first = settingsFirst(); // before the kept language goes into the address
 keptLanguage(); // before the address is read as the command line
 labelPage();
@@ -64,6 +64,13 @@ window.Module = {
       );
     },
   ],
+  // the game's code from the compile begun as the page started
+  instantiateWasm(imports, receive) {
+    wasmCompiled
+      .then((module) => WebAssembly.instantiate(module, imports))
+      .then((instance) => receive(instance), (e) => window.Module.onAbort(e.message));
+    return {};
+  },
   onRuntimeInitialized() {
     travekon.mainStart = performance.now();
   },

@@ -5,82 +5,12 @@
 // header and the tables) once RDD.CFG is in, beside the game's own code and its start, the rest
 // as the game asks for it (Module.page.fetchParts: the stock's block of every file, in one step).
 // Each file is made in the game's folder at its true size, and the parts go into their place.
-import { commandLine, params, playsOwnPrices, servedName } from './address.js';
+import { playsOwnPrices } from './address.js';
+import { fetchPart, keysFetched, sampleFetched, whole } from './fetching.js';
 import { WORK, absolute, writeFile } from './fs.js';
 import { pageText } from './lang.js';
 import { ownDataSet } from './own_prices.js';
 import { say } from './status.js';
-
-async function fetchBytes(url) {
-  const r = await fetch(url);
-  if (!r.ok) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
-  return new Uint8Array(await r.arrayBuffer());
-}
-
-// Bytes start .. end - 1 of url: { start, bytes, size } with the file's size; a server or an
-// offline copy that sends the whole file gives it all (start 0).
-async function fetchPart(url, start, end) {
-  const r = await fetch(url, { headers: { Range: `bytes=${start}-${end - 1}` } });
-  const range = /^bytes (?:(\d+)-(\d+)|\*)\/(\d+)$/.exec(r.headers.get('Content-Range') || '');
-  if (r.status === 416 && range && range[1] === undefined && start >= Number(range[3]))
-    return { start, bytes: new Uint8Array(0), size: Number(range[3]) }; // nothing there to send
-  if (r.status === 200) {
-    const bytes = new Uint8Array(await r.arrayBuffer());
-    return { start: 0, bytes, size: bytes.length };
-  }
-  if (r.status !== 206) throw new Error(url + ': ' + r.status + ' ' + r.statusText);
-  const bytes = new Uint8Array(await r.arrayBuffer());
-  if (!range || Number(range[1]) !== start || Number(range[2]) - start + 1 !== bytes.length)
-    throw new Error(url + ': not the part asked for');
-  return { start, bytes, size: Number(range[3]) };
-}
-
-// Each file's first bytes: the header and the two tables of every sample file lie there (what
-// lies past them the game asks for).
-const HEAD_BYTES = 1024;
-
-// The sample's files and the key script, fetched as the page starts, while the game's own code
-// comes in; they go into the game's folder when the runtime is there (loadDataSet, loadKeys).
-let sample = null;
-let keys = null;
-
-// A headless game (a benchmark's) has no page to ask for parts: it gets the files whole.
-const whole = () => commandLine().includes('--headless');
-
-async function fetchSample() {
-  const list = await fetchBytes('sample/RDD.CFG');
-  const words = new TextDecoder('latin1').decode(list).split(/\s+/).filter((w) => w !== '');
-  const fetchFile = async (w) => {
-    const url = 'sample/' + w;
-    if (whole()) {
-      const bytes = await fetchBytes(url);
-      return [w, { url, start: 0, bytes, size: bytes.length }];
-    }
-    return [w, { url, ...(await fetchPart(url, 0, HEAD_BYTES)) }];
-  };
-  const files = Promise.all(words.filter(servedName).map(fetchFile));
-  files.catch(() => {}); // reported when the game asks for the files' parts
-  return { list, files };
-}
-
-async function fetchKeys() {
-  const name = params.get('keys');
-  if (name === null || !servedName(name)) return null;
-  try {
-    return [name, await fetchBytes(name)];
-  } catch (e) {
-    console.warn(e.message); // the game reports the script it cannot read
-    return null;
-  }
-}
-
-export function startFetching() {
-  if (!playsOwnPrices()) {
-    sample = fetchSample();
-    sample.catch(() => {}); // reported when the game's folder is filled
-  }
-  keys = fetchKeys();
-}
 
 // The sample's files being made in the game's folder as their first bytes come in, while the
 // game starts; its first ask for their parts waits for them (null once they are there).
@@ -176,7 +106,7 @@ export async function loadDataSet() {
     for (const [name, bytes] of set) writeFile(WORK + '/' + name, bytes);
     return set.length === 0 ? pageText('noOwnPrices') : '';
   }
-  const { list, files } = await (sample || fetchSample());
+  const { list, files } = await sampleFetched();
   writeFile(WORK + '/RDD.CFG', list);
   if (whole()) place(await files);
   else {
@@ -201,6 +131,6 @@ function place(files) {
 }
 
 export async function loadKeys() {
-  const script = await (keys || fetchKeys());
+  const script = await keysFetched();
   if (script !== null) writeFile(WORK + '/' + script[0], script[1]);
 }

@@ -8,11 +8,12 @@ const picture = context.createImageData(640, 400);
 export function showing(what) {
   canvas.style.display = what === 'canvas' ? 'block' : 'none';
   terminal.style.display = what === 'canvas' ? 'none' : 'block';
-  fit();
-  if (what !== 'canvas') terminal.scrollTop = terminal.scrollHeight; // what was written while hidden
-  // and again once the page is laid out: the bar below may be in the middle of a change (its
-  // links made again), which is over before an observer of sizes would see it
-  requestAnimationFrame(fit);
+  // before the frame that shows it, not at once: a layout asked for now would hold the game's
+  // start (the bar below may be in the middle of a change too, its links made again)
+  requestAnimationFrame(() => {
+    fit();
+    if (what !== 'canvas') terminal.scrollTop = terminal.scrollHeight; // what was written while hidden
+  });
 }
 
 export const pictureShown = () => canvas.style.display === 'block';

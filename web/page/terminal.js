@@ -33,10 +33,17 @@ function toTerminal(byte) {
 }
 
 // While the canvas shows, the text waits hidden: no layout is asked for until it shows
-// (screen.js scrolls it down then).
+// (screen.js scrolls it down then). Shown, it is scrolled down before the next frame, not at
+// once: a layout asked for in the middle of the game's start would hold it.
+let scrollQueued = false;
 function scrollDown() {
   terminal.textContent = shown;
-  if (terminal.style.display !== 'none') terminal.scrollTop = terminal.scrollHeight;
+  if (terminal.style.display === 'none' || scrollQueued) return;
+  scrollQueued = true;
+  requestAnimationFrame(() => {
+    scrollQueued = false;
+    if (terminal.style.display !== 'none') terminal.scrollTop = terminal.scrollHeight;
+  });
 }
 
 // "\e[2J" clears the terminal; other escape sequences, BEL and carriage returns show nothing.
