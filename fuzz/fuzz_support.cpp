@@ -54,15 +54,7 @@ void show_key_help(uint16_t (*)()) {}
 
 // No screen: the keys come from a key script only.
 namespace {
-struct no_screen : backend {
-  bool open(const char *, std::string *) override { return true; }
-  void close() override {}
-  void shut() override {}
-  uint16_t wait_key(key_wait) override { return KEY_ESC; }
-  void show() override {}
-  void present() override {}
-  void sound_beep() override {}
-};
+struct no_screen : quiet_backend {};
 } // namespace
 
 backend *current_backend() {

@@ -30,15 +30,7 @@ void set_window_options(int scale, int pace_ms) {
 // Before platform_open (a test of a library of the game) nothing is shown: the screen is the
 // planes in memory, the keys are a script's, the beep is only counted, nothing is kept.
 namespace {
-struct unattached : backend {
-  bool open(const char *, std::string *) override { return true; }
-  void close() override {}
-  void shut() override {}
-  uint16_t wait_key(key_wait) override { return KEY_ESC; }
-  void show() override {}
-  void present() override {}
-  void sound_beep() override {}
-};
+struct unattached : quiet_backend {};
 } // namespace
 
 backend *current_backend() {

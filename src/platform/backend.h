@@ -31,6 +31,18 @@ struct backend {
   virtual bool at_hand(const char *) { return true; }
 };
 
+// A backend with no screen and no keys of its own (the keys come from a key script only): what
+// runs before platform_open, the fuzz targets' and the tests' stand-ins.
+struct quiet_backend : backend {
+  bool open(const char *, std::string *) override { return true; }
+  void close() override {}
+  void shut() override {}
+  uint16_t wait_key(key_wait) override { return KEY_ESC; }
+  void show() override {}
+  void present() override {}
+  void sound_beep() override {}
+};
+
 // ---- what a backend may call ---------------------------------------------------------------
 
 // The screen as the player sees it: the graphics plane (black once graphics is closed) with the

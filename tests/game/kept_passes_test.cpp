@@ -24,20 +24,14 @@ float s_idx[MAXDATA];
 trade_rec s_trades[MAXTRADE];
 
 // Shows the screen as a digest at every key read from a script.
-struct digest_backend : backend {
+struct digest_backend : quiet_backend {
   std::vector<uint64_t> screens;
-  bool open(const char *, std::string *) override { return true; }
-  void close() override {}
-  void shut() override {}
-  uint16_t wait_key(key_wait) override { return KEY_ESC; }
-  void present() override {}
   void show() override {
     uint64_t h = 14695981039346656037ull;
     for (int y = 0; y < SCREEN_H; y++)
       for (int x = 0; x < SCREEN_W; x++) h = (h ^ screen_pixel(x, y)) * 1099511628211ull;
     screens.push_back(h);
   }
-  void sound_beep() override {}
 };
 
 // The settings at their defaults, the log in a directory of its own, and 900 bars of a walk

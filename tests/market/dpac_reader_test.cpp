@@ -22,16 +22,9 @@ using fixture::stock;
 // its size but filled with 0xA5, and need() copies the parts asked for from the whole file of
 // the same name in whole/, keeping what each call asked for. A part of a file named in fails
 // is not had.
-struct by_parts : backend {
+struct by_parts : quiet_backend {
   std::vector<std::vector<std::string>> calls; // "path offset size" of each call's parts
   std::string fails;
-  bool open(const char *, std::string *) override { return true; }
-  void close() override {}
-  void shut() override {}
-  uint16_t wait_key(key_wait) override { return KEY_ESC; }
-  void show() override {}
-  void present() override {}
-  void sound_beep() override {}
   bool at_hand(const char *) override { return false; }
   bool need(const file_part *parts, size_t count) override {
     calls.emplace_back();

@@ -14,15 +14,12 @@ namespace {
 
 // A backend that gives the keys it was handed, then ESC; it asks for a quit at the key quit_at,
 // and notes what the screen showed at each key.
-struct handed_keys : backend {
+struct handed_keys : quiet_backend {
   std::deque<uint16_t> keys;
   std::vector<key_wait> asked;     // what each key given was for
   std::vector<std::string> shown;  // row 12 of the text
   std::vector<uint8_t> box, frame; // a pixel inside the box, one on its frame
   int quit_at = -1;
-  bool open(const char *, std::string *) override { return true; }
-  void close() override {}
-  void shut() override {}
   uint16_t wait_key(key_wait wait) override {
     asked.push_back(wait);
     shown.push_back(text_row(12));
