@@ -392,7 +392,7 @@ int dpac_import(int argc, char **argv) {
   // One file a year; the game reads at most MAXDATA days and MAX_DPAC_FILES files, so the most
   // recent years that fit are kept.
   std::map<int, std::vector<int32_t>> years;
-  for (int32_t date : in.dates) years[year_of(date)].push_back(date);
+  for (int32_t day : in.dates) years[year_of(day)].push_back(day);
   std::vector<year_file> files;
   std::vector<int> left_out;
   int64_t days = 0, left_out_days = 0;
