@@ -79,8 +79,8 @@ static bool dpac_bytes(int64_t offset, void *buf, size_t n) {
 }
 static dpac_header head;
 static day_data *data_area;
-static const char *missing_note; // main's line for the player when no RDD.CFG is found
-static int32_t sought_code;      // the stock read_dpac_ptr looked for, for the refusal of its block
+static const char *(*missing_note)(); // main's line for the player when no RDD.CFG is found
+static int32_t sought_code;           // the stock read_dpac_ptr looked for, for the refusal of its block
 
 // A file cut short is refused: nothing is played on a partial history. The file, its DATA area
 // and the merged series are let go of first, so that a refusal leaves nothing held.
@@ -131,7 +131,7 @@ static bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-void note_missing_rdd_cfg(const char *line) { missing_note = line; }
+void note_missing_rdd_cfg(const char *(*line)()) { missing_note = line; }
 
 int16_t read_rdd_cfg() {
   std::string found = find_rdd_cfg();
@@ -142,7 +142,7 @@ int16_t read_rdd_cfg() {
   if (!f) {
     if (fd >= 0) close(fd);
     std::string message = std::string("error : can't open ") + rdd_name + "\n";
-    fatal_exit(message.c_str(), 1, missing_note);
+    fatal_exit(message.c_str(), 1, missing_note ? missing_note() : nullptr);
   }
   int16_t n = 0;
   // A word is kept up to one character past what a name may hold: enough to say it is too

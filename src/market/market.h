@@ -18,8 +18,9 @@ extern int16_t rdd_count; // days that qualified in this load (may pass MAXDATA)
 extern int32_t last_date; // date of the last day appended
 
 int16_t read_rdd_cfg();
-// A line standard error gets after "error : can't open RDD.CFG" (what the player can do).
-void note_missing_rdd_cfg(const char *line);
+// What gives the line standard error gets after "error : can't open RDD.CFG" (what the player
+// can do), or null for none: asked only then, since finding it out costs system calls.
+void note_missing_rdd_cfg(const char *(*line)());
 void load_stock(int32_t code, int16_t period);
 void alloc_rdd_area();
 void free_rdd_area();
