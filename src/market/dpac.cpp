@@ -38,6 +38,7 @@ static const char *dpac_path;
 // The file's header and its two tables, read once when it is opened (in all but the largest
 // files they fit), so one read serves the three readers.
 constexpr size_t DPAC_PREFIX = 16384;
+constexpr size_t DPAC_FIRST_READ = 4096; // on disk: a page, which holds the tables of the sample
 static uint8_t dpac_prefix[DPAC_PREFIX];
 static size_t dpac_prefix_size;
 
@@ -331,15 +332,27 @@ static void open_dpac(int16_t f) {
   dpac_size = st.st_size;
   dpac_path = dpac_file[f];
   dpac_prefix_size = 0;
+  // On disk the header comes with what follows it, in most files the two tables, in one read;
+  // where the file is fetched by parts each part is asked for once it is known.
+  size_t first = 0;
+  if (file_at_hand(dpac_path)) {
+    auto n = static_cast<size_t>(std::min(dpac_size, int64_t(DPAC_FIRST_READ)));
+    if (n >= size_t(DPAC_HEADER_SIZE) && pread_all(fd, 0, dpac_prefix, n)) first = n;
+  }
   uint8_t words[DPAC_HEADER_SIZE];
-  if (!read_part(0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
+  if (first > 0)
+    memcpy(words, dpac_prefix, DPAC_HEADER_SIZE);
+  else if (!read_part(0, words, DPAC_HEADER_SIZE))
+    refuse_damaged(dpac_damage(DPAC_HEADER_PART));
   head = get_dpac_header(words);
   // A header of no days or no codes describes no data at all.
   if (head.day_count <= 0) refuse_damaged("the header counts " + std::to_string(head.day_count) + " days");
   if (head.code_count <= 0) refuse_damaged("the header counts " + std::to_string(head.code_count) + " codes");
   // The header and the two tables, as far as the file and the buffer hold them.
-  size_t first = static_cast<size_t>(std::min({dpac_tables_end(head), dpac_size, int64_t(DPAC_PREFIX)}));
-  if (read_part(0, dpac_prefix, first)) dpac_prefix_size = first;
+  size_t tables = static_cast<size_t>(std::min({dpac_tables_end(head), dpac_size, int64_t(DPAC_PREFIX)}));
+  dpac_prefix_size = first;
+  if (tables > first && read_part(static_cast<int64_t>(first), dpac_prefix + first, tables - first))
+    dpac_prefix_size = tables;
 }
 
 // What a load (code: its stock) or a look at the codes (no code) is to read of the listed files,
