@@ -29,7 +29,7 @@ const palette_rgb PALETTE[16] = {
 constexpr uint8_t TEXT_COLOR = 15;
 
 void plane_pages_at_hand() {
-#ifdef MADV_POPULATE_WRITE
+#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
   static bool had;
   if (had) return;
   had = true;
