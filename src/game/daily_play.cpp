@@ -8,8 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "platform/platform.h"
 
@@ -48,14 +46,15 @@ std::string keys_path(const std::string &folder, int64_t day, int n) {
 
 // The first line of a kept file that holds the link, unpacked.
 bool kept_link(const std::string &path, shared_game *g, std::string *link) {
-  std::ifstream f(path);
-  std::string line, packed, why;
-  while (std::getline(f, line))
-    if (line.rfind(LINK_MARK, 0) == 0) {
-      *link = line.substr(strlen(LINK_MARK));
-      return packed_of_link(*link, &packed) && unpack_game(packed, g, &why);
-    }
-  return false;
+  std::string packed, why;
+  bool found = false, unpacked = false;
+  for_each_line(path, [&](std::string &line, bool) {
+    if (found || line.rfind(LINK_MARK, 0) != 0) return;
+    found = true;
+    *link = line.substr(strlen(LINK_MARK));
+    unpacked = packed_of_link(*link, &packed) && unpack_game(packed, g, &why);
+  });
+  return unpacked;
 }
 
 // The day's keys in a file of their own, never over another's: the first free try's name,
@@ -108,10 +107,8 @@ std::set<int64_t> days_played() {
   for_each_history_game(
       history_path(),
       [&days](const history_entry &e) {
-        std::istringstream words(e.options);
-        std::string w;
         int64_t day = 0;
-        while (words >> w)
+        for (const std::string &w : blank_words(e.options))
           if (w.rfind("--daily=", 0) == 0 && parse_day(w.c_str() + 8, &day)) days.insert(day);
       },
       &skipped);
@@ -185,9 +182,8 @@ std::string history_options(int argc, char **argv) {
   std::string words = command_words(argc, argv);
   if (!shared.daily) return words;
   // the day as its date, whichever way it was asked for
-  std::istringstream in(words);
-  std::string w, out = "--daily=" + day_text(shared.day);
-  while (in >> w)
+  std::string out = "--daily=" + day_text(shared.day);
+  for (const std::string &w : blank_words(words))
     if (w != "--daily" && w.rfind("--daily=", 0) != 0) out += " " + w;
   return out;
 }

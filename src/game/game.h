@@ -253,6 +253,14 @@ history_book read_history(const std::string &path);
 // that could not be read are counted in *skipped. False when the file cannot be opened.
 bool for_each_history_game(const std::string &path,
                            const std::function<void(const history_entry &)> &each_game, int *skipped);
+// Each line of a file from the byte at from, in its order, to each_line to use as it likes:
+// without its '\n', and whole when it had one (a last line may not). False when the file cannot
+// be opened. No streams: they would bring the library's locales into the program, and their
+// start into every run.
+bool for_each_line(const std::string &path, const std::function<void(std::string &, bool whole)> &each_line,
+                   int64_t from = 0);
+// The words of a text as blanks part them (space, tab, the line ends, form and line feeds).
+std::vector<std::string> blank_words(const std::string &text);
 
 // What the results screen and --history show of a history, kept game by game without holding
 // its lines: the tallies of all, of each period and of each stock, the best and the worst game

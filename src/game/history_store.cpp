@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
+#include <memory>
 #include <utility>
 
 #include "csv/csv_split.h"
@@ -253,20 +253,55 @@ bool append_history(const std::string &path, const std::string &line, std::strin
   return true;
 }
 
+bool for_each_line(const std::string &path, const std::function<void(std::string &, bool whole)> &each_line,
+                   int64_t from) {
+  FILE *f = fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::unique_ptr<char[]> block(new char[1 << 16]); // a long history in a few reads
+  setvbuf(f, block.get(), _IOFBF, 1 << 16);
+  char *buf = nullptr;
+  size_t size = 0;
+  std::string line;
+  // a place past the end gives no lines, one that cannot be reached none either
+  bool placed = from == 0 || fseeko(f, static_cast<off_t>(from), SEEK_SET) == 0;
+  for (ssize_t n; placed && (n = getline(&buf, &size, f)) > 0;) {
+    line.assign(buf, static_cast<size_t>(n));
+    bool whole = line.back() == '\n';
+    if (whole) line.pop_back();
+    each_line(line, whole);
+  }
+  free(buf);
+  fclose(f);
+  return true;
+}
+
+std::vector<std::string> blank_words(const std::string &text) {
+  std::vector<std::string> words;
+  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  for (size_t i = 0; i < text.size();) {
+    if (blank(text[i])) {
+      i++;
+      continue;
+    }
+    size_t end = i;
+    while (end < text.size() && !blank(text[end])) end++;
+    words.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return words;
+}
+
 bool for_each_history_game(const std::string &path,
                            const std::function<void(const history_entry &)> &each_game, int *skipped) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
   history_entry e;
-  for (std::string line; std::getline(in, line);) {
+  return for_each_line(path, [&](std::string &line, bool) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == HISTORY_HEADER) continue;
+    if (line.empty() || line == HISTORY_HEADER) return;
     if (parse_history_line(line, &e))
       each_game(e);
     else
       (*skipped)++;
-  }
-  return true;
+  });
 }
 
 history_book read_history(const std::string &path) {

@@ -10,12 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cinttypes>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <type_traits>
 
 namespace {
 
@@ -84,60 +87,107 @@ bool bytes_of_hex(const std::string &word, std::string *bytes) {
   return true;
 }
 
-void put_tally(std::ostream &out, const history_tally &t) {
-  out << t.games << ' ' << t.wins << ' ' << t.total;
+// The sums' words one after another, as they were written: parted by blanks, the numbers in
+// decimal. A word that is not what was written fails the rest, and the sums are made again.
+struct sums_words {
+  const std::string &text;
+  size_t at = 0;
+  bool ok = true;
+
+  static bool blank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+  sums_words &operator>>(std::string &word) {
+    while (at < text.size() && blank(text[at])) at++;
+    size_t from = at;
+    while (at < text.size() && !blank(text[at])) at++;
+    ok = ok && at > from;
+    word.assign(text, from, at - from);
+    return *this;
+  }
+  template <class T, class = std::enable_if_t<std::is_integral_v<T>>>
+  sums_words &operator>>(T &n) {
+    std::string word;
+    *this >> word;
+    const char *end = word.data() + word.size();
+    ok = ok && std::from_chars(word.data(), end, n).ptr == end;
+    return *this;
+  }
+  // The rest of the line, up to its '\n'; none at the end of the text.
+  bool line(std::string *rest) {
+    ok = ok && at < text.size();
+    if (!ok) return false;
+    size_t end = std::min(text.find('\n', at), text.size());
+    rest->assign(text, at, end - at);
+    at = end + 1;
+    return true;
+  }
+  explicit operator bool() const { return ok; }
+};
+
+// Decimal words to the sums' text.
+void put_words(std::string &) {}
+template <class T, class... Rest>
+void put_words(std::string &out, const T &first, const Rest &...rest) {
+  if constexpr (std::is_integral_v<T>)
+    out += std::to_string(first);
+  else
+    out += first;
+  put_words(out, rest...);
 }
 
-bool get_tally(std::istream &in, history_tally *t) { return bool(in >> t->games >> t->wins >> t->total); }
+void put_tally(std::string &out, const history_tally &t) {
+  put_words(out, t.games, " ", t.wins, " ", t.total);
+}
+
+bool get_tally(sums_words &in, history_tally *t) { return bool(in >> t->games >> t->wins >> t->total); }
 
 // An entry kept as its line of history.csv; one whose line does not read back the same is not
 // kept (the sums are then not written).
-bool put_entry(std::ostream &out, const char *what, const history_entry &e) {
+bool put_entry(std::string &out, const char *what, const history_entry &e) {
   std::string line = history_line(e);
   history_entry back;
   line.pop_back();
   if (!parse_history_line(line, &back) || !(back == e)) return false;
-  out << what << ' ' << line << '\n';
+  put_words(out, what, " ", line, "\n");
   return true;
 }
 
-bool get_entry(std::istream &in, const char *what, history_entry *e) {
+bool get_entry(sums_words &in, const char *what, history_entry *e) {
   std::string word, line;
-  return in >> word && word == what && in.get() == ' ' && std::getline(in, line) &&
-         parse_history_line(line, e);
+  if (!(in >> word) || word != what || in.at >= in.text.size() || in.text[in.at] != ' ') return false;
+  in.at++;
+  return in.line(&line) && parse_history_line(line, e);
 }
 
 std::string sums_text(const history_sums &s, const covered_part &c, bool *ok) {
-  std::ostringstream out;
-  out << SUMS_MAGIC << '\n'
-      << "file " << c.dev << ' ' << c.ino << ' ' << c.size << ' ' << c.mtime_ns << ' ' << c.head << ' '
-      << c.tail << '\n';
-  out << "skipped " << s.skipped << "\nall ";
+  std::string out;
+  put_words(out, SUMS_MAGIC, "\n", "file ", c.dev, " ", c.ino, " ", c.size, " ", c.mtime_ns, " ", c.head, " ",
+            c.tail, "\n");
+  put_words(out, "skipped ", s.skipped, "\nall ");
   put_tally(out, s.all);
   for (const history_tally &t : s.periods) {
-    out << "\nperiod ";
+    out += "\nperiod ";
     put_tally(out, t);
   }
-  out << "\nstocks " << s.stocks.size() << '\n';
+  put_words(out, "\nstocks ", s.stocks.size(), "\n");
   for (const auto &[stock, t] : s.stocks) {
-    out << stock.first << ' ';
+    put_words(out, stock.first, " ");
     put_tally(out, t);
-    out << " n" << hex_of(stock.second) << '\n';
+    put_words(out, " n", hex_of(stock.second), "\n");
   }
   *ok = true;
   if (s.all.games > 0) *ok = put_entry(out, "best", s.best) && put_entry(out, "worst", s.worst);
-  out << "last " << s.last.size() << '\n';
+  put_words(out, "last ", s.last.size(), "\n");
   for (const history_entry &e : s.last) *ok = *ok && put_entry(out, "game", e);
-  out << "picture " << s.totals.size() << '\n';
-  for (size_t i = 0; i < s.totals.size(); i++) out << s.totals[i] << ' ' << s.running[i] << '\n';
-  out << "end\n";
-  return out.str();
+  put_words(out, "picture ", s.totals.size(), "\n");
+  for (size_t i = 0; i < s.totals.size(); i++) put_words(out, s.totals[i], " ", s.running[i], "\n");
+  out += "end\n";
+  return out;
 }
 
 bool read_sums(const std::string &text, history_sums *s, covered_part *c) {
-  std::istringstream in(text);
+  sums_words in{text};
   std::string line, word;
-  if (!std::getline(in, line) || line != SUMS_MAGIC) return false;
+  if (!in.line(&line) || line != SUMS_MAGIC) return false;
   size_t count = 0;
   if (!(in >> word >> c->dev >> c->ino >> c->size >> c->mtime_ns >> c->head >> c->tail) || word != "file")
     return false;
@@ -172,10 +222,17 @@ bool read_sums(const std::string &text, history_sums *s, covered_part *c) {
 }
 
 std::string file_text(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  if (in) text << in.rdbuf();
-  return text.str();
+  std::string text;
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return text;
+  char buf[65536];
+  for (ssize_t n; (n = read(fd, buf, sizeof buf)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    text.append(buf, size_t(n));
+  }
+  close(fd);
+  return text;
 }
 
 // The sums written whole under a name of this process's, then put in place in one step.
@@ -221,26 +278,25 @@ history_sums sum_history(const std::string &path) {
 
   // The lines after the part summed: each whole line is added to the sums kept; a last line
   // without its end (a game's line being written, or one cut short) only to what is shown.
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return sum_history_lines(path);
-  in.seekg(kept.size);
   int64_t at = kept.size;
   history_sums shown;
   bool open_line = false;
   history_entry e;
-  for (std::string line; std::getline(in, line);) {
-    bool whole = !in.eof();
-    if (!whole) shown = s, open_line = true;
-    history_sums &to = whole ? s : shown;
-    if (whole) at += int64_t(line.size()) + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == HISTORY_HEADER) continue;
-    if (parse_history_line(line, &e))
-      add_game(to, e);
-    else
-      to.skipped++;
-  }
-  in.close();
+  bool opened = for_each_line(
+      path,
+      [&](std::string &line, bool whole) {
+        if (!whole) shown = s, open_line = true;
+        history_sums &to = whole ? s : shown;
+        if (whole) at += int64_t(line.size()) + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line == HISTORY_HEADER) return;
+        if (parse_history_line(line, &e))
+          add_game(to, e);
+        else
+          to.skipped++;
+      },
+      kept.size);
+  if (!opened) return sum_history_lines(path);
   // the sums of what was read, written for the next reader (the file's time now)
   fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   covered_part c = now;

@@ -43,6 +43,12 @@ void show_history() {
   screen_done();
 }
 
+// Where no RDD.CFG is found the player may not know of the sample.
+const char *sample_note() {
+  return sample_folder().empty() ? nullptr
+                                 : "(travekon --sample plays on the sample that came with the game)\n";
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -64,8 +70,8 @@ int main(int argc, char **argv) {
   check_share_words(argc, argv, words);
   if (words.sample)
     play_on_sample(words);
-  else if (!sample_folder().empty()) // where no RDD.CFG is found the player may not know of it
-    note_missing_rdd_cfg("(travekon --sample plays on the sample that came with the game)\n");
+  else
+    note_missing_rdd_cfg(sample_note);
   platform_open(words.headless ? headless_backend() : default_backend(), banner);
   set_window_options(words.scale, words.pace_ms);
   if (words.clock_given) set_clock(words.clock);

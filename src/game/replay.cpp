@@ -3,9 +3,10 @@
 // log, no history line, no day's keys.
 #include "game/game.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -44,10 +45,12 @@ bool same(const game_claim &a, const game_claim &b) {
 
 // The trade log's block as the game would have shown it, in the run's language.
 void show_log_block() {
-  std::istringstream lines(log_block);
-  std::string line;
-  while (std::getline(lines, line))
+  for (size_t at = 0; at < log_block.size();) {
+    size_t end = std::min(log_block.find('\n', at), log_block.size());
+    std::string line = log_block.substr(at, end - at);
     console_printf("%s\n", (language == LANG_EN ? log_line_in_english(line) : line).c_str());
+    at = end + 1;
+  }
 }
 
 } // namespace

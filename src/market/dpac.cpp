@@ -38,6 +38,7 @@ static const char *dpac_path;
 // The file's header and its two tables, read once when it is opened (in all but the largest
 // files they fit), so one read serves the three readers.
 constexpr size_t DPAC_PREFIX = 16384;
+constexpr size_t DPAC_FIRST_READ = 4096; // on disk: a page, which holds the tables of the sample
 static uint8_t dpac_prefix[DPAC_PREFIX];
 static size_t dpac_prefix_size;
 
@@ -79,8 +80,8 @@ static bool dpac_bytes(int64_t offset, void *buf, size_t n) {
 }
 static dpac_header head;
 static day_data *data_area;
-static const char *missing_note; // main's line for the player when no RDD.CFG is found
-static int32_t sought_code;      // the stock read_dpac_ptr looked for, for the refusal of its block
+static const char *(*missing_note)(); // main's line for the player when no RDD.CFG is found
+static int32_t sought_code;           // the stock read_dpac_ptr looked for, for the refusal of its block
 
 // A file cut short is refused: nothing is played on a partial history. The file, its DATA area
 // and the merged series are let go of first, so that a refusal leaves nothing held.
@@ -131,7 +132,7 @@ static bool is_blank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
 }
 
-void note_missing_rdd_cfg(const char *line) { missing_note = line; }
+void note_missing_rdd_cfg(const char *(*line)()) { missing_note = line; }
 
 int16_t read_rdd_cfg() {
   std::string found = find_rdd_cfg();
@@ -142,7 +143,7 @@ int16_t read_rdd_cfg() {
   if (!f) {
     if (fd >= 0) close(fd);
     std::string message = std::string("error : can't open ") + rdd_name + "\n";
-    fatal_exit(message.c_str(), 1, missing_note);
+    fatal_exit(message.c_str(), 1, missing_note ? missing_note() : nullptr);
   }
   int16_t n = 0;
   // A word is kept up to one character past what a name may hold: enough to say it is too
@@ -331,15 +332,27 @@ static void open_dpac(int16_t f) {
   dpac_size = st.st_size;
   dpac_path = dpac_file[f];
   dpac_prefix_size = 0;
+  // On disk the header comes with what follows it, in most files the two tables, in one read;
+  // where the file is fetched by parts each part is asked for once it is known.
+  size_t first = 0;
+  if (file_at_hand(dpac_path)) {
+    auto n = static_cast<size_t>(std::min(dpac_size, int64_t(DPAC_FIRST_READ)));
+    if (n >= size_t(DPAC_HEADER_SIZE) && pread_all(fd, 0, dpac_prefix, n)) first = n;
+  }
   uint8_t words[DPAC_HEADER_SIZE];
-  if (!read_part(0, words, DPAC_HEADER_SIZE)) refuse_damaged(dpac_damage(DPAC_HEADER_PART));
+  if (first > 0)
+    memcpy(words, dpac_prefix, DPAC_HEADER_SIZE);
+  else if (!read_part(0, words, DPAC_HEADER_SIZE))
+    refuse_damaged(dpac_damage(DPAC_HEADER_PART));
   head = get_dpac_header(words);
   // A header of no days or no codes describes no data at all.
   if (head.day_count <= 0) refuse_damaged("the header counts " + std::to_string(head.day_count) + " days");
   if (head.code_count <= 0) refuse_damaged("the header counts " + std::to_string(head.code_count) + " codes");
   // The header and the two tables, as far as the file and the buffer hold them.
-  size_t first = static_cast<size_t>(std::min({dpac_tables_end(head), dpac_size, int64_t(DPAC_PREFIX)}));
-  if (read_part(0, dpac_prefix, first)) dpac_prefix_size = first;
+  size_t tables = static_cast<size_t>(std::min({dpac_tables_end(head), dpac_size, int64_t(DPAC_PREFIX)}));
+  dpac_prefix_size = first;
+  if (tables > first && read_part(static_cast<int64_t>(first), dpac_prefix + first, tables - first))
+    dpac_prefix_size = tables;
 }
 
 // What a load (code: its stock) or a look at the codes (no code) is to read of the listed files,

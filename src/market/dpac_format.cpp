@@ -5,8 +5,6 @@
 
 #include <sys/types.h>
 
-#include <algorithm>
-
 static uint16_t get16(const uint8_t *b) { return static_cast<uint16_t>(b[0] | b[1] << 8); }
 
 static void put16(uint16_t v, uint8_t *b) {
@@ -35,23 +33,9 @@ dpac_header get_dpac_header(const uint8_t *b) {
                      static_cast<int16_t>(get16(b + 4))};
 }
 
-int32_t get_dpac_date(const uint8_t *entry) { return (entry[0] + 70) * 10000 + entry[1] * 100 + entry[2]; }
-
 bool dpac_date_ends_table(const uint8_t *entry) { return entry[0] == 0; }
 
 int32_t get_dpac_code(const uint8_t *entry) { return entry[2] * 10000 + get16(entry); }
-
-dpac_record get_dpac_record(const uint8_t *b) {
-  uint32_t v = static_cast<uint32_t>(b[5]) | static_cast<uint32_t>(b[6]) << 8 |
-               static_cast<uint32_t>(b[7]) << 16 | static_cast<uint32_t>(b[8]) << 24;
-  return dpac_record{b[0], b[1], get16(b + 2), b[4], static_cast<int32_t>(v)};
-}
-
-dpac_prices record_prices(const dpac_record &r) {
-  return dpac_prices{decode_price(static_cast<uint16_t>(r.low_code + r.open_off)),
-                     decode_price(static_cast<uint16_t>(r.low_code + r.high_off)), decode_price(r.low_code),
-                     decode_price(static_cast<uint16_t>(r.low_code + r.close_off))};
-}
 
 void put_dpac_header(const dpac_header &h, uint8_t *b) {
   put16(static_cast<uint16_t>(h.code_count), b);
@@ -84,25 +68,10 @@ bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n) {
   return fread(buf, 1, n, f) == n;
 }
 
-namespace {
-// The record's faults: its codes past the table, its high below the open or the close.
-bool codes_past_table(const dpac_record &r) {
-  return r.low_code + std::max({r.open_off, r.high_off, r.close_off}) > MAX_PRICE_CODE;
-}
-bool high_below(const dpac_record &r) { return r.high_off < r.open_off || r.high_off < r.close_off; }
-bool no_trading(const dpac_record &r) {
-  return r.low_code == 0 && r.open_off == 0 && r.high_off == 0 && r.close_off == 0;
-}
-} // namespace
-
-bool dpac_record_sound(const dpac_record &r) {
-  return no_trading(r) || !(codes_past_table(r) || high_below(r));
-}
-
 std::string dpac_record_fault(const dpac_record &r) {
-  if (no_trading(r)) return "";
-  if (codes_past_table(r)) return "a price code outside the price table";
-  if (high_below(r)) return "the high below the open or the close";
+  if (dpac_no_trading(r)) return "";
+  if (dpac_codes_past_table(r)) return "a price code outside the price table";
+  if (dpac_high_below(r)) return "the high below the open or the close";
   return "";
 }
 

@@ -1,6 +1,7 @@
 // Market data: the data list, the dpac reader and merge, the period bars, the calendar.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -17,8 +18,9 @@ extern int16_t rdd_count; // days that qualified in this load (may pass MAXDATA)
 extern int32_t last_date; // date of the last day appended
 
 int16_t read_rdd_cfg();
-// A line standard error gets after "error : can't open RDD.CFG" (what the player can do).
-void note_missing_rdd_cfg(const char *line);
+// What gives the line standard error gets after "error : can't open RDD.CFG" (what the player
+// can do), or null for none: asked only then, since finding it out costs system calls.
+void note_missing_rdd_cfg(const char *(*line)());
 void load_stock(int32_t code, int16_t period);
 void alloc_rdd_area();
 void free_rdd_area();
@@ -30,7 +32,37 @@ void read_dpac_data(int16_t index);
 std::vector<int32_t> data_codes();
 
 // ---- price codes (price_code.cpp) ----------------------------------------------------------
-int32_t decode_price(uint16_t code);          // yen; the top band wraps past code 7547
+// One row per band: first code, yen per code step, yen of the band's first code.
+struct price_band {
+  int32_t first_code;
+  int64_t step;
+  int64_t first_yen;
+};
+// clang-format off
+inline constexpr price_band price_bands[] = {
+    {0, 1, 0},
+    {1000, 10, 1000},
+    {1900, 100, 10000},
+    {2800, 1000, 100000},
+    {3700, 10000, 1000000},
+    {4600, 100000, 10000000},
+    {5500, 1000000, 100000000},
+};
+// clang-format on
+constexpr int PRICE_BANDS = sizeof(price_bands) / sizeof(price_bands[0]);
+
+// yen; the top band wraps past code 7547. Inline: a load decodes four prices a day.
+// The bands above the first are 900 codes each, the top one open-ended.
+inline int price_band_of(uint16_t code) {
+  return code < 1000 ? 0 : std::min((code - 1000) / 900 + 1, PRICE_BANDS - 1);
+}
+
+inline int32_t decode_price(uint16_t code) {
+  int b = price_band_of(code);
+  int64_t yen = price_bands[b].first_yen + (code - price_bands[b].first_code) * price_bands[b].step;
+  // The top band runs past 32 bits and wraps, as the 32-bit arithmetic of the format does.
+  return static_cast<int32_t>(static_cast<uint32_t>(yen));
+}
 constexpr int MAX_PRICE_CODE = 7547;          // the last code whose price does not wrap
 constexpr int64_t MAX_PRICE_YEN = 2147000000; // its price
 // The nearest price code of a price in yen (halves up); false below 0, above MAX_PRICE_YEN or for

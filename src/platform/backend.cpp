@@ -45,6 +45,7 @@ bool graphics_try_start(std::string *why) {
     return false;
   }
   graphics_is_open = true;
+  plane_pages_at_hand();
   reset_drawing_state();
   cleardevice();
   clear_text_plane();

@@ -17,6 +17,9 @@ extern uint8_t text_kinds[TEXT_ROWS][TEXT_COLS]; // which half of a double-byte 
 extern bool graphics_is_open;
 
 void clear_text_plane();
+// The graphics plane's pages had in one call, once: the chart writes nearly every one of them,
+// and a call costs less than a fault a page.
+void plane_pages_at_hand();
 // Every write to gfx_plane outside the drawing calls says so, or a cleardevice may leave it.
 void plane_written();
 

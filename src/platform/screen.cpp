@@ -1,4 +1,8 @@
 // The two planes of the screen and their composition: text glyphs white over the graphics.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstring>
 
 #include "backend.h"
@@ -23,6 +27,21 @@ const palette_rgb PALETTE[16] = {
 // clang-format on
 
 constexpr uint8_t TEXT_COLOR = 15;
+
+void plane_pages_at_hand() {
+#if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+  static bool had;
+  if (had) return;
+  had = true;
+  long size = sysconf(_SC_PAGESIZE);
+  if (size <= 0) return;
+  auto page = static_cast<uintptr_t>(size);
+  uintptr_t from = (reinterpret_cast<uintptr_t>(gfx_plane) + page - 1) & ~(page - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(gfx_plane) + sizeof gfx_plane) & ~(page - 1);
+  // a kernel without it refuses, and the pages come a fault at a time as before
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#endif
+}
 
 void clear_text_plane() {
   std::memset(text_cells, ' ', sizeof text_cells);

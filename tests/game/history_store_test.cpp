@@ -224,3 +224,38 @@ TEST(HistoryFile, AStockIsItsCodeAndItsName) {
     EXPECT_EQ(t.total, r.total) << (r.name ? *r.name : "any name");
   }
 }
+
+// The game's files a line at a time from any byte, each said whole or not, and words as blanks
+// part them.
+TEST(HistoryFile, LinesFromAnyByteAndTheWordsOfAText) {
+  std::string dir = fixture::make_temp_dir("lines");
+  fixture::write_text(dir + "/f", std::string("a\n\nb\r\nc\0d", 9));
+  struct row {
+    int64_t from;
+    std::vector<std::string> lines; // "+" after a whole line
+  };
+  const row rows[] = {
+      {0, {"a+", "+", "b\r+", std::string("c\0d", 3)}},
+      {2, {"+", "b\r+", std::string("c\0d", 3)}},
+      {6, {std::string("c\0d", 3)}},
+      {9, {}},
+      {100, {}},
+  };
+  for (const row &r : rows) {
+    std::vector<std::string> got;
+    EXPECT_TRUE(for_each_line(
+        dir + "/f", [&](std::string &line, bool whole) { got.push_back(line + (whole ? "+" : "")); },
+        r.from));
+    EXPECT_EQ(got, r.lines) << "from " << r.from;
+  }
+  EXPECT_FALSE(
+      for_each_line(dir + "/none", [](std::string &, bool) { ADD_FAILURE() << "a line of no file"; }));
+
+  const std::pair<std::string, std::vector<std::string>> texts[] = {
+      {" --daily=2024-05-01\t-W\n\n-A5,25  ", {"--daily=2024-05-01", "-W", "-A5,25"}},
+      {"", {}},
+      {"\v\f\r", {}},
+      {"one", {"one"}},
+  };
+  for (const auto &[text, words] : texts) EXPECT_EQ(blank_words(text), words) << text;
+}

@@ -211,6 +211,26 @@ TEST_F(Reader, ExactlyMaxdataDaysLoad) {
   EXPECT_EQ(cp[5119], 200);
 }
 
+// Tables past the first page of the file and past the part read with the header, whichever
+// entry of them the stock has.
+TEST_F(Reader, LongCodeTablesLoad) {
+  std::vector<int32_t> d = fixture::calendar_days(950301, 2);
+  for (int32_t count : {1400, 6000}) {
+    SCOPED_TRACE(count);
+    std::vector<stock> stocks;
+    for (int32_t k = 0; k < count; k++)
+      stocks.push_back(fixture::flat_stock(1000 + k, std::to_string(k), 2, 100 + k % 800));
+    write("long.dpac", d, stocks);
+    list({"long.dpac"});
+    for (int32_t k : {0, count / 2, count - 1}) {
+      load_stock(1000 + k, 0);
+      ASSERT_EQ(bar_count, 2) << k;
+      EXPECT_EQ(cp[1], 100 + k % 800); // yen below 1000 are whole codes
+      EXPECT_EQ(std::string(stock_name).substr(0, std::to_string(k).size()), std::to_string(k));
+    }
+  }
+}
+
 TEST_F(Reader, YearByteZeroEndsTheDateTable) {
   write("z.dpac", {950301, 950302, 950303, 950306, 700315, 950308, 950309},
         {fixture::flat_stock(5401, "A", 7, 100)});

@@ -1,4 +1,5 @@
 // Price codes: the bands, the offsets counted in codes, and the nearest code of a price.
+#include "market/dpac_format.h"
 #include "market/market.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,26 @@ TEST(DecodePrice, BandEdges) {
   };
   // clang-format on
   for (const row &r : rows) EXPECT_EQ(decode_price(r.code), r.yen) << "code " << r.code;
+}
+
+// A record's prices are its four codes' prices, the offsets added in codes and wrapping at 16
+// bits: across a band's first code and past the last code as well as within a band.
+TEST(DecodePrice, RecordPricesAreTheirCodesPrices) {
+  // clang-format off
+  const uint8_t offsets[][3] = { // open, high, close
+      {0, 0, 0}, {1, 255, 7}, {255, 255, 255}, {3, 200, 0}, {128, 255, 1}, {255, 0, 128},
+  };
+  // clang-format on
+  for (const auto &o : offsets)
+    for (int low = 0; low <= 0xFFFF; low++) {
+      dpac_record r{o[0], o[1], static_cast<uint16_t>(low), o[2], 0};
+      dpac_prices p = record_prices(r);
+      auto at = [&](int off) { return decode_price(static_cast<uint16_t>(low + off)); };
+      ASSERT_EQ(p.open, at(o[0])) << "low " << low << " +" << int(o[0]);
+      ASSERT_EQ(p.high, at(o[1])) << "low " << low << " +" << int(o[1]);
+      ASSERT_EQ(p.low, at(0)) << "low " << low;
+      ASSERT_EQ(p.close, at(o[2])) << "low " << low << " +" << int(o[2]);
+    }
 }
 
 TEST(EncodePrice, EveryExactCodeComesBack) {
