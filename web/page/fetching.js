@@ -39,8 +39,16 @@ let keys = null;
 // A headless game (a benchmark's) has no page to ask for parts: it gets the files whole.
 export const whole = () => commandLine().includes('--headless');
 
+// What index.html began before any script was in: the compile and RDD.CFG's bytes (listBytes
+// once they are in; null when the server refused them; missing where that line did not run).
+const early = window.travekonEarly || {};
+
 async function fetchSample() {
-  const list = await fetchBytes('sample/RDD.CFG');
+  // in already, most often: the files' first bytes are then asked for now, not after the rest
+  // of the page's script has run
+  const got =
+    early.listBytes !== undefined ? early.listBytes : early.list && (await early.list.catch(() => null));
+  const list = got ? new Uint8Array(got) : await fetchBytes('sample/RDD.CFG');
   const words = new TextDecoder('latin1').decode(list).split(/\s+/).filter((w) => w !== '');
   const fetchFile = async (w) => {
     const url = 'sample/' + w;
@@ -66,8 +74,8 @@ async function fetchKeys() {
   }
 }
 
-// From the page's first moment (index.html runs this module on its own, as soon as it is in),
-// beside the game's download and not after the page's other modules.
+// As soon as the page's script runs (this module is the first of it), beside the game's
+// download.
 if (!playsOwnPrices()) {
   sample = fetchSample();
   sample.catch(() => {}); // reported when the game's folder is filled
@@ -76,9 +84,9 @@ keys = fetchKeys();
 
 // The game's code compiled as it comes in (the preload's response), not once travekon.js has
 // run; a server that does not send it as application/wasm has it compiled from its bytes.
-export const wasmCompiled = WebAssembly.compileStreaming(fetch('travekon.wasm', { credentials: 'same-origin' })).catch(
-  async () => WebAssembly.compile(await fetchBytes('travekon.wasm')),
-);
+export const wasmCompiled = (
+  early.wasm || WebAssembly.compileStreaming(fetch('travekon.wasm', { credentials: 'same-origin' }))
+).catch(async () => WebAssembly.compile(await fetchBytes('travekon.wasm')));
 wasmCompiled.catch(() => {}); // the runtime says why it stops
 
 export const sampleFetched = () => sample;
