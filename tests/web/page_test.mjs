@@ -188,6 +188,8 @@ const sampleBytes = readdirSync(join(pageDir, 'sample'))
   .filter((f) => f.endsWith('.dpac'))
   .reduce((n, f) => n + statSync(join(pageDir, 'sample', f)).size, 0);
 
+const firstParts = []; // the sample's files asked for their first bytes, by range
+
 async function replays() {
   const rows = replayRows();
   check(rows.length >= 4, 'the list of golden replays');
@@ -199,12 +201,16 @@ async function replays() {
     // the page paces a script's keys as the window does, unless told not to
     const words = [...row.options, '--pace=0'];
     const native = playNative([...words, `--clock=${row.clock}`, `--keys=${keysName}`]); // as the page has them
+    firstParts.length = 0;
     await openPage({ args: words.join(' '), clock: row.clock, keys: keysName });
     const page = await pageResult();
     // the files' parts the game read, not the files
     const fetched = await evaluate(`performance.getEntriesByType('resource')
       .filter((e) => /\\/sample\\/[^/]*\\.dpac$/.test(e.name)).reduce((n, e) => n + e.encodedBodySize, 0)`);
     check(fetched > 0 && fetched < sampleBytes / 4, `${row.name}: ${fetched} bytes of the sample's ${sampleBytes} fetched`);
+    // the files' first bytes come in one response, heads.bin, not each file's own
+    const firsts = firstParts.splice(0);
+    check(firsts.length === 0, `${row.name}: the first bytes of ${firsts.join(', ')} asked for apart from heads.bin`);
     check(native.log !== null, `${row.name}: the native game wrote no trade log`);
     await compare(row.name, page, native, [native.log, ...scriptOutputs(keys)]);
     const log = readMaybe(join(nativeRun, native.log));
@@ -723,6 +729,11 @@ async function main() {
   // files whole: the devices' test plays from it)
   await tools.send('Network.enable', {}, session);
   await tools.send('Network.setBypassServiceWorker', { bypass: true }, session);
+  tools.on('Network.requestWillBeSent', (p) => {
+    const range = Object.entries(p.request.headers).find(([k]) => k.toLowerCase() === 'range');
+    if (/\/sample\/[^/]*\.dpac$/.test(p.request.url) && range && /^bytes=0-/.test(range[1]))
+      firstParts.push(p.request.url.replace(/.*\//, ''));
+  });
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
   const parts = { replays, glyphsApart, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull, partsFailing };

@@ -43,19 +43,48 @@ export const whole = () => commandLine().includes('--headless');
 // once they are in; null when the server refused them; missing where that line did not run).
 const early = window.travekonEarly || {};
 
+// One of index.html's reads: the bytes when they are in already (most often by the time this
+// runs: what depends on them goes on at once, not after the rest of the page's script), else
+// when they come; null when the server had none.
+async function earlyBytes(name) {
+  if (early[name + 'Bytes'] !== undefined) return early[name + 'Bytes'];
+  return early[name] ? early[name].catch(() => null) : null;
+}
+
+// heads.bin (heads.mjs, made with the sample): each file's name, size and first bytes.
+export function readHeads(bytes) {
+  const heads = new Map();
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  for (let at = 0; at + 2 <= bytes.length; ) {
+    const n = view.getUint16(at, true);
+    if (at + 2 + n + 6 > bytes.length) break;
+    const name = new TextDecoder('latin1').decode(bytes.subarray(at + 2, at + 2 + n));
+    const size = view.getUint32(at + 2 + n, true), length = view.getUint16(at + 6 + n, true);
+    at += 8 + n;
+    if (at + length > bytes.length || length > size) break;
+    heads.set(name, { bytes: bytes.slice(at, at + length), size });
+    at += length;
+  }
+  return heads;
+}
+
 async function fetchSample() {
-  // in already, most often: the files' first bytes are then asked for now, not after the rest
-  // of the page's script has run
-  const got =
-    early.listBytes !== undefined ? early.listBytes : early.list && (await early.list.catch(() => null));
+  const got = await earlyBytes('list');
   const list = got ? new Uint8Array(got) : await fetchBytes('sample/RDD.CFG');
   const words = new TextDecoder('latin1').decode(list).split(/\s+/).filter((w) => w !== '');
+  // An offline copy gives every file whole from the first ask (the heads would only make a
+  // second ask); elsewhere the heads' first bytes stand for each file's first request.
+  const offline = navigator.serviceWorker && navigator.serviceWorker.controller;
+  const headBytes = whole() || offline ? null : await earlyBytes('heads');
+  const heads = headBytes ? readHeads(new Uint8Array(headBytes)) : new Map();
   const fetchFile = async (w) => {
     const url = 'sample/' + w;
     if (whole()) {
       const bytes = await fetchBytes(url);
       return [w, { url, start: 0, bytes, size: bytes.length }];
     }
+    const head = heads.get(w);
+    if (head) return [w, { url, start: 0, ...head }];
     return [w, { url, ...(await fetchPart(url, 0, HEAD_BYTES)) }];
   };
   const files = Promise.all(words.filter(servedName).map(fetchFile));
