@@ -188,7 +188,7 @@ const sampleBytes = readdirSync(join(pageDir, 'sample'))
   .filter((f) => f.endsWith('.dpac'))
   .reduce((n, f) => n + statSync(join(pageDir, 'sample', f)).size, 0);
 
-const firstParts = []; // the sample's files asked for their first bytes, by range
+const filesAsked = []; // the sample's files asked for on their own, and the range asked
 
 async function replays() {
   const rows = replayRows();
@@ -201,16 +201,19 @@ async function replays() {
     // the page paces a script's keys as the window does, unless told not to
     const words = [...row.options, '--pace=0'];
     const native = playNative([...words, `--clock=${row.clock}`, `--keys=${keysName}`]); // as the page has them
-    firstParts.length = 0;
+    filesAsked.length = 0;
     await openPage({ args: words.join(' '), clock: row.clock, keys: keysName });
     const page = await pageResult();
-    // the files' parts the game read, not the files
+    // the files' parts the game read, not the files (by file, or all in one from sample.bin,
+    // and their first bytes in heads.bin)
     const fetched = await evaluate(`performance.getEntriesByType('resource')
-      .filter((e) => /\\/sample\\/[^/]*\\.dpac$/.test(e.name)).reduce((n, e) => n + e.encodedBodySize, 0)`);
+      .filter((e) => /\\/sample\\/[^/]*\\.dpac$|\\/(sample|heads)\\.bin$/.test(e.name))
+      .reduce((n, e) => n + e.encodedBodySize, 0)`);
     check(fetched > 0 && fetched < sampleBytes / 4, `${row.name}: ${fetched} bytes of the sample's ${sampleBytes} fetched`);
-    // the files' first bytes come in one response, heads.bin, not each file's own
-    const firsts = firstParts.splice(0);
-    check(firsts.length === 0, `${row.name}: the first bytes of ${firsts.join(', ')} asked for apart from heads.bin`);
+    // the files' first bytes come in one response, heads.bin, and the parts the game asks for
+    // next in one from sample.bin, not from each file apart
+    const apart = filesAsked.splice(0);
+    check(apart.length === 0, `${row.name}: ${apart.join(', ')} asked for apart from heads.bin and sample.bin`);
     check(native.log !== null, `${row.name}: the native game wrote no trade log`);
     await compare(row.name, page, native, [native.log, ...scriptOutputs(keys)]);
     const log = readMaybe(join(nativeRun, native.log));
@@ -447,7 +450,7 @@ async function storageFull() {
 // status line says so and the game stops at the file, with no day of made-up prices played.
 let failParts = false;
 async function partsFailing() {
-  await tools.send('Fetch.enable', { patterns: [{ urlPattern: '*/sample/*.dpac' }] }, session);
+  await tools.send('Fetch.enable', { patterns: [{ urlPattern: '*/sample/*.dpac' }, { urlPattern: '*/sample.bin' }] }, session);
   if (!partsFailing.listening)
     tools.on('Fetch.requestPaused', (p) => {
       const range = Object.entries(p.request.headers).find(([k]) => k.toLowerCase() === 'range');
@@ -731,8 +734,7 @@ async function main() {
   await tools.send('Network.setBypassServiceWorker', { bypass: true }, session);
   tools.on('Network.requestWillBeSent', (p) => {
     const range = Object.entries(p.request.headers).find(([k]) => k.toLowerCase() === 'range');
-    if (/\/sample\/[^/]*\.dpac$/.test(p.request.url) && range && /^bytes=0-/.test(range[1]))
-      firstParts.push(p.request.url.replace(/.*\//, ''));
+    if (range && /\/sample\/[^/]*\.dpac$/.test(p.request.url)) filesAsked.push(`${p.request.url.replace(/.*\//, '')} (${range[1]})`);
   });
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)

@@ -7,7 +7,7 @@
 // file, in one step). Each file is made in the game's folder at its true size, and the parts
 // go into their place.
 import { playsOwnPrices } from './address.js';
-import { fetchPart, keysFetched, sampleFetched, whole } from './fetching.js';
+import { fetchPart, fetchTogether, keysFetched, sampleFetched, whole } from './fetching.js';
 import { WORK, absolute, writeFile } from './fs.js';
 import { pageText } from './lang.js';
 import { ownDataSet } from './own_prices.js';
@@ -88,7 +88,16 @@ export async function fetchParts(lines) {
       await placing;
       placing = null;
     }
-    const parts = await Promise.all(missing(lines).map(async ([file, a, b]) => [file, await fetchPart(file.url, a, b)]));
+    const wanted = missing(lines);
+    // every gap in one request where the server has the files in one (sample.bin), else each
+    // from its file
+    const together =
+      wanted.length > 1 && wanted.every(([file]) => file.offset !== undefined)
+        ? await fetchTogether(wanted.map(([file, start, end]) => ({ offset: file.offset, start, end })))
+        : null;
+    const parts = together
+      ? wanted.map(([file, start], i) => [file, { start, bytes: together[i], size: file.size }])
+      : await Promise.all(wanted.map(async ([file, a, b]) => [file, await fetchPart(file.url, a, b)]));
     for (const [file, part] of parts) {
       if (part.size !== file.size) throw new Error(file.url + ': not the file it was');
       if (partial.has(Module.FS.lookupPath(file.path).node)) put(file, part);
@@ -132,7 +141,7 @@ function place(files) {
     const bytes = new Uint8Array(part.size);
     bytes.set(part.bytes, part.start);
     writeFile(path, bytes);
-    const file = { path, url: part.url, size: part.size, have: [] };
+    const file = { path, url: part.url, size: part.size, offset: part.offset, have: [] };
     partial.set(Module.FS.lookupPath(path).node, file);
     put(file, part);
   }
