@@ -201,6 +201,9 @@ async function replays() {
     // the page paces a script's keys as the window does, unless told not to
     const words = [...row.options, '--pace=0'];
     const native = playNative([...words, `--clock=${row.clock}`, `--keys=${keysName}`]); // as the page has them
+    // a first visit each time: no offline copy from the game before (under one, the page takes
+    // the files whole from it and asks each file)
+    await tools.send('Storage.clearDataForOrigin', { origin: new URL(base).origin, storageTypes: 'service_workers' }, session);
     filesAsked.length = 0;
     await openPage({ args: words.join(' '), clock: row.clock, keys: keysName });
     const page = await pageResult();
