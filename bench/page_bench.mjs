@@ -6,7 +6,8 @@
 //   start, with the page served by web/serve.mjs on 127.0.0.1: at a first visit, in a browser
 //   context of its own (nothing cached, no offline copy), and at the visit after it;
 // - what the page transfers before that screen at a first visit (every response's bytes on the
-//   wire, headers too), and how many of the sample's files;
+//   wire, headers too), and how many responses of the sample's data (its files, heads.bin and
+//   sample.bin);
 // - a step of a headless game with every layer (the first 500 from the first screen) in the page
 //   and in the native game (NATIVE_GAME), each from the game's own --key-times: from the first
 //   SPACE read to the ESC after the 500th, over 500; the ratio of the two; the same at the
@@ -128,7 +129,7 @@ async function firstScreen(session) {
     const t = travekon.firstScreen, all = [...performance.getEntriesByType('navigation'),
       ...performance.getEntriesByType('resource')].filter((e) => e.responseEnd <= t);
     return { ms: t, bytes: all.reduce((n, e) => n + e.transferSize, 0),
-             files: all.filter((e) => e.name.includes('/sample/')).length };
+             files: all.filter((e) => /\/sample\/|\/(heads|sample)\.bin$/.test(e.name)).length };
   })()`, 'the first screen', session);
 }
 
@@ -197,7 +198,7 @@ for (let i = 0; i < RUNS; i++) {
 console.log(`page: navigation to the first screen, a first visit  ${spread(firsts.map((s) => s.ms), 1)} ms   goal <= 100 ms`);
 console.log(`page: the same, a visit after it  ${spread(agains.map((s) => s.ms), 1)} ms`);
 console.log(`page: transfer before the first screen, a first visit  ${spread(firsts.map((s) => s.bytes / 1024), 0)} KB ` +
-  `(${firsts[0].files} of the sample's files)   goal <= 600 KB`);
+  `(${firsts[0].files} responses of the sample)   goal <= 600 KB`);
 
 // A step in the page and natively, one run after the other so that the load falls on both.
 for (const [name, words] of [['every layer', LAYERS], ['defaults', []]]) {

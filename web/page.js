@@ -60,7 +60,10 @@ window.Module = {
           say(said);
           window.Module.removeRunDependency('page');
         },
-        (e) => say(pageText('noData', e.message)),
+        (e) => {
+          say(pageText('noData', e.message));
+          keepOffline();
+        },
       );
     },
   ],
@@ -75,6 +78,7 @@ window.Module = {
     travekon.mainStart = performance.now();
   },
   onExit(code) {
+    keepOffline(); // a game with no first screen (--headless, a refusal)
     travekon.ended = performance.now();
     travekon.status = code;
     travekon.done = true;
@@ -85,6 +89,7 @@ window.Module = {
     offerShare();
   },
   onAbort(what) {
+    keepOffline();
     travekon.done = true;
     gameEnded();
     say(pageText('stopped', what));
@@ -112,5 +117,7 @@ window.addEventListener('unhandledrejection', (e) => {
 });
 followPageSize();
 showing('terminal');
-if (first) openSettings(true);
-keepOffline();
+if (first) {
+  openSettings(true);
+  keepOffline(); // the game waits for the panel
+}

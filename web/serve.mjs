@@ -4,7 +4,9 @@
 // pictures) goes out in brotli or gzip, as the browser accepts, each file compressed once for
 // each version of it and kept in memory; the folder's files are compressed at the start. A
 // request for a range of a file gets those bytes as they are (206), cut from the file's bytes
-// kept in memory as well; one past its end gets a 416.
+// kept in memory as well, several ranges in one multipart/byteranges response; one past its end
+// gets a 416.
+import { randomBytes } from 'node:crypto';
 import { createServer } from 'node:http';
 import { createReadStream, readFile, readdirSync, statSync } from 'node:fs';
 import { extname, join, resolve, sep } from 'node:path';
@@ -78,20 +80,44 @@ function encodingFor(req, file) {
   return ['br', 'gzip'].find((e) => accepted.includes(e)) || null;
 }
 
-// A request for one range of the file's bytes (Range: bytes=A-B, A-, -N): [first, last], as they
-// are (a part of a compressed file would be no part of the file); 'unsatisfiable' when it lies
-// past the end; null for the whole file (no Range, one of several ranges, If-Range: the server
-// keeps no validators to compare).
+// A request for ranges of the file's bytes (Range: bytes=A-B, A-, -N, several with commas): a
+// list of [first, last], as they are (a part of a compressed file would be no part of the file),
+// those past the end left out; 'unsatisfiable' when every one lies past it; null for the whole
+// file (no Range, a malformed one, more than MAX_RANGES, If-Range: the server keeps no validators
+// to compare).
+const MAX_RANGES = 64;
+
 function rangeOf(req, size) {
-  const m = /^bytes=(\d*)-(\d*)$/.exec(String(req.headers.range || '').trim());
-  if (!m || (m[1] === '' && m[2] === '') || req.headers['if-range'] !== undefined) return null;
-  if (m[1] === '') {
-    const n = Number(m[2]);
-    return n === 0 || size === 0 ? 'unsatisfiable' : [Math.max(0, size - n), size - 1];
+  const m = /^bytes=(.*)$/.exec(String(req.headers.range || '').trim());
+  if (!m || req.headers['if-range'] !== undefined) return null;
+  const specs = m[1].split(',').map((w) => w.trim());
+  if (specs.length > MAX_RANGES) return null;
+  const ranges = [];
+  for (const spec of specs) {
+    const r = /^(\d*)-(\d*)$/.exec(spec);
+    if (!r || (r[1] === '' && r[2] === '')) return null;
+    if (r[1] === '') {
+      const n = Number(r[2]);
+      if (n > 0 && size > 0) ranges.push([Math.max(0, size - n), size - 1]);
+      continue;
+    }
+    const first = Number(r[1]), last = r[2] === '' ? size - 1 : Number(r[2]);
+    if (r[2] !== '' && last < first) return null; // not a range at all
+    if (first < size) ranges.push([first, Math.min(last, size - 1)]);
   }
-  const first = Number(m[1]), last = m[2] === '' ? size - 1 : Number(m[2]);
-  if (m[2] !== '' && last < first) return null; // not a range at all
-  return first >= size ? 'unsatisfiable' : [first, Math.min(last, size - 1)];
+  return ranges.length === 0 ? 'unsatisfiable' : ranges;
+}
+
+// Several ranges in one response (multipart/byteranges), each part with its place in the file.
+function multipart(ranges, bytes, size, type) {
+  const boundary = randomBytes(16).toString('hex');
+  const parts = [];
+  for (const [a, b] of ranges) {
+    parts.push(Buffer.from(`\r\n--${boundary}\r\nContent-Type: ${type}\r\nContent-Range: bytes ${a}-${b}/${size}\r\n\r\n`));
+    parts.push(bytes.subarray(a, b + 1));
+  }
+  parts.push(Buffer.from(`\r\n--${boundary}--\r\n`));
+  return { type: `multipart/byteranges; boundary=${boundary}`, body: Buffer.concat(parts) };
 }
 
 // file + coding -> { mtime, size, bytes: Promise }: a new version of the file is compressed anew.
@@ -142,9 +168,15 @@ const server = createServer((req, res) => {
     return;
   }
   if (range !== null) {
-    const [start, end] = range;
     compressedBytes(found, 'identity').then(
       (bytes) => {
+        if (range.length > 1) {
+          const { type, body } = multipart(range, bytes, found.size, headers['Content-Type']);
+          res.writeHead(206, { ...headers, 'Content-Type': type, 'Content-Length': body.length });
+          res.end(req.method === 'HEAD' ? undefined : body);
+          return;
+        }
+        const [[start, end]] = range;
         res.writeHead(206, { ...headers, 'Content-Range': `bytes ${start}-${end}/${found.size}`, 'Content-Length': end - start + 1 });
         res.end(req.method === 'HEAD' ? undefined : bytes.subarray(start, end + 1));
       },

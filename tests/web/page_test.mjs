@@ -188,6 +188,8 @@ const sampleBytes = readdirSync(join(pageDir, 'sample'))
   .filter((f) => f.endsWith('.dpac'))
   .reduce((n, f) => n + statSync(join(pageDir, 'sample', f)).size, 0);
 
+const filesAsked = []; // the sample's files asked for on their own, and the range asked
+
 async function replays() {
   const rows = replayRows();
   check(rows.length >= 4, 'the list of golden replays');
@@ -199,12 +201,22 @@ async function replays() {
     // the page paces a script's keys as the window does, unless told not to
     const words = [...row.options, '--pace=0'];
     const native = playNative([...words, `--clock=${row.clock}`, `--keys=${keysName}`]); // as the page has them
+    // a first visit each time: no offline copy from the game before (under one, the page takes
+    // the files whole from it and asks each file)
+    await tools.send('Storage.clearDataForOrigin', { origin: new URL(base).origin, storageTypes: 'service_workers' }, session);
+    filesAsked.length = 0;
     await openPage({ args: words.join(' '), clock: row.clock, keys: keysName });
     const page = await pageResult();
-    // the files' parts the game read, not the files
+    // the files' parts the game read, not the files (by file, or all in one from sample.bin,
+    // and their first bytes in heads.bin)
     const fetched = await evaluate(`performance.getEntriesByType('resource')
-      .filter((e) => /\\/sample\\/[^/]*\\.dpac$/.test(e.name)).reduce((n, e) => n + e.encodedBodySize, 0)`);
+      .filter((e) => /\\/sample\\/[^/]*\\.dpac$|\\/(sample|heads)\\.bin$/.test(e.name))
+      .reduce((n, e) => n + e.encodedBodySize, 0)`);
     check(fetched > 0 && fetched < sampleBytes / 4, `${row.name}: ${fetched} bytes of the sample's ${sampleBytes} fetched`);
+    // the files' first bytes come in one response, heads.bin, and the parts the game asks for
+    // next in one from sample.bin, not from each file apart
+    const apart = filesAsked.splice(0);
+    check(apart.length === 0, `${row.name}: ${apart.join(', ')} asked for apart from heads.bin and sample.bin`);
     check(native.log !== null, `${row.name}: the native game wrote no trade log`);
     await compare(row.name, page, native, [native.log, ...scriptOutputs(keys)]);
     const log = readMaybe(join(nativeRun, native.log));
@@ -441,7 +453,7 @@ async function storageFull() {
 // status line says so and the game stops at the file, with no day of made-up prices played.
 let failParts = false;
 async function partsFailing() {
-  await tools.send('Fetch.enable', { patterns: [{ urlPattern: '*/sample/*.dpac' }] }, session);
+  await tools.send('Fetch.enable', { patterns: [{ urlPattern: '*/sample/*.dpac' }, { urlPattern: '*/sample.bin' }] }, session);
   if (!partsFailing.listening)
     tools.on('Fetch.requestPaused', (p) => {
       const range = Object.entries(p.request.headers).find(([k]) => k.toLowerCase() === 'range');
@@ -723,6 +735,10 @@ async function main() {
   // files whole: the devices' test plays from it)
   await tools.send('Network.enable', {}, session);
   await tools.send('Network.setBypassServiceWorker', { bypass: true }, session);
+  tools.on('Network.requestWillBeSent', (p) => {
+    const range = Object.entries(p.request.headers).find(([k]) => k.toLowerCase() === 'range');
+    if (range && /\/sample\/[^/]*\.dpac$/.test(p.request.url)) filesAsked.push(`${p.request.url.replace(/.*\//, '')} (${range[1]})`);
+  });
 
   // PAGE_TEST_ONLY=name plays that part alone (replays, noGames, viewer, keyEvents, ...)
   const parts = { replays, glyphsApart, noGames, languages, viewer, sampleWord, keyEvents, leaving, autoPlay, autoPlayStops, writingWords, ownPrices, storageFull, partsFailing };

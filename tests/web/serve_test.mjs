@@ -86,7 +86,8 @@ try {
       bytes.length < 100, `${name}: no smaller in brotli`);
   }
   // a range of a file: its bytes as they are (whatever the coding accepted), with its place and
-  // the file's size; one past the end refused with the size; what is no single range, the whole
+  // the file's size; several in one multipart response; those past the end left out, and refused
+  // with the size when none is left; what is no range (or too many), the whole
   const dpac = files['sample/1980.dpac'], size = dpac.length;
   const ranges = [
     { range: 'bytes=0-1023', part: [0, 1023] },
@@ -98,7 +99,12 @@ try {
     { range: `bytes=${size}-`, part: 'past' },
     { range: 'bytes=-0', part: 'past' },
     { range: 'bytes=10-5', part: 'whole' },
-    { range: 'bytes=0-1,5-9', part: 'whole' },
+    { range: 'bytes=0-1,5-9', part: [[0, 1], [5, 9]] },
+    { range: 'bytes=40000-40099, 0-9,-5', part: [[40000, 40099], [0, 9], [size - 5, size - 1]] },
+    { range: `bytes=0-1,${size}-`, part: [0, 1] },
+    { range: `bytes=${size}-,${size + 5}-${size + 9}`, part: 'past' },
+    { range: 'bytes=0-1,9-x', part: 'whole' },
+    { range: 'bytes=' + Array.from({ length: 65 }, (_, i) => `${i}-${i}`).join(','), part: 'whole' },
     { range: 'lines=0-1', part: 'whole' },
   ];
   for (const { range, part } of ranges)
@@ -112,6 +118,23 @@ try {
       }
       if (part === 'whole') {
         check(r.status === 200 && (method === 'HEAD' || brotliDecompressSync(r.body).equals(dpac)), `${what}: not the whole file`);
+        continue;
+      }
+      if (Array.isArray(part[0])) {
+        const type = /^multipart\/byteranges; boundary=(\S+)$/.exec(r.headers['content-type'] || '');
+        check(r.status === 206 && type, `${what}: ${r.status} ${r.headers['content-type']}, not the parts`);
+        if (!type) continue;
+        check(Number(r.headers['content-length']) === (method === 'HEAD' ? Number(r.headers['content-length']) : r.body.length),
+          `${what}: Content-Length is not the body's`);
+        if (method === 'HEAD') continue;
+        // each part: its place in the file and its bytes, in the order asked
+        const got = r.body.toString('latin1').split(`\r\n--${type[1]}`);
+        check(got[0] === '' && got[got.length - 1] === '--\r\n' && got.length === part.length + 2, `${what}: not ${part.length} parts`);
+        part.forEach(([a, b], i) => {
+          const m = /^\r\nContent-Type: application\/octet-stream\r\nContent-Range: bytes (\d+)-(\d+)\/(\d+)\r\n\r\n/.exec(got[i + 1] || '');
+          check(m && Number(m[1]) === a && Number(m[2]) === b && Number(m[3]) === size, `${what}: part ${i} not at ${a}-${b}`);
+          if (m) check(Buffer.from(got[i + 1].slice(m[0].length), 'latin1').equals(dpac.subarray(a, b + 1)), `${what}: part ${i}'s bytes`);
+        });
         continue;
       }
       const [a, b] = part;

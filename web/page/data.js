@@ -2,18 +2,19 @@
 // or with ?data=own the player's own prices) and the key script of ?keys=.
 //
 // Of the sample's files the page fetches only what a game reads: each file's first bytes (the
-// header and the tables) once RDD.CFG is in, beside the game's own code and its start, the rest
-// as the game asks for it (Module.page.fetchParts: the stock's block of every file, in one step).
-// Each file is made in the game's folder at its true size, and the parts go into their place.
+// header and the tables) once RDD.CFG is in, beside the game's own code, before the game
+// starts; the rest as the game asks for it (Module.page.fetchParts: the stock's block of every
+// file, in one step). Each file is made in the game's folder at its true size, and the parts
+// go into their place.
 import { playsOwnPrices } from './address.js';
-import { fetchPart, keysFetched, sampleFetched, whole } from './fetching.js';
+import { fetchPart, fetchTogether, keysFetched, sampleFetched, whole } from './fetching.js';
 import { WORK, absolute, writeFile } from './fs.js';
 import { pageText } from './lang.js';
 import { ownDataSet } from './own_prices.js';
 import { say } from './status.js';
 
-// The sample's files being made in the game's folder as their first bytes come in, while the
-// game starts; its first ask for their parts waits for them (null once they are there).
+// The sample's files being made in the game's folder as their first bytes come in (null once
+// they are there); kept when they could not be had, so that the game's first ask says why.
 let placing = null;
 
 // The files of the game's folder not all in it yet, by their node in the file system (any name
@@ -87,7 +88,16 @@ export async function fetchParts(lines) {
       await placing;
       placing = null;
     }
-    const parts = await Promise.all(missing(lines).map(async ([file, a, b]) => [file, await fetchPart(file.url, a, b)]));
+    const wanted = missing(lines);
+    // every gap in one request where the server has the files in one (sample.bin), else each
+    // from its file
+    const together =
+      wanted.length > 1 && wanted.every(([file]) => file.offset !== undefined)
+        ? await fetchTogether(wanted.map(([file, start, end]) => ({ offset: file.offset, start, end })))
+        : null;
+    const parts = together
+      ? wanted.map(([file, start], i) => [file, { start, bytes: together[i], size: file.size }])
+      : await Promise.all(wanted.map(async ([file, a, b]) => [file, await fetchPart(file.url, a, b)]));
     for (const [file, part] of parts) {
       if (part.size !== file.size) throw new Error(file.url + ': not the file it was');
       if (partial.has(Module.FS.lookupPath(file.path).node)) put(file, part);
@@ -110,9 +120,16 @@ export async function loadDataSet() {
   writeFile(WORK + '/RDD.CFG', list);
   if (whole()) place(await files);
   else {
-    // the game starts on RDD.CFG; it asks for the files' parts before it reads them
+    // The game starts once the files' first bytes are in place (they come in while its code
+    // does), so that its first ask finds the headers and tables at hand and only the stock's
+    // blocks take it to the network; a file that could not be had is said at that ask.
     placing = files.then(place);
-    placing.catch(() => {});
+    await placing.then(
+      () => {
+        placing = null;
+      },
+      () => {},
+    );
   }
   return '';
 }
@@ -124,7 +141,7 @@ function place(files) {
     const bytes = new Uint8Array(part.size);
     bytes.set(part.bytes, part.start);
     writeFile(path, bytes);
-    const file = { path, url: part.url, size: part.size, have: [] };
+    const file = { path, url: part.url, size: part.size, offset: part.offset, have: [] };
     partial.set(Module.FS.lookupPath(path).node, file);
     put(file, part);
   }

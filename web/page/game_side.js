@@ -5,6 +5,7 @@ import { fetchParts, hasParts, wholeFile } from './data.js';
 import { travekon } from './hooks.js';
 import { fetchGlyphs } from './glyphs.js';
 import { keep } from './kept.js';
+import { keepOffline } from './offline.js';
 import { dropKeys, leaving, nextKey } from './keys.js';
 import { showPicture, showing } from './screen.js';
 import { mirror } from './said.js';
@@ -30,6 +31,7 @@ export const page = {
     if (travekon.firstScreen === null) {
       travekon.firstScreen = performance.now();
       fetchGlyphs(); // after the first screen, which needs none of them
+      keepOffline();
     }
   },
   // The next key (null: the page is going away), or undefined after ms milliseconds (ms < 0:
