@@ -68,22 +68,25 @@ void begin_chart_pass(bool whole) {
   if (whole || whole_passes || !same) {
     pass_open(nullptr, 0);
   } else {
-    int boxes[3][4] = {
+    int boxes[4][4] = {
         {588, 226, 639, 399}, // the label boxes of the averages (from screen row 230) and the RCI
         {0, 381, 639, 399},   // the data line, its erase box and the banner (below the volume frame)
-        {0, 0, -1, -1},
     };
     int count = 2;
     if (cur_pos == last_cur + 1) {
-      // The newest bar: its candle, volume bar and wick, the lines' pieces from the bar before,
-      // and a date line with its label (from 11 pixels left of the bar, up to eight digits).
+      // The newest bar: its candle, volume bar and wick, the lines' pieces from the bar before
+      // and a fill's triangle (3 pixels either side) in the columns around it, top to bottom;
+      // a date line down its column, and the date's label under the price frame (from 11
+      // pixels left of the bar, up to eight digits, its glyphs at most 12 rows from the
+      // label's top at screen row 282).
       int x = 40 + (cur_pos - 1 - start_pos) * bar_width;
       int body_half = (bar_width - 1) / 2;
-      boxes[2][0] = x - (bar_width > 16 ? bar_width : 16);
-      boxes[2][2] = x + (body_half > 60 ? body_half : 60);
-      boxes[2][1] = 0;
-      boxes[2][3] = 399;
-      count = 3;
+      int row_box[2][4] = {
+          {x - std::max<int>(bar_width, 3), 0, x + std::max<int>(body_half, 3), 399},
+          {x - 16, 270, x + 60, 304},
+      };
+      std::memcpy(boxes[2], row_box, sizeof row_box);
+      count = 4;
     }
     pass_open(boxes, count);
   }

@@ -67,11 +67,12 @@ row_extent extents[KEPT_EXTENTS];
 int next_extent;
 
 void widen(row_extent &e, int to) {
-  for (; e.to < to; e.to++)
-    for (int j = 0; j < e.stride; j++) {
-      int16_t r = e.rows[e.to * e.stride + j];
-      e.lo = std::min<int>(e.lo, r), e.hi = std::max<int>(e.hi, r);
-    }
+  if (e.to >= to) return;
+  // in locals: the extent's fields would be stored again at every row otherwise
+  int lo = e.lo, hi = e.hi;
+  for (const int16_t *r = e.rows + e.to * e.stride, *end = e.rows + to * e.stride; r < end; r++)
+    lo = std::min<int>(lo, *r), hi = std::max<int>(hi, *r);
+  e.lo = lo, e.hi = hi, e.to = to;
 }
 
 } // namespace

@@ -81,21 +81,31 @@ static bool plane_blank = true;
 
 void plane_written() { plane_blank = false; }
 
-void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
+// The count of a drawing operation; true when it paints everywhere, with no box to keep to.
+static bool drawing_everywhere() {
   plane_blank = false;
   if (!pass_is_open) changes++;
-  if (pass_box_count == 0) {
-    draw(what);
-    return;
-  }
+  return pass_box_count == 0;
+}
+
+// draw() once in each box of the pass that extent meets, paint_area set to it.
+template <typename Draw>
+static void in_boxes(const paint_box &extent, Draw draw) {
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
     if (extent.right < k.left || extent.left > k.right || extent.bottom < k.top || extent.top > k.bottom)
       continue; // nothing of it in this box
     paint_area = k;
-    draw(what);
+    draw();
   }
   paint_area = SCREEN_BOX;
+}
+
+void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
+  if (drawing_everywhere())
+    draw(what);
+  else
+    in_boxes(extent, [&] { draw(what); });
 }
 
 static inline void plot(int x, int y, uint8_t color) {
@@ -130,6 +140,12 @@ static void straight_line(bool vertical, int fixed, int a1, int a2, uint8_t colo
     }
     for (int i = lo; i < hi; i++, p += stride) *p = color;
     *p = color; // the last, without a step past it
+    return;
+  }
+  if (hi - lo < 48) {
+    // A short piece (an indicator line's level step): point by point, the bit of each.
+    for (int i = lo; i <= hi; i++)
+      if (pattern & (1u << (i & 15))) p[(i - lo) * stride] = color;
     return;
   }
   // Only the points whose pattern bit is set: for each of the set bits b, the points
@@ -186,18 +202,13 @@ void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
 }
 
 static void draw_line(int x1, int y1, int x2, int y2) {
-  struct segment {
-    int x1, y1, x2, y2;
-  } seg{st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2)};
-  paint_box extent{std::min(seg.x1, seg.x2), std::min(seg.y1, seg.y2), std::max(seg.x1, seg.x2),
-                   std::max(seg.y1, seg.y2)};
-  in_each_box(
-      extent,
-      [](const void *p) {
-        const segment &s = *static_cast<const segment *>(p);
-        line_abs(s.x1, s.y1, s.x2, s.y2, st.color, st.line_pattern);
-      },
-      &seg);
+  int ax1 = st.vp_left + c16(x1), ay1 = st.vp_top + c16(y1), ax2 = st.vp_left + c16(x2), ay2 = st.vp_top + c16(y2);
+  if (drawing_everywhere()) {
+    line_abs(ax1, ay1, ax2, ay2, st.color, st.line_pattern);
+    return;
+  }
+  paint_box extent{std::min(ax1, ax2), std::min(ay1, ay2), std::max(ax1, ax2), std::max(ay1, ay2)};
+  in_boxes(extent, [&] { line_abs(ax1, ay1, ax2, ay2, st.color, st.line_pattern); });
 }
 
 void cleardevice() {
@@ -231,15 +242,15 @@ void setfillstyle(int pattern, int color) {
 void bar(int x1, int y1, int x2, int y2) {
   paint_box b{st.vp_left + std::min(c16(x1), c16(x2)), st.vp_top + std::min(c16(y1), c16(y2)),
               st.vp_left + std::max(c16(x1), c16(x2)), st.vp_top + std::max(c16(y1), c16(y2))};
-  in_each_box(
-      b,
-      [](const void *p) {
-        const paint_box &box = *static_cast<const paint_box *>(p);
-        int l = std::max(box.left, paint_area.left), r = std::min(box.right, paint_area.right);
-        int t = std::max(box.top, paint_area.top), bottom = std::min(box.bottom, paint_area.bottom);
-        if (l <= r && t <= bottom) fill_rows(&gfx_plane[t][l], r - l + 1, bottom - t + 1, st.fill_color);
-      },
-      &b);
+  auto fill = [&] {
+    int l = std::max(b.left, paint_area.left), r = std::min(b.right, paint_area.right);
+    int t = std::max(b.top, paint_area.top), bottom = std::min(b.bottom, paint_area.bottom);
+    if (l <= r && t <= bottom) fill_rows(&gfx_plane[t][l], r - l + 1, bottom - t + 1, st.fill_color);
+  };
+  if (drawing_everywhere())
+    fill();
+  else
+    in_boxes(b, fill);
 }
 
 // Edges top, bottom, left, right, each with the pattern from its own start.
