@@ -165,24 +165,38 @@ static void straight_line(bool vertical, int fixed, int a1, int a2, uint8_t colo
 }
 
 // Bresenham as plot_line_abs, for a line wholly inside the paint area: no test of its edges,
-// and the pixel reached by steps along the rows and columns.
-template <bool SOLID>
+// and the pixel reached by steps along the rows and columns. Every point steps along the
+// longer axis (there are as many points as it has pixels), so only the other step is decided,
+// without a branch: the error's pattern along a slanting line is too irregular to guess.
+template <bool SOLID, bool ALONG_ROW>
 static void line_in_area(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
   uint8_t *p = &gfx_plane[y1][x1];
   int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? SCREEN_W : -SCREEN_W;
   int err = dx + dy;
-  int left = dx > -dy ? dx : -dy; // points after the first
+  int left = ALONG_ROW ? dx : -dy; // points after the first
   for (unsigned i = 0;; i++) {
     if (SOLID || (pattern & (1u << (i & 15)))) *p = color;
     if (left-- == 0) break;
-    // The two steps of Bresenham without a branch: the error's pattern along a slanting line
-    // is too irregular to guess.
     int e2 = 2 * err;
-    int step_x = -static_cast<int>(e2 >= dy), step_y = -static_cast<int>(e2 <= dx);
-    err += (dy & step_x) + (dx & step_y);
-    p += (sx & step_x) + (sy & step_y);
+    if (ALONG_ROW) {
+      int step_y = -static_cast<int>(e2 <= dx);
+      err += dy + (dx & step_y);
+      p += sx + (sy & step_y);
+    } else {
+      int step_x = -static_cast<int>(e2 >= dy);
+      err += dx + (dy & step_x);
+      p += sy + (sx & step_x);
+    }
   }
+}
+
+template <bool SOLID>
+static void line_in_area(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
+  if (std::abs(x2 - x1) >= std::abs(y2 - y1))
+    line_in_area<SOLID, true>(x1, y1, x2, y2, color, pattern);
+  else
+    line_in_area<SOLID, false>(x1, y1, x2, y2, color, pattern);
 }
 
 void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {

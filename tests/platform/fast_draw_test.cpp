@@ -105,6 +105,28 @@ TEST_F(fast_drawing, lines_give_the_pixels_of_the_plain_bresenham_with_its_patte
   }
 }
 
+// Every slope from one point, the lines along a row and along a column and the diagonals
+// between them, in a square cleared for each.
+TEST_F(fast_drawing, lines_of_every_slope_give_the_pixels_of_the_plain_bresenham) {
+  constexpr int C = 100, R = 20;
+  auto square = [] {
+    std::vector<uint8_t> s;
+    for (int y = C - R; y <= C + R; y++) s.insert(s.end(), &gfx_plane[y][C - R], &gfx_plane[y][C + R] + 1);
+    for (int y = C - R; y <= C + R; y++) std::memset(&gfx_plane[y][C - R], 0, 2 * R + 1);
+    return s;
+  };
+  plane_written();
+  square();
+  for (uint16_t pattern : {uint16_t(0xFFFF), uint16_t(0x5555), uint16_t(0xA5C3)})
+    for (int dx = -R; dx <= R; dx++)
+      for (int dy = -R; dy <= R; dy++) {
+        plot_line_abs(C, C, C + dx, C + dy, 9, pattern);
+        std::vector<uint8_t> want = square();
+        line_abs(C, C, C + dx, C + dy, 9, pattern);
+        ASSERT_EQ(square(), want) << "to " << dx << "," << dy << " pattern " << pattern;
+      }
+}
+
 // Through the game's calls: the viewport shifts the pattern's pixels, not its phase; every
 // lineto and every edge of a rectangle starts the pattern afresh.
 TEST_F(fast_drawing, viewport_lines_polylines_and_rectangles_keep_the_pattern_phase) {
