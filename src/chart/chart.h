@@ -9,6 +9,7 @@
 #include "market/market.h"
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
+inline bool layer_is_on(int16_t counter) { return counter % 2 != 0; } // a layer's key counts up
 extern int32_t price_hi, price_lo, vol_hi;
 extern int16_t price_step;
 

@@ -68,26 +68,28 @@ void begin_chart_pass(bool whole) {
   if (whole || whole_passes || !same) {
     pass_open(nullptr, 0);
   } else {
-    int boxes[4][4] = {
-        {588, 226, 639, 399}, // the label boxes of the averages (from screen row 230) and the RCI
-        {0, 381, 639, 399},   // the data line, its erase box and the banner (below the volume frame)
+    int boxes[4][4];
+    int count = 0;
+    auto add = [&](int left, int top, int right, int bottom) {
+      int box[4] = {left, top, right, bottom};
+      std::memcpy(boxes[count++], box, sizeof box);
     };
-    int count = 2;
+    // the label boxes of the averages (from screen row 230) and the RCI
+    if (layer_is_on(show_avg) || layer_is_on(show_rci)) add(588, 226, 639, 399);
+    // the data line over its erase box (below the volume frame): off, the box is erased alone
+    if (layer_is_on(show_data)) add(0, 381, 639, 399);
     if (cur_pos == last_cur + 1) {
       // The newest bar: its candle, volume bar and wick, the lines' pieces from the bar before
-      // and a fill's triangle (3 pixels either side) in the columns around it, top to bottom;
-      // a date line down its column, and the date's label under the price frame (from 11
-      // pixels left of the bar, up to eight digits, its glyphs at most 12 rows from the
+      // and a fill's triangle (3 pixels either side) in the columns around it, top to bottom,
+      // with a date line down its column; and the date's label under the price frame (from
+      // 11 pixels left of the bar, up to eight digits, its glyphs at most 12 rows from the
       // label's top at screen row 282).
       int x = 40 + (cur_pos - 1 - start_pos) * bar_width;
       int body_half = (bar_width - 1) / 2;
-      int row_box[2][4] = {
-          {x - std::max<int>(bar_width, 3), 0, x + std::max<int>(body_half, 3), 399},
-          {x - 16, 270, x + 60, 304},
-      };
-      std::memcpy(boxes[2], row_box, sizeof row_box);
-      count = 4;
+      add(x - std::max<int>(bar_width, 3), 0, x + std::max<int>(body_half, 3), 399);
+      if (layer_is_on(show_date)) add(x - 16, 270, x + 60, 304);
     }
+    if (count == 0) add(0, 0, -1, -1); // nothing can have changed
     pass_open(boxes, count);
   }
   last_key = key;

@@ -28,8 +28,6 @@ const step_row STEP_TABLE[] = {
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 
-bool layer_is_on(int16_t counter) { return counter % 2 != 0; }
-
 // A grid label: yymm (yy for a monthly chart), yy the year less 1900. From 2000 on (yy of 100
 // and more) the year shows by its last two digits, "1910" for October 2019 and "00" for 2000;
 // before 2000 the label is the number itself, as it always was.
