@@ -80,14 +80,21 @@ void begin_chart_pass(bool whole) {
     if (layer_is_on(show_data)) add(0, 381, 639, 399);
     if (cur_pos == last_cur + 1) {
       // The newest bar: its candle, volume bar and wick, the lines' pieces from the bar before
-      // and a fill's triangle (3 pixels either side) in the columns around it, top to bottom,
-      // with a date line down its column; and the date's label under the price frame (from
-      // 11 pixels left of the bar, up to eight digits, its glyphs at most 12 rows from the
-      // label's top at screen row 282).
+      // and a fill's triangle (3 pixels either side) in the columns around it, with a date
+      // line down its column; and the date's label under the price frame (from 11 pixels left
+      // of the bar, up to eight digits, its glyphs at most 12 rows from the label's top at
+      // screen row 282). Without the averages and the dates the rows between the panes (the
+      // layers' line) stay as they are.
       int x = 40 + (cur_pos - 1 - start_pos) * bar_width;
       int body_half = (bar_width - 1) / 2;
-      add(x - std::max<int>(bar_width, 3), 0, x + std::max<int>(body_half, 3), 399);
-      if (layer_is_on(show_date)) add(x - 16, 270, x + 60, 304);
+      int left = x - std::max<int>(bar_width, 3), right = x + std::max<int>(body_half, 3);
+      if (layer_is_on(show_avg) || layer_is_on(show_date)) {
+        add(left, 0, right, 399); // an average runs anywhere, off the panes too
+        if (layer_is_on(show_date)) add(x - 16, 270, x + 60, 304);
+      } else {
+        add(left, 20, right, 280);  // the price frame, the candles, a fill's triangle
+        add(left, 305, right, 380); // the volume frame, its bars, the RCI
+      }
     }
     if (count == 0) add(0, 0, -1, -1); // nothing can have changed
     pass_open(boxes, count);

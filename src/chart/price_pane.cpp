@@ -43,10 +43,11 @@ void date_label(int32_t value, bool monthly, char *text, size_t size) {
 
 // Whether a label of at most chars characters at (x, y), in the chart's text style, can paint
 // anything in this pass: a glyph of size 4 is at most 9 pixels wide and stands on rows -1 to 9
-// from the text's top, so the box around it is ample. A pass kept elsewhere leaves out the
-// formatting too.
+// from the text's top, so the box around it (two rows more each way) is ample; the layers'
+// line between the panes then stays out of a pass kept to them. A pass kept elsewhere leaves
+// out the formatting too.
 bool label_reaches(int x, int y, int chars) {
-  return drawing_reaches(x - 8, y - 20, x + 10 * chars + 8, y + 30);
+  return drawing_reaches(x - 8, y - 3, x + 10 * chars + 8, y + 11);
 }
 
 void draw_date_grid() {
