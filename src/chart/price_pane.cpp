@@ -77,14 +77,26 @@ void draw_price_grid() {
   setlinestyle(LINE_USER, 0x1111, 1);
   // The level number goes through 32 bits on its way to 16, so an absurd price wraps it
   // instead of leaving the conversion undefined.
-  double first = std::trunc(static_cast<double>(price_lo) / price_step - 1.0);
-  int16_t e0 = static_cast<int16_t>(static_cast<int32_t>(first));
+  // The rows of the levels e0 .. e0 + 15, kept until the scale changes.
+  static struct {
+    int32_t lo, hi;
+    int16_t step, e0;
+    int16_t rows[16];
+    bool valid;
+  } grid;
+  if (!grid.valid || grid.lo != price_lo || grid.hi != price_hi || grid.step != price_step) {
+    double first = std::trunc(static_cast<double>(price_lo) / price_step - 1.0);
+    grid.e0 = static_cast<int16_t>(static_cast<int32_t>(first));
+    for (int n = 0; n < 16; n++) grid.rows[n] = price_to_y(level_price(static_cast<int16_t>(grid.e0 + n)));
+    grid.lo = price_lo, grid.hi = price_hi, grid.step = price_step, grid.valid = true;
+  }
+  int16_t e0 = grid.e0;
   for (int n = 0; n < 15; n++) {
     int16_t e = static_cast<int16_t>(e0 + n);
-    int16_t y = price_to_y(level_price(e));
+    int16_t y = grid.rows[n];
     if (y < -10) break;
     if (y >= 250) continue;
-    if (y - price_to_y(level_price(static_cast<int16_t>(e + 1))) < 10) continue;
+    if (y - grid.rows[n + 1] < 10) continue;
     int32_t label = static_cast<int32_t>(e) * price_step;
     if (price_hi > 10000) label /= 10;
     if (label_reaches(-42, y - 6, 11)) {
