@@ -102,7 +102,7 @@ void polyline_on(const int16_t *rows, int from) {
   int lo, hi;
   rows_reached(rows, 1, from, &lo, &hi);
   if (count == 0) {
-    for (int i = from; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rows[i]);
+    polyline_to((from - start_pos) * bar_width, bar_width, rows + from, cur_pos - from);
     return;
   }
   // Only the pieces in the columns of some box can reach it: piece i spans the x of bars i - 1

@@ -287,6 +287,24 @@ void lineto(int x, int y) {
   moveto(x, y);
 }
 
+void polyline_to(int x, int step, const int16_t *ys, int n) {
+  if (n <= 0) return;
+  if (pass_box_count != 0) { // each piece clipped to the boxes in turn
+    for (int k = 0; k < n; k++) lineto(x + k * step, ys[k]);
+    return;
+  }
+  // Drawn everywhere: the pieces straight to the plane, each from where the last one ended.
+  plane_blank = false;
+  if (!pass_is_open) changes += static_cast<uint32_t>(n);
+  int ax = st.vp_left + st.cur_x, ay = st.vp_top + st.cur_y;
+  for (int k = 0; k < n; k++) {
+    int bx = st.vp_left + c16(x + k * step), by = st.vp_top + c16(ys[k]);
+    line_abs(ax, ay, bx, by, st.color, st.line_pattern);
+    ax = bx, ay = by;
+  }
+  moveto(x + (n - 1) * step, ys[n - 1]);
+}
+
 void settextstyle(int font, int direction, int size) {
   (void)font; // one font, always horizontal
   (void)direction;

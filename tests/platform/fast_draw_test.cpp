@@ -128,7 +128,7 @@ TEST_F(fast_drawing, lines_of_every_slope_give_the_pixels_of_the_plain_bresenham
 }
 
 // Through the game's calls: the viewport shifts the pattern's pixels, not its phase; every
-// lineto and every edge of a rectangle starts the pattern afresh.
+// lineto, every piece of a line of rows and every edge of a rectangle starts the pattern afresh.
 TEST_F(fast_drawing, viewport_lines_polylines_and_rectangles_keep_the_pattern_phase) {
   struct offset {
     int left, top;
@@ -166,6 +166,19 @@ TEST_F(fast_drawing, viewport_lines_polylines_and_rectangles_keep_the_pattern_ph
           else
             lineto(pts[i][0], pts[i][1]);
         }
+        // a line of the chart's rows, from the position on and leaving it at its last point,
+        // one row far off the screen
+        const int16_t rows[] = {50, 57, 57, 20, -200, 30000, 61};
+        int x = 600, y = 91;
+        if (!plain) polyline_to(30, 6, rows, 7);
+        for (int k = 0; k < 7; k++) {
+          if (plain) seg(x, y, 30 + 6 * k, rows[k]);
+          x = 30 + 6 * k, y = rows[k];
+        }
+        if (plain)
+          seg(x, y, 300, 200);
+        else
+          lineto(300, 200);
         return plane();
       };
       std::vector<uint8_t> want = draw(true);
