@@ -35,6 +35,7 @@ struct pass_key {
 pass_key last_key;
 int16_t last_cur;
 bool last_valid;
+bool kept_now;
 
 pass_key key_now() {
   pass_key k;
@@ -65,7 +66,8 @@ void begin_chart_pass(bool whole) {
   // The band's columns must stay well inside the 16-bit coordinates.
   bool small = bar_width >= 1 && bar_width <= 64 && shown >= 1 && shown <= 500;
   bool same = last_valid && small && key == last_key && (cur_pos == last_cur || cur_pos == last_cur + 1);
-  if (whole || whole_passes || !same) {
+  kept_now = !(whole || whole_passes || !same);
+  if (!kept_now) {
     pass_open(nullptr, 0);
   } else {
     int boxes[4][4];
@@ -104,7 +106,10 @@ void begin_chart_pass(bool whole) {
   last_valid = false; // until the pass is complete
 }
 
+bool chart_pass_kept() { return kept_now; }
+
 void end_chart_pass(bool complete) {
+  kept_now = false;
   pass_close();
   last_valid = complete && screen_changes() == last_key.screen;
 }

@@ -171,12 +171,16 @@ int16_t price_to_y(float price) {
 }
 
 void draw_price_pane() {
+  // The banner, the layers' line and the price frame are the first to paint their pixels in a
+  // pass, and the same in every pass until the screen is cleared: in a kept pass each of their
+  // pixels is what they painted or what something after them paints again.
+  bool kept = chart_pass_kept();
   setviewport(0, 0, 639, 399, 0);
   setcolor(10);
-  outtextxy(322, 386, banner);
+  if (!kept) outtextxy(322, 386, banner);
 
   setcolor(14);
-  if (label_reaches(30, 292, 80)) { // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
+  if (!kept && label_reaches(30, 292, 80)) { // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
     const char *names[5] = {"[F1]:DATE=", "[F2]:PRICE=", "[F3]:AVG=", "[F4]:RCI=", "[F5]:DATA="};
     const int16_t counters[5] = {show_date, show_price, show_avg, show_rci, show_data};
     char layers[96];
@@ -190,7 +194,7 @@ void draw_price_pane() {
 
   setcolor(7);
   setlinestyle(LINE_SOLID, 0, 1);
-  rectangle(30, 20, 639, 280);
+  if (!kept) rectangle(30, 20, 639, 280);
 
   setviewport(40, 30, 629, 270, 0);
   if (layer_is_on(show_date)) draw_date_grid();
