@@ -180,7 +180,8 @@ void draw_price_pane() {
   if (!kept) outtextxy(322, 386, banner);
 
   setcolor(14);
-  if (!kept && label_reaches(30, 292, 80)) { // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
+  // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
+  if (!kept && label_reaches(30, 292, 80)) {
     const char *names[5] = {"[F1]:DATE=", "[F2]:PRICE=", "[F3]:AVG=", "[F4]:RCI=", "[F5]:DATA="};
     const int16_t counters[5] = {show_date, show_price, show_avg, show_rci, show_data};
     char layers[96];

@@ -216,7 +216,8 @@ void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
 }
 
 static void draw_line(int x1, int y1, int x2, int y2) {
-  int ax1 = st.vp_left + c16(x1), ay1 = st.vp_top + c16(y1), ax2 = st.vp_left + c16(x2), ay2 = st.vp_top + c16(y2);
+  int ax1 = st.vp_left + c16(x1), ay1 = st.vp_top + c16(y1), ax2 = st.vp_left + c16(x2),
+      ay2 = st.vp_top + c16(y2);
   if (drawing_everywhere()) {
     line_abs(ax1, ay1, ax2, ay2, st.color, st.line_pattern);
     return;

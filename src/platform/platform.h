@@ -74,11 +74,11 @@ void rectangle(int left, int top, int right, int bottom); // outline in colour a
 void line(int x1, int y1, int x2, int y2);                // Bresenham, both ends; position stays
 void moveto(int x, int y);                                // current position
 void lineto(int x, int y);                                // line from the position, which moves to (x, y)
-// n lineto in turn, to (x + k x step, ys[k]) for k = 0 .. n - 1: a line of the chart's rows
-void polyline_to(int x, int step, const int16_t *ys, int n);
 void outtextxy(int x, int y, const char *text);           // stroked font, top-left corner at (x, y)
 void settextstyle(int font, int direction, int size);     // FONT_SMALL, TEXT_HORIZ, size 4 or 5
 int text_width(const char *text); // pixels outtextxy advances over text at the current size
+// n lineto in turn, to (x + k x step, ys[k]) for k = 0 .. n - 1: a line of the chart's rows
+void polyline_to(int x, int step, const int16_t *ys, int n);
 
 // A pass that redraws only where the picture can have changed: from pass_open to pass_close
 // every drawing operation paints only inside the given screen boxes (left, top, right, bottom,
