@@ -9,6 +9,7 @@
 #include "market/market.h"
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
+inline bool layer_is_on(int16_t counter) { return counter % 2 != 0; } // a layer's key counts up
 extern int32_t price_hi, price_lo, vol_hi;
 extern int16_t price_step;
 
@@ -156,6 +157,7 @@ void draw_bar_divider(int16_t i);
 // one told whole (a key is read halfway through it, with the screen as it is then).
 void begin_chart_pass(bool whole);
 void end_chart_pass(bool complete); // complete: every part of the pass was drawn
+bool chart_pass_kept();             // between the two: the pass draws only where the chart changes
 extern bool whole_passes;           // tests: every pass draws everything
 // Bar i of from .. to - 1 stands on the columns x(i) - left .. x(i) + right of the viewport,
 // x(i) = (i - start_pos) x bar_width, and on rows top .. bottom at the most. Puts in spans the

@@ -35,6 +35,7 @@ struct pass_key {
 pass_key last_key;
 int16_t last_cur;
 bool last_valid;
+bool kept_now;
 
 pass_key key_now() {
   pass_key k;
@@ -65,26 +66,39 @@ void begin_chart_pass(bool whole) {
   // The band's columns must stay well inside the 16-bit coordinates.
   bool small = bar_width >= 1 && bar_width <= 64 && shown >= 1 && shown <= 500;
   bool same = last_valid && small && key == last_key && (cur_pos == last_cur || cur_pos == last_cur + 1);
-  if (whole || whole_passes || !same) {
+  kept_now = !(whole || whole_passes || !same);
+  if (!kept_now) {
     pass_open(nullptr, 0);
   } else {
-    int boxes[3][4] = {
-        {588, 226, 639, 399}, // the label boxes of the averages (from screen row 230) and the RCI
-        {0, 381, 639, 399},   // the data line, its erase box and the banner (below the volume frame)
-        {0, 0, -1, -1},
+    int boxes[4][4];
+    int count = 0;
+    auto add = [&](int left, int top, int right, int bottom) {
+      int box[4] = {left, top, right, bottom};
+      std::memcpy(boxes[count++], box, sizeof box);
     };
-    int count = 2;
+    // the label boxes of the averages (from screen row 230) and the RCI
+    if (layer_is_on(show_avg) || layer_is_on(show_rci)) add(588, 226, 639, 399);
+    // the data line over its erase box (below the volume frame): off, the box is erased alone
+    if (layer_is_on(show_data)) add(0, 381, 639, 399);
     if (cur_pos == last_cur + 1) {
-      // The newest bar: its candle, volume bar and wick, the lines' pieces from the bar before,
-      // and a date line with its label (from 11 pixels left of the bar, up to eight digits).
+      // The newest bar: its candle, volume bar and wick, the lines' pieces from the bar before
+      // and a fill's triangle (3 pixels either side) in the columns around it, with a date
+      // line down its column; and the date's label under the price frame (from 11 pixels left
+      // of the bar, up to eight digits, its glyphs at most 12 rows from the label's top at
+      // screen row 282). Without the averages and the dates the rows between the panes (the
+      // layers' line) stay as they are.
       int x = 40 + (cur_pos - 1 - start_pos) * bar_width;
       int body_half = (bar_width - 1) / 2;
-      boxes[2][0] = x - (bar_width > 16 ? bar_width : 16);
-      boxes[2][2] = x + (body_half > 60 ? body_half : 60);
-      boxes[2][1] = 0;
-      boxes[2][3] = 399;
-      count = 3;
+      int left = x - std::max<int>(bar_width, 3), right = x + std::max<int>(body_half, 3);
+      if (layer_is_on(show_avg) || layer_is_on(show_date)) {
+        add(left, 0, right, 399); // an average runs anywhere, off the panes too
+        if (layer_is_on(show_date)) add(x - 16, 270, x + 60, 304);
+      } else {
+        add(left, 20, right, 280);  // the price frame, the candles, a fill's triangle
+        add(left, 305, right, 380); // the volume frame, its bars, the RCI
+      }
     }
+    if (count == 0) add(0, 0, -1, -1); // nothing can have changed
     pass_open(boxes, count);
   }
   last_key = key;
@@ -92,7 +106,10 @@ void begin_chart_pass(bool whole) {
   last_valid = false; // until the pass is complete
 }
 
+bool chart_pass_kept() { return kept_now; }
+
 void end_chart_pass(bool complete) {
+  kept_now = false;
   pass_close();
   last_valid = complete && screen_changes() == last_key.screen;
 }

@@ -67,11 +67,12 @@ row_extent extents[KEPT_EXTENTS];
 int next_extent;
 
 void widen(row_extent &e, int to) {
-  for (; e.to < to; e.to++)
-    for (int j = 0; j < e.stride; j++) {
-      int16_t r = e.rows[e.to * e.stride + j];
-      e.lo = std::min<int>(e.lo, r), e.hi = std::max<int>(e.hi, r);
-    }
+  if (e.to >= to) return;
+  // in locals: the extent's fields would be stored again at every row otherwise
+  int lo = e.lo, hi = e.hi;
+  for (const int16_t *r = e.rows + e.to * e.stride, *end = e.rows + to * e.stride; r < end; r++)
+    lo = std::min<int>(lo, *r), hi = std::max<int>(hi, *r);
+  e.lo = lo, e.hi = hi, e.to = to;
 }
 
 } // namespace
@@ -101,7 +102,7 @@ void polyline_on(const int16_t *rows, int from) {
   int lo, hi;
   rows_reached(rows, 1, from, &lo, &hi);
   if (count == 0) {
-    for (int i = from; i < cur_pos; i++) lineto((i - start_pos) * bar_width, rows[i]);
+    polyline_to((from - start_pos) * bar_width, bar_width, rows + from, cur_pos - from);
     return;
   }
   // Only the pieces in the columns of some box can reach it: piece i spans the x of bars i - 1

@@ -28,8 +28,6 @@ const step_row STEP_TABLE[] = {
 
 int32_t wrap32(int64_t v) { return static_cast<int32_t>(v); }
 
-bool layer_is_on(int16_t counter) { return counter % 2 != 0; }
-
 // A grid label: yymm (yy for a monthly chart), yy the year less 1900. From 2000 on (yy of 100
 // and more) the year shows by its last two digits, "1910" for October 2019 and "00" for 2000;
 // before 2000 the label is the number itself, as it always was.
@@ -45,10 +43,11 @@ void date_label(int32_t value, bool monthly, char *text, size_t size) {
 
 // Whether a label of at most chars characters at (x, y), in the chart's text style, can paint
 // anything in this pass: a glyph of size 4 is at most 9 pixels wide and stands on rows -1 to 9
-// from the text's top, so the box around it is ample. A pass kept elsewhere leaves out the
-// formatting too.
+// from the text's top, so the box around it (two rows more each way) is ample; the layers'
+// line between the panes then stays out of a pass kept to them. A pass kept elsewhere leaves
+// out the formatting too.
 bool label_reaches(int x, int y, int chars) {
-  return drawing_reaches(x - 8, y - 20, x + 10 * chars + 8, y + 30);
+  return drawing_reaches(x - 8, y - 3, x + 10 * chars + 8, y + 11);
 }
 
 void draw_date_grid() {
@@ -78,14 +77,26 @@ void draw_price_grid() {
   setlinestyle(LINE_USER, 0x1111, 1);
   // The level number goes through 32 bits on its way to 16, so an absurd price wraps it
   // instead of leaving the conversion undefined.
-  double first = std::trunc(static_cast<double>(price_lo) / price_step - 1.0);
-  int16_t e0 = static_cast<int16_t>(static_cast<int32_t>(first));
+  // The rows of the levels e0 .. e0 + 15, kept until the scale changes.
+  static struct {
+    int32_t lo, hi;
+    int16_t step, e0;
+    int16_t rows[16];
+    bool valid;
+  } grid;
+  if (!grid.valid || grid.lo != price_lo || grid.hi != price_hi || grid.step != price_step) {
+    double first = std::trunc(static_cast<double>(price_lo) / price_step - 1.0);
+    grid.e0 = static_cast<int16_t>(static_cast<int32_t>(first));
+    for (int n = 0; n < 16; n++) grid.rows[n] = price_to_y(level_price(static_cast<int16_t>(grid.e0 + n)));
+    grid.lo = price_lo, grid.hi = price_hi, grid.step = price_step, grid.valid = true;
+  }
+  int16_t e0 = grid.e0;
   for (int n = 0; n < 15; n++) {
     int16_t e = static_cast<int16_t>(e0 + n);
-    int16_t y = price_to_y(level_price(e));
+    int16_t y = grid.rows[n];
     if (y < -10) break;
     if (y >= 250) continue;
-    if (y - price_to_y(level_price(static_cast<int16_t>(e + 1))) < 10) continue;
+    if (y - grid.rows[n + 1] < 10) continue;
     int32_t label = static_cast<int32_t>(e) * price_step;
     if (price_hi > 10000) label /= 10;
     if (label_reaches(-42, y - 6, 11)) {
@@ -160,12 +171,17 @@ int16_t price_to_y(float price) {
 }
 
 void draw_price_pane() {
+  // The banner, the layers' line and the price frame are the first to paint their pixels in a
+  // pass, and the same in every pass until the screen is cleared: in a kept pass each of their
+  // pixels is what they painted or what something after them paints again.
+  bool kept = chart_pass_kept();
   setviewport(0, 0, 639, 399, 0);
   setcolor(10);
-  outtextxy(322, 386, banner);
+  if (!kept) outtextxy(322, 386, banner);
 
   setcolor(14);
-  if (label_reaches(30, 292, 80)) { // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
+  // "[F1]:DATE=%-5s[F2]:PRICE=%-5s[F3]:AVG=%-5s[F4]:RCI=%-5s[F5]:DATA=%-5s"
+  if (!kept && label_reaches(30, 292, 80)) {
     const char *names[5] = {"[F1]:DATE=", "[F2]:PRICE=", "[F3]:AVG=", "[F4]:RCI=", "[F5]:DATA="};
     const int16_t counters[5] = {show_date, show_price, show_avg, show_rci, show_data};
     char layers[96];
@@ -179,7 +195,7 @@ void draw_price_pane() {
 
   setcolor(7);
   setlinestyle(LINE_SOLID, 0, 1);
-  rectangle(30, 20, 639, 280);
+  if (!kept) rectangle(30, 20, 639, 280);
 
   setviewport(40, 30, 629, 270, 0);
   if (layer_is_on(show_date)) draw_date_grid();

@@ -81,21 +81,31 @@ static bool plane_blank = true;
 
 void plane_written() { plane_blank = false; }
 
-void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
+// The count of a drawing operation; true when it paints everywhere, with no box to keep to.
+static bool drawing_everywhere() {
   plane_blank = false;
   if (!pass_is_open) changes++;
-  if (pass_box_count == 0) {
-    draw(what);
-    return;
-  }
+  return pass_box_count == 0;
+}
+
+// draw() once in each box of the pass that extent meets, paint_area set to it.
+template <typename Draw>
+static void in_boxes(const paint_box &extent, Draw draw) {
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
     if (extent.right < k.left || extent.left > k.right || extent.bottom < k.top || extent.top > k.bottom)
       continue; // nothing of it in this box
     paint_area = k;
-    draw(what);
+    draw();
   }
   paint_area = SCREEN_BOX;
+}
+
+void in_each_box(const paint_box &extent, void (*draw)(const void *), const void *what) {
+  if (drawing_everywhere())
+    draw(what);
+  else
+    in_boxes(extent, [&] { draw(what); });
 }
 
 static inline void plot(int x, int y, uint8_t color) {
@@ -132,6 +142,12 @@ static void straight_line(bool vertical, int fixed, int a1, int a2, uint8_t colo
     *p = color; // the last, without a step past it
     return;
   }
+  if (hi - lo < 48) {
+    // A short piece (an indicator line's level step): point by point, the bit of each.
+    for (int i = lo; i <= hi; i++)
+      if (pattern & (1u << (i & 15))) p[(i - lo) * stride] = color;
+    return;
+  }
   // Only the points whose pattern bit is set: for each of the set bits b, the points
   // i = b, b + 16, b + 32, ... from the first such point at or after lo.
   for (int b = 0; b < 16; b++) {
@@ -149,24 +165,38 @@ static void straight_line(bool vertical, int fixed, int a1, int a2, uint8_t colo
 }
 
 // Bresenham as plot_line_abs, for a line wholly inside the paint area: no test of its edges,
-// and the pixel reached by steps along the rows and columns.
-template <bool SOLID>
+// and the pixel reached by steps along the rows and columns. Every point steps along the
+// longer axis (there are as many points as it has pixels), so only the other step is decided,
+// without a branch: the error's pattern along a slanting line is too irregular to guess.
+template <bool SOLID, bool ALONG_ROW>
 static void line_in_area(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
   uint8_t *p = &gfx_plane[y1][x1];
   int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
   int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? SCREEN_W : -SCREEN_W;
   int err = dx + dy;
-  int left = dx > -dy ? dx : -dy; // points after the first
+  int left = ALONG_ROW ? dx : -dy; // points after the first
   for (unsigned i = 0;; i++) {
     if (SOLID || (pattern & (1u << (i & 15)))) *p = color;
     if (left-- == 0) break;
-    // The two steps of Bresenham without a branch: the error's pattern along a slanting line
-    // is too irregular to guess.
     int e2 = 2 * err;
-    int step_x = -static_cast<int>(e2 >= dy), step_y = -static_cast<int>(e2 <= dx);
-    err += (dy & step_x) + (dx & step_y);
-    p += (sx & step_x) + (sy & step_y);
+    if (ALONG_ROW) {
+      int step_y = -static_cast<int>(e2 <= dx);
+      err += dy + (dx & step_y);
+      p += sx + (sy & step_y);
+    } else {
+      int step_x = -static_cast<int>(e2 >= dy);
+      err += dx + (dy & step_x);
+      p += sy + (sx & step_x);
+    }
   }
+}
+
+template <bool SOLID>
+static void line_in_area(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
+  if (std::abs(x2 - x1) >= std::abs(y2 - y1))
+    line_in_area<SOLID, true>(x1, y1, x2, y2, color, pattern);
+  else
+    line_in_area<SOLID, false>(x1, y1, x2, y2, color, pattern);
 }
 
 void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
@@ -186,18 +216,14 @@ void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern) {
 }
 
 static void draw_line(int x1, int y1, int x2, int y2) {
-  struct segment {
-    int x1, y1, x2, y2;
-  } seg{st.vp_left + c16(x1), st.vp_top + c16(y1), st.vp_left + c16(x2), st.vp_top + c16(y2)};
-  paint_box extent{std::min(seg.x1, seg.x2), std::min(seg.y1, seg.y2), std::max(seg.x1, seg.x2),
-                   std::max(seg.y1, seg.y2)};
-  in_each_box(
-      extent,
-      [](const void *p) {
-        const segment &s = *static_cast<const segment *>(p);
-        line_abs(s.x1, s.y1, s.x2, s.y2, st.color, st.line_pattern);
-      },
-      &seg);
+  int ax1 = st.vp_left + c16(x1), ay1 = st.vp_top + c16(y1), ax2 = st.vp_left + c16(x2),
+      ay2 = st.vp_top + c16(y2);
+  if (drawing_everywhere()) {
+    line_abs(ax1, ay1, ax2, ay2, st.color, st.line_pattern);
+    return;
+  }
+  paint_box extent{std::min(ax1, ax2), std::min(ay1, ay2), std::max(ax1, ax2), std::max(ay1, ay2)};
+  in_boxes(extent, [&] { line_abs(ax1, ay1, ax2, ay2, st.color, st.line_pattern); });
 }
 
 void cleardevice() {
@@ -231,15 +257,15 @@ void setfillstyle(int pattern, int color) {
 void bar(int x1, int y1, int x2, int y2) {
   paint_box b{st.vp_left + std::min(c16(x1), c16(x2)), st.vp_top + std::min(c16(y1), c16(y2)),
               st.vp_left + std::max(c16(x1), c16(x2)), st.vp_top + std::max(c16(y1), c16(y2))};
-  in_each_box(
-      b,
-      [](const void *p) {
-        const paint_box &box = *static_cast<const paint_box *>(p);
-        int l = std::max(box.left, paint_area.left), r = std::min(box.right, paint_area.right);
-        int t = std::max(box.top, paint_area.top), bottom = std::min(box.bottom, paint_area.bottom);
-        if (l <= r && t <= bottom) fill_rows(&gfx_plane[t][l], r - l + 1, bottom - t + 1, st.fill_color);
-      },
-      &b);
+  auto fill = [&] {
+    int l = std::max(b.left, paint_area.left), r = std::min(b.right, paint_area.right);
+    int t = std::max(b.top, paint_area.top), bottom = std::min(b.bottom, paint_area.bottom);
+    if (l <= r && t <= bottom) fill_rows(&gfx_plane[t][l], r - l + 1, bottom - t + 1, st.fill_color);
+  };
+  if (drawing_everywhere())
+    fill();
+  else
+    in_boxes(b, fill);
 }
 
 // Edges top, bottom, left, right, each with the pattern from its own start.
@@ -260,6 +286,24 @@ void moveto(int x, int y) {
 void lineto(int x, int y) {
   draw_line(st.cur_x, st.cur_y, x, y);
   moveto(x, y);
+}
+
+void polyline_to(int x, int step, const int16_t *ys, int n) {
+  if (n <= 0) return;
+  if (pass_box_count != 0) { // each piece clipped to the boxes in turn
+    for (int k = 0; k < n; k++) lineto(x + k * step, ys[k]);
+    return;
+  }
+  // Drawn everywhere: the pieces straight to the plane, each from where the last one ended.
+  plane_blank = false;
+  if (!pass_is_open) changes += static_cast<uint32_t>(n);
+  int ax = st.vp_left + st.cur_x, ay = st.vp_top + st.cur_y;
+  for (int k = 0; k < n; k++) {
+    int bx = st.vp_left + c16(x + k * step), by = st.vp_top + c16(ys[k]);
+    line_abs(ax, ay, bx, by, st.color, st.line_pattern);
+    ax = bx, ay = by;
+  }
+  moveto(x + (n - 1) * step, ys[n - 1]);
 }
 
 void settextstyle(int font, int direction, int size) {

@@ -77,6 +77,8 @@ void lineto(int x, int y);                                // line from the posit
 void outtextxy(int x, int y, const char *text);           // stroked font, top-left corner at (x, y)
 void settextstyle(int font, int direction, int size);     // FONT_SMALL, TEXT_HORIZ, size 4 or 5
 int text_width(const char *text); // pixels outtextxy advances over text at the current size
+// n lineto in turn, to (x + k x step, ys[k]) for k = 0 .. n - 1: a line of the chart's rows
+void polyline_to(int x, int step, const int16_t *ys, int n);
 
 // A pass that redraws only where the picture can have changed: from pass_open to pass_close
 // every drawing operation paints only inside the given screen boxes (left, top, right, bottom,

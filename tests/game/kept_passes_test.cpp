@@ -70,6 +70,7 @@ struct config {
   const char *first_keys;
   int16_t width = 6;
   int16_t period = 0;
+  bool assist = false; // the fills' triangles on their bars
 };
 
 TEST(KeptPasses, ShowWhatWholePassesShowInWholeGames) {
@@ -82,6 +83,8 @@ TEST(KeptPasses, ShowWhatWholePassesShowInWholeGames) {
       {"every layer, candles 17 pixels wide", 0, "F1 F2 F3 F4 F5 ", 17},
       {"every layer, candles 64 pixels wide", 0, "F1 F2 F3 F4 F5 ", 64},
       {"every layer, candles 90 pixels wide (always drawn whole)", 0, "F1 F2 F3 F4 F5 ", 90},
+      {"every layer, fills marked, limit orders, candles 1 pixel wide", 1, "F1 F2 F3 F4 F5 ", 1, 0, true},
+      {"fills marked, limit orders, candles 6 pixels wide", 1, "", 6, 0, true},
   };
   const char *keys[] = {"SPACE", "SPACE", "SPACE", "SPACE", "SPACE", "RETURN", "k",        "u",  "x",
                         "F1",    "F2",    "F3",    "F4",    "F5",    "HELP",   "\"1234\"", "BS", "SPACE"};
@@ -100,8 +103,10 @@ TEST(KeptPasses, ShowWhatWholePassesShowInWholeGames) {
       std::string err;
       ASSERT_TRUE(load_key_script(script, &err)) << err;
       whole_passes = whole == 1;
+      assist_on = c.assist;
       play_game();
       whole_passes = false;
+      assist_on = false;
       platform_open(headless_backend(), banner);
     }
     EXPECT_GT(shown[0].screens.size(), 50u); // the game may end early (a loss)

@@ -105,8 +105,30 @@ TEST_F(fast_drawing, lines_give_the_pixels_of_the_plain_bresenham_with_its_patte
   }
 }
 
+// Every slope from one point, the lines along a row and along a column and the diagonals
+// between them, in a square cleared for each.
+TEST_F(fast_drawing, lines_of_every_slope_give_the_pixels_of_the_plain_bresenham) {
+  constexpr int C = 100, R = 20;
+  auto square = [] {
+    std::vector<uint8_t> s;
+    for (int y = C - R; y <= C + R; y++) s.insert(s.end(), &gfx_plane[y][C - R], &gfx_plane[y][C + R] + 1);
+    for (int y = C - R; y <= C + R; y++) std::memset(&gfx_plane[y][C - R], 0, 2 * R + 1);
+    return s;
+  };
+  plane_written();
+  square();
+  for (uint16_t pattern : {uint16_t(0xFFFF), uint16_t(0x5555), uint16_t(0xA5C3)})
+    for (int dx = -R; dx <= R; dx++)
+      for (int dy = -R; dy <= R; dy++) {
+        plot_line_abs(C, C, C + dx, C + dy, 9, pattern);
+        std::vector<uint8_t> want = square();
+        line_abs(C, C, C + dx, C + dy, 9, pattern);
+        ASSERT_EQ(square(), want) << "to " << dx << "," << dy << " pattern " << pattern;
+      }
+}
+
 // Through the game's calls: the viewport shifts the pattern's pixels, not its phase; every
-// lineto and every edge of a rectangle starts the pattern afresh.
+// lineto, every piece of a line of rows and every edge of a rectangle starts the pattern afresh.
 TEST_F(fast_drawing, viewport_lines_polylines_and_rectangles_keep_the_pattern_phase) {
   struct offset {
     int left, top;
@@ -144,6 +166,19 @@ TEST_F(fast_drawing, viewport_lines_polylines_and_rectangles_keep_the_pattern_ph
           else
             lineto(pts[i][0], pts[i][1]);
         }
+        // a line of the chart's rows, from the position on and leaving it at its last point,
+        // one row far off the screen
+        const int16_t rows[] = {50, 57, 57, 20, -200, 30000, 61};
+        int x = 600, y = 91;
+        if (!plain) polyline_to(30, 6, rows, 7);
+        for (int k = 0; k < 7; k++) {
+          if (plain) seg(x, y, 30 + 6 * k, rows[k]);
+          x = 30 + 6 * k, y = rows[k];
+        }
+        if (plain)
+          seg(x, y, 300, 200);
+        else
+          lineto(300, 200);
         return plane();
       };
       std::vector<uint8_t> want = draw(true);
