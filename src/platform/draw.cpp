@@ -88,6 +88,19 @@ void in_each_box(const paint_box &extent, void (*draw)(const void *), const void
     draw(what);
     return;
   }
+  // Every drawing writes one colour a pixel, so drawing in a box that holds the whole
+  // extent paints all that the other boxes would paint again (the data line and the labels
+  // meet the newest bar's band).
+  for (int b = 0; b < pass_box_count; b++) {
+    const paint_box &k = pass_boxes[b];
+    if (extent.left >= k.left && extent.right <= k.right && extent.top >= k.top &&
+        extent.bottom <= k.bottom) {
+      paint_area = k;
+      draw(what);
+      paint_area = SCREEN_BOX;
+      return;
+    }
+  }
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
     if (extent.right < k.left || extent.left > k.right || extent.bottom < k.top || extent.top > k.bottom)

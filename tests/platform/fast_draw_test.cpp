@@ -264,6 +264,19 @@ TEST_F(fast_drawing, a_pass_kept_to_boxes_paints_only_inside_them) {
     outtextxy(550, 200, "avg( 25)");
     outtextxy(-42, 17, "  980");
     outtextxy(530, -28, "9602 far right");
+    // the bottom line, in one box and across another, and what comes over it where two meet
+    setviewport(0, 0, 639, 399, 0);
+    setfillstyle(FILL_SOLID, 0);
+    bar(10, 384, 380, 398);
+    settextstyle(FONT_SMALL, TEXT_HORIZ, 5);
+    outtextxy(10, 384, "  259   265   259  [ 262 ]   426 (  +3)");
+    settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+    setcolor(10);
+    outtextxy(322, 386, "TRAVEKON.EXE");
+    setfillstyle(FILL_SOLID, 5);
+    bar(590, 383, 625, 392);
+    setcolor(6);
+    line(300, 395, 630, 385);
   };
   const int boxes[][4] = {{588, 0, 639, 399}, {0, 380, 639, 399}, {300, -20, 370, 420}, {700, 0, 800, 10}};
   background();
