@@ -88,13 +88,14 @@ void in_each_box(const paint_box &extent, void (*draw)(const void *), const void
     draw(what);
     return;
   }
-  // Every drawing writes one colour a pixel, so drawing in a box that holds the whole
-  // extent paints all that the other boxes would paint again (the data line and the labels
-  // meet the newest bar's band).
+  // Every drawing writes one colour a pixel, so drawing in a box that holds all of the
+  // extent on the screen paints all that the other boxes would paint again (the data line
+  // and the labels meet the newest bar's band).
+  paint_box on{std::max(extent.left, 0), std::max(extent.top, 0), std::min(extent.right, SCREEN_W - 1),
+               std::min(extent.bottom, SCREEN_H - 1)};
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
-    if (extent.left >= k.left && extent.right <= k.right && extent.top >= k.top &&
-        extent.bottom <= k.bottom) {
+    if (on.left >= k.left && on.right <= k.right && on.top >= k.top && on.bottom <= k.bottom) {
       paint_area = k;
       draw(what);
       paint_area = SCREEN_BOX;
