@@ -195,6 +195,7 @@ void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
 // size 0 holds none).
 struct kept_text {
   std::vector<char> text;
+  uint64_t hash = 0; // of the text and the size: most texts of a slot differ in it
   int size = 0;
   uint32_t used = 0;
   bool stroked = false;
@@ -234,22 +235,40 @@ void make_text(kept_text &k, const char *text, int size) {
   }
 }
 
+// The text and the size hashed eight bytes at a time: the labels' texts are hashed on every
+// step, and a byte at a time each waits on the multiply before it.
+uint64_t text_hash(const char *text, size_t length, int size) {
+  uint64_t h = 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(size) + 1);
+  auto mix = [&h](uint64_t word) {
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  for (; length >= 8; text += 8, length -= 8) {
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    mix(word);
+  }
+  uint64_t tail = length; // the last bytes after their count
+  for (size_t i = 0; i < length; i++) tail |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i + 8);
+  mix(tail);
+  return h;
+}
+
 // Texts seen once lately, by their hash: a text is kept when it comes the second time. Many
 // come once only (the latest values, the data line of each step), and keeping those would
 // cost more than drawing them glyph by glyph.
 uint32_t seen_once[256];
 
 const kept_text *text_dots(const char *text, int size) {
-  uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
-  const char *p = text;
-  for (; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-  auto length = static_cast<size_t>(p - text);
+  size_t length = std::strlen(text);
+  uint64_t hash = text_hash(text, length, size);
+  auto h = static_cast<uint32_t>(hash);
   kept_text *slot = kept_texts[h % TEXT_SLOTS];
   text_clock++;
   kept_text *oldest = slot;
   for (size_t w = 0; w < TEXT_WAYS; w++) {
     kept_text &k = slot[w];
-    if (k.size == size && k.text.size() == length &&
+    if (k.hash == hash && k.size == size && k.text.size() == length &&
         (length == 0 || std::memcmp(k.text.data(), text, length) == 0)) {
       k.used = text_clock;
       return &k;
@@ -262,6 +281,7 @@ const kept_text *text_dots(const char *text, int size) {
     return nullptr;
   }
   make_text(*oldest, text, size);
+  oldest->hash = hash;
   oldest->used = text_clock;
   return oldest;
 }

@@ -232,9 +232,11 @@ TEST_F(fast_drawing, texts_that_push_each_other_out_of_the_table_still_draw_as_t
     background();
     stroke_text(10, 384, text, 5, 14);
     std::vector<uint8_t> want = plane();
-    background();
-    outtextxy(10, 384, text);
-    ASSERT_EQ(first_difference(plane(), want), "") << text;
+    for (int again = 0; again < 2; again++) { // seen once, then kept
+      background();
+      outtextxy(10, 384, text);
+      ASSERT_EQ(first_difference(plane(), want), "") << text << (again ? " (kept)" : "");
+    }
   }
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
 }
