@@ -312,13 +312,53 @@ const font_reach &reach_of_font() {
   return reach;
 }
 
+// A text not kept yet, as its glyphs' dots at their columns; a longer one, or one with a
+// glyph that is stroked, is drawn through the font.
+constexpr int LISTED_GLYPHS = 128;
+struct glyph_at {
+  const kept_glyph *glyph;
+  int x;
+};
+
 struct text_job {
   int ox, oy, size;
   uint8_t color;
   const char *text;
-  bool in_tables;        // false: a size the tables do not hold
-  const kept_text *kept; // nullptr: not kept (yet), glyph by glyph
+  bool in_tables;              // false: a size the tables do not hold
+  const kept_text *kept;       // nullptr: not kept (yet), glyph by glyph
+  int listed = -1;             // the glyphs in glyphs, -1: not listed
+  paint_box box{0, 0, -1, -1}; // of the listed glyphs' dots
+  glyph_at *glyphs = nullptr;  // LISTED_GLYPHS of them
 };
+
+// The glyphs of a text not kept, those with dots and left of the screen's right edge, and
+// the box of their dots; false when one of them is stroked or there are too many.
+bool list_glyphs(text_job &j) {
+  size_table &t = table_of(j.size);
+  int n = 0;
+  paint_box &b = j.box;
+  bool fits = true;
+  each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
+    if (!fits) return;
+    if (place < 0 || n == LISTED_GLYPHS) {
+      fits = false;
+      return;
+    }
+    const kept_glyph &kg = glyph_dots(t, g, j.size, place);
+    if (kg.stroked) {
+      fits = false;
+      return;
+    }
+    if (kg.dots.empty()) return;
+    int x = j.ox + place / 120;
+    if (b.right < b.left) b = paint_box{x + kg.left, j.oy + kg.top, x + kg.right, j.oy + kg.bottom};
+    b.left = std::min(b.left, x + kg.left), b.right = std::max(b.right, x + kg.right);
+    b.top = std::min(b.top, j.oy + kg.top), b.bottom = std::max(b.bottom, j.oy + kg.bottom);
+    j.glyphs[n++] = glyph_at{&kg, x};
+  });
+  if (fits) j.listed = n;
+  return fits;
+}
 
 void draw_text(const void *p) {
   const text_job &j = *static_cast<const text_job *>(p);
@@ -338,6 +378,17 @@ void draw_text(const void *p) {
       return;
     }
   }
+  if (j.listed >= 0) {
+    const paint_box &b = j.box;
+    if (b.left >= pa.left && b.right <= pa.right && b.top >= pa.top && b.bottom <= pa.bottom) {
+      uint8_t *row = &gfx_plane[0][0] + j.oy * SCREEN_W;
+      for (int i = 0; i < j.listed; i++)
+        put_offsets(row + j.glyphs[i].x, j.glyphs[i].glyph->offsets, j.color);
+    } else {
+      for (int i = 0; i < j.listed; i++) put_dots(*j.glyphs[i].glyph, j.glyphs[i].x, j.oy, j.color);
+    }
+    return;
+  }
   // Not kept, or across an edge of the area: glyph by glyph.
   size_table &t = table_of(j.size);
   each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
@@ -355,19 +406,25 @@ void draw_text(const void *p) {
 
 void outtextxy(int x, int y, const char *text) {
   if (!text) return;
+  glyph_at glyphs[LISTED_GLYPHS]; // written as listed
   text_job j{0, 0, text_size_now, 0, text, false, nullptr};
+  j.glyphs = glyphs;
   text_origin(x, y, &j.ox, &j.oy, &j.color);
   j.in_tables = j.size >= 1 && j.size <= MAX_SIZE;
   if (j.in_tables) j.kept = text_dots(text, j.size);
   paint_box extent = SCREEN_BOX; // a stroked text anywhere
   if (j.in_tables && !j.kept) {
-    // Glyph by glyph: within the font's highest and lowest points, and from the text's left
-    // to its advance and the furthest any point lies right of its glyph, a pixel's rounding aside.
-    const font_reach &f = reach_of_font();
-    int right = j.ox + text_width(text) + x_px(f.overhang * j.size * 9) + 2;
-    extent =
-        paint_box{j.ox - x_px(f.underhang * j.size * 9) - 2, j.oy + y_px((f.top - HERSHEY_TOP) * j.size) - 2,
-                  right, j.oy + y_px((f.bottom - HERSHEY_TOP) * j.size) + 2};
+    if (list_glyphs(j)) {
+      extent = j.box;
+    } else {
+      // Glyph by glyph: within the font's highest and lowest points, and from the text's left
+      // to its advance and the furthest any point lies right of its glyph, a pixel's rounding aside.
+      const font_reach &f = reach_of_font();
+      int right = j.ox + text_width(text) + x_px(f.overhang * j.size * 9) + 2;
+      extent = paint_box{j.ox - x_px(f.underhang * j.size * 9) - 2,
+                         j.oy + y_px((f.top - HERSHEY_TOP) * j.size) - 2, right,
+                         j.oy + y_px((f.bottom - HERSHEY_TOP) * j.size) + 2};
+    }
   } else if (j.kept && !j.kept->stroked)
     extent = j.kept->offsets.empty() ? paint_box{0, 0, -1, -1}
                                      : paint_box{j.ox + j.kept->left, j.oy + j.kept->top,

@@ -181,6 +181,7 @@ TEST_F(fast_drawing, text_from_kept_glyphs_gives_the_pixels_of_the_strokes) {
   std::string all;
   for (int c = 0x20; c <= 0x7E; c++) all += char(c);
   const std::string texts[] = {all,
+                               all + all + all, // more glyphs than a text not kept lists
                                "TRAVEKON.EXE Ver.1.2",
                                "[F1]:DATE=ON   [F2]:PRICE=OFF  ",
                                " 1234.5",
