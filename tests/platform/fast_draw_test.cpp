@@ -8,6 +8,7 @@
 
 #include "platform/drawing.h"
 #include "platform/planes.h"
+#include "platform/stroked_glyph.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -217,6 +218,44 @@ TEST_F(fast_drawing, text_from_kept_glyphs_gives_the_pixels_of_the_strokes) {
         }
       }
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+}
+
+// The build's glyphs are the pixels their strokes give, at every place within a pixel: the
+// offsets and the box of each are those of the stroked glyph drawn at that place.
+TEST_F(fast_drawing, glyphs_made_at_build_time_are_their_strokes_at_every_phase) {
+  for (const stroked::built_size &b : stroked::BUILT_GLYPH_SIZES) {
+    int step = stroked::phase_step(b.size), phases = 120 / step;
+    for (int c = 0; c < 95; c++)
+      for (int p = 0; p < phases; p++) {
+        SCOPED_TRACE("size " + std::to_string(b.size) + ", '" + char(0x20 + c) + "' at phase " +
+                     std::to_string(p * step));
+        const stroked::glyph_dots &k = b.glyphs[c * phases + p];
+        ASSERT_TRUE(k.made);
+        ASSERT_FALSE(k.stroked);
+        const int ox = 300, oy = 200;
+        cleardevice();
+        stroked::glyph_pieces(HERSHEY_GLYPHS[c], p * step, b.size, [&](int x1, int y1, int x2, int y2) {
+          plot_line_abs(ox + x1, oy + y1, ox + x2, oy + y2, 14, 0xFFFF);
+        });
+        plane_written(); // for the clear below
+        std::vector<uint8_t> want = plane();
+        cleardevice();
+        int left = SCREEN_W, top = SCREEN_H, right = -1, bottom = -1;
+        for (int i = 0; i < k.count; i++) {
+          int16_t o = stroked::BUILT_GLYPH_OFFSETS[k.first + i];
+          int x = stroked::dot_dx(o), y = stroked::dot_dy(o);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+          bottom = std::max(bottom, y);
+          gfx_plane[oy + y][ox + x] = 14;
+        }
+        plane_written();
+        ASSERT_EQ(first_difference(plane(), want), "");
+        if (k.count > 0) {
+          EXPECT_EQ(std::vector<int>({k.left, k.top, k.right, k.bottom}),
+                    std::vector<int>({left, top, right, bottom}));
+        }
+      }
+  }
 }
 
 // Many texts through the table of kept texts: each still draws as its strokes, whichever
