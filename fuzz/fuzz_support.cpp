@@ -44,6 +44,7 @@ void console_printf(const char *fmt, ...) {
   va_end(ap);
 }
 void console_write(const char *, size_t) {}
+void console_write_kept(const char *, size_t) {}
 void console_backspace(int) {}
 void screen_write(const char *) {}
 

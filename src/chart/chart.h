@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "game_state/game_state.h"
 #include "market/market.h"
@@ -86,7 +87,14 @@ void tenths_label(char *out, size_t size, float v);
 struct text_out {
   char *p, *end;
   text_out(char *buf, size_t size) : p(buf), end(buf + size) { *p = '\0'; }
-  void put(const char *text);
+  // inline: most texts put are literals, whose length the compiler knows
+  void put(const char *text) {
+    size_t n = std::strlen(text), room = static_cast<size_t>(end - p) - 1;
+    if (n > room) n = room;
+    std::memcpy(p, text, n);
+    p += n;
+    *p = '\0';
+  }
   // As "%*ld" with the width, or "%+*ld" with plus: right-aligned, '-' or '+' before the digits.
   void number(int64_t v, int width = 0, bool plus = false);
 };

@@ -5,11 +5,6 @@
 
 #include "chart/chart.h"
 
-void text_out::put(const char *text) {
-  for (; *text && p + 1 < end; text++) *p++ = *text;
-  *p = '\0';
-}
-
 void text_out::number(int64_t v, int width, bool plus) {
   char digits[24];
   int n = 0;

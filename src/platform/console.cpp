@@ -37,7 +37,13 @@ void console_restore(const console_state &s) {
   pending_lead = s.pending_lead;
 }
 
+// The rows the console has written to since this was last set to 0 (scrolling and a clear:
+// every row), for the kept writes.
+static uint32_t rows_written;
+constexpr uint32_t EVERY_ROW = (1u << TEXT_ROWS) - 1;
+
 static void scroll_up() {
+  rows_written = EVERY_ROW;
   std::memmove(text_cells[0], text_cells[1], sizeof text_cells[0] * (TEXT_ROWS - 1));
   std::memmove(text_kinds[0], text_kinds[1], sizeof text_kinds[0] * (TEXT_ROWS - 1));
   std::memset(text_cells[TEXT_ROWS - 1], ' ', TEXT_COLS);
@@ -54,6 +60,7 @@ static void new_line() {
 
 // A cell about to be overwritten takes the other half of its double-byte character with it.
 static void break_pair(int row, int col) {
+  rows_written |= 1u << row;
   if (text_kinds[row][col] == CELL_LEAD && col + 1 < TEXT_COLS) {
     text_cells[row][col + 1] = ' ';
     text_kinds[row][col + 1] = CELL_SINGLE;
@@ -99,6 +106,7 @@ static int param_at(const std::string &p, int which) {
 
 static void csi_final(char final) {
   if (final == 'J' && esc_params == "2") {
+    rows_written = EVERY_ROW;
     clear_text_plane();
     cur_row = cur_col = 0;
   } else if (final == 'H' || final == 'f') {
@@ -197,6 +205,7 @@ static void plane_bytes(const char *bytes, size_t n, bool sound) {
     // plane_byte would put it (the status line is mostly blanks and figures).
     if (esc == ESC_NONE && pending_lead < 0 && b >= 0x20 && b < 0x7F && cur_col < TEXT_COLS) {
       uint8_t *cells = text_cells[cur_row];
+      rows_written |= 1u << cur_row;
       do {
         break_pair(cur_row, cur_col);
         cells[cur_col++] = b;
@@ -218,51 +227,85 @@ void console_write(const char *bytes, size_t n) {
 }
 
 namespace {
-// The last text console_write_kept wrote: the console and the text screen as it found them and
-// as it left them.
+// The last texts console_write_kept wrote (one a slot): the console as each found it and left
+// it, and the rows it wrote to, as it found them and as it left them. A write to more rows
+// is not kept.
+constexpr int KEPT_ROWS = 2, KEPT_SLOTS = 2;
 struct kept_write {
   bool valid;
   std::string text;
   int row, col, lead;
   int after_row, after_col;
-  uint8_t cells[TEXT_ROWS][TEXT_COLS], kinds[TEXT_ROWS][TEXT_COLS];
-  uint8_t after_cells[TEXT_ROWS][TEXT_COLS], after_kinds[TEXT_ROWS][TEXT_COLS];
+  int rows, row_of[KEPT_ROWS];
+  uint8_t cells[KEPT_ROWS][TEXT_COLS], kinds[KEPT_ROWS][TEXT_COLS];
+  uint8_t after_cells[KEPT_ROWS][TEXT_COLS], after_kinds[KEPT_ROWS][TEXT_COLS];
 };
-kept_write kept;
+kept_write kept[KEPT_SLOTS];
+int next_slot;
+// the text screen before a write that may be kept
+uint8_t cells_before[TEXT_ROWS][TEXT_COLS], kinds_before[TEXT_ROWS][TEXT_COLS];
 
-bool kept_found_so(const char *bytes, size_t n) {
-  return kept.valid && esc == ESC_NONE && kept.text.size() == n &&
-         std::memcmp(kept.text.data(), bytes, n) == 0 && cur_row == kept.row && cur_col == kept.col &&
-         pending_lead == kept.lead && std::memcmp(text_cells, kept.cells, sizeof text_cells) == 0 &&
-         std::memcmp(text_kinds, kept.kinds, sizeof text_kinds) == 0;
+bool kept_found_so(const kept_write &k, const char *bytes, size_t n) {
+  if (!k.valid || esc != ESC_NONE || k.text.size() != n || cur_row != k.row || cur_col != k.col ||
+      pending_lead != k.lead || std::memcmp(k.text.data(), bytes, n) != 0)
+    return false;
+  for (int i = 0; i < k.rows; i++)
+    if (std::memcmp(text_cells[k.row_of[i]], k.cells[i], TEXT_COLS) != 0 ||
+        std::memcmp(text_kinds[k.row_of[i]], k.kinds[i], TEXT_COLS) != 0)
+      return false;
+  return true;
 }
 } // namespace
 
 void console_write_kept(const char *bytes, size_t n) {
   // Only the text screen's own write, without a beep, is the same every time.
   bool same_every_time = graphics_is_open && std::memchr(bytes, 0x07, n) == nullptr;
-  if (same_every_time && kept_found_so(bytes, n)) {
-    std::memcpy(text_cells, kept.after_cells, sizeof text_cells);
-    std::memcpy(text_kinds, kept.after_kinds, sizeof text_kinds);
-    cur_row = kept.after_row, cur_col = kept.after_col, pending_lead = -1;
-    return;
+  kept_write *same = nullptr; // the slot of the same text
+  for (kept_write &k : kept) {
+    if (same_every_time && kept_found_so(k, bytes, n)) {
+      // What the write does to its rows depends on them alone (a double-byte character it
+      // breaks lies in the row it writes to), and it leaves the others alone.
+      for (int i = 0; i < k.rows; i++) {
+        std::memcpy(text_cells[k.row_of[i]], k.after_cells[i], TEXT_COLS);
+        std::memcpy(text_kinds[k.row_of[i]], k.after_kinds[i], TEXT_COLS);
+      }
+      cur_row = k.after_row, cur_col = k.after_col, pending_lead = -1;
+      return;
+    }
+    if (k.valid && k.text.size() == n && std::memcmp(k.text.data(), bytes, n) == 0) same = &k;
   }
-  kept.valid = false;
+  if (same) same->valid = false;
   bool start_known = same_every_time && esc == ESC_NONE;
+  int row = cur_row, col = cur_col, lead = pending_lead;
   if (start_known) {
-    kept.text.assign(bytes, n);
-    kept.row = cur_row, kept.col = cur_col, kept.lead = pending_lead;
-    std::memcpy(kept.cells, text_cells, sizeof text_cells);
-    std::memcpy(kept.kinds, text_kinds, sizeof text_kinds);
+    std::memcpy(cells_before, text_cells, sizeof text_cells);
+    std::memcpy(kinds_before, text_kinds, sizeof text_kinds);
   }
+  rows_written = 0;
   console_write(bytes, n);
   // a write that ends inside an escape or a character is not kept
-  if (start_known && esc == ESC_NONE && pending_lead < 0) {
-    kept.after_row = cur_row, kept.after_col = cur_col;
-    std::memcpy(kept.after_cells, text_cells, sizeof text_cells);
-    std::memcpy(kept.after_kinds, text_kinds, sizeof text_kinds);
-    kept.valid = true;
+  if (!start_known || esc != ESC_NONE || pending_lead >= 0) return;
+  int count = 0;
+  for (int r = 0; r < TEXT_ROWS; r++) count += rows_written >> r & 1;
+  if (count > KEPT_ROWS) return;
+  if (!same) { // the slot written to longest ago
+    same = &kept[next_slot];
+    next_slot = (next_slot + 1) % KEPT_SLOTS;
   }
+  kept_write &k = *same;
+  k.rows = 0;
+  for (int r = 0; r < TEXT_ROWS; r++) {
+    if (!(rows_written >> r & 1)) continue;
+    std::memcpy(k.cells[k.rows], cells_before[r], TEXT_COLS);
+    std::memcpy(k.kinds[k.rows], kinds_before[r], TEXT_COLS);
+    std::memcpy(k.after_cells[k.rows], text_cells[r], TEXT_COLS);
+    std::memcpy(k.after_kinds[k.rows], text_kinds[r], TEXT_COLS);
+    k.row_of[k.rows++] = r;
+  }
+  k.text.assign(bytes, n);
+  k.row = row, k.col = col, k.lead = lead;
+  k.after_row = cur_row, k.after_col = cur_col;
+  k.valid = true;
 }
 
 void screen_write(const char *text) {

@@ -91,6 +91,20 @@ static bool drawing_everywhere() {
 // draw() once in each box of the pass that extent meets, paint_area set to it.
 template <typename Draw>
 static void in_boxes(const paint_box &extent, Draw draw) {
+  // Every drawing writes one colour a pixel, so drawing in a box that holds all of the
+  // extent on the screen paints all that the other boxes would paint again (the data line
+  // and the labels meet the newest bar's band).
+  paint_box on{std::max(extent.left, 0), std::max(extent.top, 0), std::min(extent.right, SCREEN_W - 1),
+               std::min(extent.bottom, SCREEN_H - 1)};
+  for (int b = 0; b < pass_box_count; b++) {
+    const paint_box &k = pass_boxes[b];
+    if (on.left >= k.left && on.right <= k.right && on.top >= k.top && on.bottom <= k.bottom) {
+      paint_area = k;
+      draw();
+      paint_area = SCREEN_BOX;
+      return;
+    }
+  }
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
     if (extent.right < k.left || extent.left > k.right || extent.bottom < k.top || extent.top > k.bottom)

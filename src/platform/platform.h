@@ -149,9 +149,10 @@ void write_point(const char *point);
 // BEL beeps (once). On the text plane always; while graphics is closed also on stdout in UTF-8.
 void console_printf(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 void console_write(const char *bytes, size_t n);
-// As console_write, for a text written on every step (the status line): when the console and
-// the text screen are as the last such write of the same text found them, they are set as it
-// left them, without the bytes gone through again.
+// As console_write, for a text written on every step (the status line and its clear): when
+// the console and the rows of the text screen it writes to are as one of the last two such
+// writes of the same text found them, they are set as it left them, without the bytes gone
+// through again.
 void console_write_kept(const char *bytes, size_t n);
 // The same onto the text plane only, never onto stdout: a word of the screen's own (a hint of
 // which key goes on) that the terminal's reader does not need.

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,55 +10,17 @@
 #include "drawing.h"
 #include "hershey_font.h"
 #include "planes.h"
+#include "stroked_glyph.h"
 
-// v / d rounded half away from zero (d > 0)
-static int round_div(int v, int d) { return v >= 0 ? (v + d / 2) / d : -((-v + d / 2) / d); }
-
-// Across, 9/120 of a pixel per font unit and size (a digit advances 6 pixels at size 4), so
-// the size-5 data line of five-digit figures stays inside its erase box; down, 1/12 (a capital
-// stands 7 pixels above the baseline at size 4). A glyph's place along the text is pen x size
-// x 9 in 1/120 of a pixel, pen counting font units from the left of the text.
-static int place_of(int pen, int size) { return pen * size * 9; }
-static int x_px(int place) { return round_div(place, 120); }
-static int y_px(int units_times_size) { return round_div(units_times_size, 12); }
+using stroked::glyph_dots;
+using stroked::glyph_pieces;
+using stroked::place_of;
+using stroked::x_px;
+using stroked::y_px;
 
 static const hershey_glyph &glyph_of(unsigned char c) {
   if (c < 0x20 || c > 0x7E) c = '?'; // the font holds ASCII only
   return HERSHEY_GLYPHS[c - 0x20];
-}
-
-// The pieces of glyph g at place (1/120 pixel) and size as seg(x1, y1, x2, y2), in pixels from
-// the text's top-left corner. A dot (the tiny closed diamond of ":", ";", ".", "i") is one
-// pixel at its centre: stroked at this scale, the two dots of ":" would run together into a bar.
-template <typename Seg>
-static void glyph_pieces(const hershey_glyph &g, int place, int size, Seg seg) {
-  const int8_t(*all)[2] = HERSHEY_POINTS + g.first;
-  for (int i = 0; i < g.count;) {
-    if (all[i][0] == HERSHEY_PEN_UP) {
-      i++;
-      continue;
-    }
-    int end = i; // one stroke: points i .. end - 1
-    while (end < g.count && all[end][0] != HERSHEY_PEN_UP) end++;
-    const int8_t(*pts)[2] = all + i;
-    int n = end - i;
-    int x0 = pts[0][0], x1 = x0, y0 = pts[0][1], y1 = y0;
-    for (int k = 1; k < n; k++) {
-      x0 = std::min<int>(x0, pts[k][0]), x1 = std::max<int>(x1, pts[k][0]);
-      y0 = std::min<int>(y0, pts[k][1]), y1 = std::max<int>(y1, pts[k][1]);
-    }
-    bool closed = n > 2 && pts[0][0] == pts[n - 1][0] && pts[0][1] == pts[n - 1][1];
-    if (closed && (x1 - x0) * size <= 12 && (y1 - y0) * size <= 12) {
-      int cx = round_div(2 * place + (x0 + x1 - 2 * g.left) * size * 9, 240);
-      int cy = round_div((y0 + y1 - 2 * HERSHEY_TOP) * size, 24);
-      seg(cx, cy, cx, cy);
-    } else {
-      for (int k = 1; k < n; k++)
-        seg(x_px(place + (pts[k - 1][0] - g.left) * size * 9), y_px((pts[k - 1][1] - HERSHEY_TOP) * size),
-            x_px(place + (pts[k][0] - g.left) * size * 9), y_px((pts[k][1] - HERSHEY_TOP) * size));
-    }
-    i = end;
-  }
 }
 
 // Calls each(g, place) for the glyphs of text from the left; the rest of a text that runs off
@@ -85,86 +46,60 @@ void stroke_text(int ox, int oy, const char *text, int size, uint8_t color) {
 
 namespace {
 
-// A glyph drawn once, kept as its pixels and their box. They depend on the glyph, the size
-// and the place within a pixel (place mod 120); the whole pixels of the place only shift them.
-// That holds while no point of the glyph lies left of its left edge (else the rounding of
-// negative places would differ): such a glyph is stroked every time.
-struct dot {
-  int16_t dy, dx;
-};
-
-struct kept_glyph {
-  bool made = false, stroked = false;
-  int16_t left = 0, top = 0, right = -1, bottom = -1;
-  std::vector<dot> dots;
-  std::vector<int32_t> offsets; // of the dots in the screen's rows
-};
-
-// The glyphs of one size. Places move by size x 9 per font unit, so within a pixel only the
-// multiples of gcd(size x 9, 120) occur: 95 glyphs at each of those.
+// The glyphs of one size at each of its phases: the build's for the chart's sizes, made when
+// first asked for at the others.
 struct size_table {
   int phases = 0;
   uint8_t phase_of[120] = {}; // place mod 120 to its phase number
-  std::unique_ptr<kept_glyph[]> glyphs;
+  const glyph_dots *built = nullptr;
+  std::unique_ptr<glyph_dots[]> made;
+  std::vector<int16_t> made_offsets;
+  const glyph_dots *glyphs = nullptr; // built or made
+  const int16_t *offsets = nullptr;   // BUILT_GLYPH_OFFSETS or made_offsets
 };
 
 constexpr int MAX_SIZE = 10;     // settextstyle keeps the size to 1 .. 10
-size_table tables[MAX_SIZE + 1]; // made when a size first writes text
-
-bool left_of_its_edge(const hershey_glyph &g) {
-  for (int i = 0; i < g.count; i++) {
-    const int8_t *pt = HERSHEY_POINTS[g.first + i];
-    if (pt[0] != HERSHEY_PEN_UP && pt[0] < g.left) return true;
-  }
-  return false;
-}
+size_table tables[MAX_SIZE + 1]; // set up when a size first writes text
 
 size_table &table_of(int size) {
   size_table &t = tables[size];
   if (!t.glyphs) {
-    int step = std::gcd(size * 9, 120);
+    int step = stroked::phase_step(size);
     t.phases = 120 / step;
     for (int r = 0; r < 120; r++) t.phase_of[r] = uint8_t(r / step);
-    t.glyphs.reset(new kept_glyph[95 * t.phases]);
+    for (const stroked::built_size &b : stroked::BUILT_GLYPH_SIZES)
+      if (b.size == size) t.built = b.glyphs;
+    if (t.built) {
+      t.glyphs = t.built, t.offsets = stroked::BUILT_GLYPH_OFFSETS;
+    } else {
+      t.made.reset(new glyph_dots[95 * t.phases]);
+      t.glyphs = t.made.get(), t.offsets = t.made_offsets.data();
+    }
   }
   return t;
 }
 
-void make_glyph(kept_glyph &k, const hershey_glyph &g, int size, int phase);
+void make_glyph(size_table &t, glyph_dots &k, const hershey_glyph &g, int size, int phase);
 
-// The glyph at a place of 0 or more; made the first time it is asked for (the lookup stays
-// inline: a label's glyphs are looked up on every step).
-inline const kept_glyph &glyph_dots(size_table &t, const hershey_glyph &g, int size, int place) {
+// The glyph at a place of 0 or more (the lookup stays inline: a label's glyphs are looked up
+// on every step).
+inline const glyph_dots &glyph_at_place(size_table &t, const hershey_glyph &g, int size, int place) {
   int phase = place % 120;
-  kept_glyph &k = t.glyphs[(&g - HERSHEY_GLYPHS) * t.phases + t.phase_of[phase]];
-  if (!k.made) make_glyph(k, g, size, phase);
+  const glyph_dots &k = t.glyphs[(&g - HERSHEY_GLYPHS) * t.phases + t.phase_of[phase]];
+  if (!k.made) make_glyph(t, t.made[&k - t.glyphs], g, size, phase);
   return k;
 }
 
-[[gnu::noinline]] void make_glyph(kept_glyph &k, const hershey_glyph &g, int size, int phase) {
-  k.made = true;
-  k.stroked = left_of_its_edge(g);
-  if (k.stroked) return;
-  glyph_pieces(g, phase, size, [&](int x1, int y1, int x2, int y2) {
-    bresenham(x1, y1, x2, y2, [&](int x, int y, unsigned) { k.dots.push_back({int16_t(y), int16_t(x)}); });
-  });
-  auto key = [](const dot &d) { return std::pair(d.dy, d.dx); };
-  std::sort(k.dots.begin(), k.dots.end(), [&](const dot &p, const dot &q) { return key(p) < key(q); });
-  k.dots.erase(
-      std::unique(k.dots.begin(), k.dots.end(), [&](const dot &p, const dot &q) { return key(p) == key(q); }),
-      k.dots.end());
-  for (const dot &d : k.dots) {
-    if (k.right < k.left) k.left = k.right = d.dx, k.top = k.bottom = d.dy;
-    k.left = std::min(k.left, d.dx), k.right = std::max(k.right, d.dx);
-    k.top = std::min(k.top, d.dy), k.bottom = std::max(k.bottom, d.dy);
-    k.offsets.push_back(d.dy * SCREEN_W + d.dx);
-  }
+[[gnu::noinline]] void make_glyph(size_table &t, glyph_dots &k, const hershey_glyph &g, int size, int phase) {
+  k = stroked::make_glyph_dots(g, size, phase, t.made_offsets);
+  t.offsets = t.made_offsets.data();
 }
 
 // The pixels at the offsets from at. The colour and the ends are held apart from the plane:
 // a byte written there could be any of them for all the compiler knows, and read again.
-void put_offsets(uint8_t *at, const std::vector<int32_t> &offsets, uint8_t color) {
-  const int32_t *o = offsets.data(), *end = o + offsets.size();
+template <typename Offset>
+void put_offsets(uint8_t *at, const Offset *o, size_t count, uint8_t color) {
+  const Offset *end = o + count;
   for (; end - o >= 4; o += 4) {
     int32_t a = o[0], b = o[1], c = o[2], d = o[3];
     at[a] = color, at[b] = color, at[c] = color, at[d] = color;
@@ -173,18 +108,21 @@ void put_offsets(uint8_t *at, const std::vector<int32_t> &offsets, uint8_t color
 }
 
 // The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
-void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
+void put_dots(const glyph_dots &k, const int16_t *offsets, int gx, int oy, uint8_t color) {
   const paint_box &pa = paint_area;
-  if (k.dots.empty() || gx + k.right < pa.left || gx + k.left > pa.right || oy + k.bottom < pa.top ||
+  if (k.count == 0 || gx + k.right < pa.left || gx + k.left > pa.right || oy + k.bottom < pa.top ||
       oy + k.top > pa.bottom)
     return; // wholly outside
+  const int16_t *o = offsets + k.first;
   if (gx + k.left >= pa.left && gx + k.right <= pa.right && oy + k.top >= pa.top &&
       oy + k.bottom <= pa.bottom) {
-    put_offsets(&gfx_plane[0][0] + oy * SCREEN_W + gx, k.offsets, color);
+    put_offsets(&gfx_plane[0][0] + oy * SCREEN_W + gx, o, k.count, color);
     return;
   }
-  for (const dot &d : k.dots)
-    if (pa.holds(gx + d.dx, oy + d.dy)) gfx_plane[oy + d.dy][gx + d.dx] = color;
+  for (int i = 0; i < k.count; i++) {
+    int x = gx + stroked::dot_dx(o[i]), y = oy + stroked::dot_dy(o[i]);
+    if (pa.holds(x, y)) gfx_plane[y][x] = color;
+  }
 }
 
 // A text drawn once at one size: the offsets of its pixels in the screen's rows from its
@@ -195,6 +133,7 @@ void put_dots(const kept_glyph &k, int gx, int oy, uint8_t color) {
 // size 0 holds none).
 struct kept_text {
   std::vector<char> text;
+  uint64_t hash = 0; // of the text and the size: most texts of a slot differ in it
   int size = 0;
   uint32_t used = 0;
   bool stroked = false;
@@ -219,19 +158,39 @@ void make_text(kept_text &k, const char *text, int size) {
     const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
     int place = place_of(pen, size);
     pen += g.right - g.left;
-    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, size, place) : nullptr;
+    const glyph_dots *kg = place >= 0 ? &glyph_at_place(t, g, size, place) : nullptr;
     if (!kg || kg->stroked) {
       k.stroked = true;
       return;
     }
-    if (kg->dots.empty()) continue;
+    if (kg->count == 0) continue;
     int gx = place / 120;
     if (k.right < k.left)
       k.left = gx + kg->left, k.right = gx + kg->right, k.top = kg->top, k.bottom = kg->bottom;
     k.left = std::min(k.left, gx + kg->left), k.right = std::max(k.right, gx + kg->right);
     k.top = std::min<int>(k.top, kg->top), k.bottom = std::max<int>(k.bottom, kg->bottom);
-    for (int32_t off : kg->offsets) k.offsets.push_back(off + gx);
+    const int16_t *o = t.offsets + kg->first;
+    for (int i = 0; i < kg->count; i++) k.offsets.push_back(o[i] + gx);
   }
+}
+
+// The text and the size hashed eight bytes at a time: the labels' texts are hashed on every
+// step, and a byte at a time each waits on the multiply before it.
+uint64_t text_hash(const char *text, size_t length, int size) {
+  uint64_t h = 0x9E3779B97F4A7C15ull * (static_cast<uint64_t>(size) + 1);
+  auto mix = [&h](uint64_t word) {
+    h = (h ^ word) * 0xFF51AFD7ED558CCDull;
+    h ^= h >> 32;
+  };
+  for (; length >= 8; text += 8, length -= 8) {
+    uint64_t word;
+    std::memcpy(&word, text, 8);
+    mix(word);
+  }
+  uint64_t tail = length; // the last bytes after their count
+  for (size_t i = 0; i < length; i++) tail |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i + 8);
+  mix(tail);
+  return h;
 }
 
 // Texts seen once lately, by their hash: a text is kept when it comes the second time. Many
@@ -240,16 +199,15 @@ void make_text(kept_text &k, const char *text, int size) {
 uint32_t seen_once[256];
 
 const kept_text *text_dots(const char *text, int size) {
-  uint32_t h = 2166136261u ^ static_cast<uint32_t>(size);
-  const char *p = text;
-  for (; *p; p++) h = (h ^ static_cast<unsigned char>(*p)) * 16777619u;
-  auto length = static_cast<size_t>(p - text);
+  size_t length = std::strlen(text);
+  uint64_t hash = text_hash(text, length, size);
+  auto h = static_cast<uint32_t>(hash);
   kept_text *slot = kept_texts[h % TEXT_SLOTS];
   text_clock++;
   kept_text *oldest = slot;
   for (size_t w = 0; w < TEXT_WAYS; w++) {
     kept_text &k = slot[w];
-    if (k.size == size && k.text.size() == length &&
+    if (k.hash == hash && k.size == size && k.text.size() == length &&
         (length == 0 || std::memcmp(k.text.data(), text, length) == 0)) {
       k.used = text_clock;
       return &k;
@@ -262,6 +220,7 @@ const kept_text *text_dots(const char *text, int size) {
     return nullptr;
   }
   make_text(*oldest, text, size);
+  oldest->hash = hash;
   oldest->used = text_clock;
   return oldest;
 }
@@ -292,13 +251,55 @@ const font_reach &reach_of_font() {
   return reach;
 }
 
+// A text not kept yet, as its glyphs' dots at their columns; a longer one, or one with a
+// glyph that is stroked, is drawn through the font.
+constexpr int LISTED_GLYPHS = 128;
+struct glyph_at {
+  const glyph_dots *glyph;
+  int x;
+};
+
 struct text_job {
   int ox, oy, size;
   uint8_t color;
   const char *text;
-  bool in_tables;        // false: a size the tables do not hold
-  const kept_text *kept; // nullptr: not kept (yet), glyph by glyph
+  bool in_tables;                   // false: a size the tables do not hold
+  const kept_text *kept;            // nullptr: not kept (yet), glyph by glyph
+  int listed = -1;                  // the glyphs in glyphs, -1: not listed
+  paint_box box{0, 0, -1, -1};      // of the listed glyphs' dots
+  glyph_at *glyphs = nullptr;       // LISTED_GLYPHS of them
+  const int16_t *offsets = nullptr; // the listed glyphs'
 };
+
+// The glyphs of a text not kept, those with dots and left of the screen's right edge, and
+// the box of their dots; false when one of them is stroked or there are too many.
+bool list_glyphs(text_job &j) {
+  size_table &t = table_of(j.size);
+  int n = 0;
+  paint_box &b = j.box;
+  bool fits = true;
+  each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
+    if (!fits) return;
+    if (place < 0 || n == LISTED_GLYPHS) {
+      fits = false;
+      return;
+    }
+    const glyph_dots &kg = glyph_at_place(t, g, j.size, place);
+    if (kg.stroked) {
+      fits = false;
+      return;
+    }
+    if (kg.count == 0) return;
+    int x = j.ox + place / 120;
+    if (b.right < b.left) b = paint_box{x + kg.left, j.oy + kg.top, x + kg.right, j.oy + kg.bottom};
+    b.left = std::min(b.left, x + kg.left), b.right = std::max(b.right, x + kg.right);
+    b.top = std::min(b.top, j.oy + kg.top), b.bottom = std::max(b.bottom, j.oy + kg.bottom);
+    j.glyphs[n++] = glyph_at{&kg, x};
+  });
+  if (fits) j.listed = n;
+  j.offsets = t.offsets; // once all are made
+  return fits;
+}
 
 void draw_text(const void *p) {
   const text_job &j = *static_cast<const text_job *>(p);
@@ -314,16 +315,30 @@ void draw_text(const void *p) {
       return; // nothing of it in the area
     if (j.ox + k->left >= pa.left && j.ox + k->right <= pa.right && j.oy + k->top >= pa.top &&
         j.oy + k->bottom <= pa.bottom) {
-      put_offsets(&gfx_plane[0][0] + j.oy * SCREEN_W + j.ox, k->offsets, j.color);
+      put_offsets(&gfx_plane[0][0] + j.oy * SCREEN_W + j.ox, k->offsets.data(), k->offsets.size(), j.color);
       return;
     }
+  }
+  if (j.listed >= 0) {
+    const paint_box &b = j.box;
+    if (b.left >= pa.left && b.right <= pa.right && b.top >= pa.top && b.bottom <= pa.bottom) {
+      uint8_t *row = &gfx_plane[0][0] + j.oy * SCREEN_W;
+      for (int i = 0; i < j.listed; i++) {
+        const glyph_dots &g = *j.glyphs[i].glyph;
+        put_offsets(row + j.glyphs[i].x, j.offsets + g.first, g.count, j.color);
+      }
+    } else {
+      for (int i = 0; i < j.listed; i++)
+        put_dots(*j.glyphs[i].glyph, j.offsets, j.glyphs[i].x, j.oy, j.color);
+    }
+    return;
   }
   // Not kept, or across an edge of the area: glyph by glyph.
   size_table &t = table_of(j.size);
   each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
-    const kept_glyph *kg = place >= 0 ? &glyph_dots(t, g, j.size, place) : nullptr;
+    const glyph_dots *kg = place >= 0 ? &glyph_at_place(t, g, j.size, place) : nullptr;
     if (kg && !kg->stroked)
-      put_dots(*kg, j.ox + place / 120, j.oy, j.color);
+      put_dots(*kg, t.offsets, j.ox + place / 120, j.oy, j.color);
     else
       glyph_pieces(g, place, j.size, [&](int x1, int y1, int x2, int y2) {
         plot_line_abs(j.ox + x1, j.oy + y1, j.ox + x2, j.oy + y2, j.color, 0xFFFF);
@@ -335,19 +350,25 @@ void draw_text(const void *p) {
 
 void outtextxy(int x, int y, const char *text) {
   if (!text) return;
+  glyph_at glyphs[LISTED_GLYPHS]; // written as listed
   text_job j{0, 0, text_size_now, 0, text, false, nullptr};
+  j.glyphs = glyphs;
   text_origin(x, y, &j.ox, &j.oy, &j.color);
   j.in_tables = j.size >= 1 && j.size <= MAX_SIZE;
   if (j.in_tables) j.kept = text_dots(text, j.size);
   paint_box extent = SCREEN_BOX; // a stroked text anywhere
   if (j.in_tables && !j.kept) {
-    // Glyph by glyph: within the font's highest and lowest points, and from the text's left
-    // to its advance and the furthest any point lies right of its glyph, a pixel's rounding aside.
-    const font_reach &f = reach_of_font();
-    int right = j.ox + text_width(text) + x_px(f.overhang * j.size * 9) + 2;
-    extent =
-        paint_box{j.ox - x_px(f.underhang * j.size * 9) - 2, j.oy + y_px((f.top - HERSHEY_TOP) * j.size) - 2,
-                  right, j.oy + y_px((f.bottom - HERSHEY_TOP) * j.size) + 2};
+    if (list_glyphs(j)) {
+      extent = j.box;
+    } else {
+      // Glyph by glyph: within the font's highest and lowest points, and from the text's left
+      // to its advance and the furthest any point lies right of its glyph, a pixel's rounding aside.
+      const font_reach &f = reach_of_font();
+      int right = j.ox + text_width(text) + x_px(f.overhang * j.size * 9) + 2;
+      extent = paint_box{j.ox - x_px(f.underhang * j.size * 9) - 2,
+                         j.oy + y_px((f.top - HERSHEY_TOP) * j.size) - 2, right,
+                         j.oy + y_px((f.bottom - HERSHEY_TOP) * j.size) + 2};
+    }
   } else if (j.kept && !j.kept->stroked)
     extent = j.kept->offsets.empty() ? paint_box{0, 0, -1, -1}
                                      : paint_box{j.ox + j.kept->left, j.oy + j.kept->top,

@@ -30,7 +30,10 @@ const text_pair EX_RIGHTS = {"権利落ち？  何かキーを押して下さい
 } // namespace
 
 void order_step() {
-  console_printf("\e[1;5H%52s", "");
+  // "\e[1;5H%52s" of "", on every pass: written as it is, without printf, and kept
+  static const char CLEAR[] = "\e[1;5H                                                    ";
+  static_assert(sizeof CLEAR - 1 == 6 + 52);
+  console_write_kept(CLEAR, sizeof CLEAR - 1);
   if (order_side == 1)
     buy_order();
   else if (order_side == 2)

@@ -227,6 +227,11 @@ TEST(text_out, numbers_read_as_printf_writes_them) {
   cut.put("avg(");
   cut.number(12345, 3);
   EXPECT_STREQ(tiny, "avg(1") << "cut at the buffer's end, terminated";
+  cut.put(")");
+  EXPECT_STREQ(tiny, "avg(1") << "nothing more once full";
+  text_out words(tiny, sizeof tiny);
+  words.put("rci(  9)");
+  EXPECT_STREQ(tiny, "rci( ") << "a text put cut at the end";
 }
 
 } // namespace

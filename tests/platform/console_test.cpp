@@ -219,8 +219,18 @@ TEST_F(console, a_text_at_once_leaves_what_it_leaves_byte_by_byte) {
 // character broken by a write beside it, a sequence left open.
 TEST_F(console, kept_write_leaves_what_a_plain_write_leaves) {
   const std::string line = "\x1b[1;5H    \x1b[1;5HA" + KEN + "= 12\n";
-  const std::string between[] = {
-      "", "\x1b[1;6HZZ", "\x1b[1;40H#\x1b[2;1H", "\x1b[7;9H", "\x1b[1;4H" + KEN, "\x1b[1;", "\x1b[2J"};
+  const std::string clear = "\x1b[1;3H       ";                            // kept beside it
+  const std::string three_rows = "\x1b[3;79H" + KEN + "xy\x1b[1;1H" + KEN; // three rows: never kept
+  const std::string between[] = {"",
+                                 "\x1b[1;6HZZ",
+                                 "\x1b[1;40H#\x1b[2;1H",
+                                 "\x1b[7;9H",
+                                 "\x1b[1;4H" + KEN,
+                                 "\x1b[1;",
+                                 "\x1b[2J",
+                                 "\x1b[25;1H\n",          // a scroll moves the rows written to
+                                 "\x1b[2;1H" + KEN + "#", // the row below, which the writes leave alone
+                                 "\x1b[1;1H#"};           // half of a character of the three rows
   for (const std::string &b : between) {
     auto play = [&](void (*write)(const char *, size_t)) {
       console_printf("\x1b[2J");
@@ -228,16 +238,32 @@ TEST_F(console, kept_write_leaves_what_a_plain_write_leaves) {
         std::string now = b; // a "#" is the round's figure: what comes between differs each round
         for (char &c : now) c = c == '#' ? char('0' + n) : c;
         write(line.data(), line.size());
+        write(clear.data(), clear.size());
+        write(three_rows.data(), three_rows.size());
         console_write(now.data(), now.size());
         write(line.data(), line.size());
+        write(clear.data(), clear.size());
       }
       console_write("Q", 1); // where the cursor was left
-      std::vector<std::string> rows;
-      for (int r = 1; r <= 3; r++) rows.push_back(text_row(r));
-      rows.push_back(std::string(reinterpret_cast<const char *>(text_kinds[0]), TEXT_COLS));
-      return rows;
+      std::vector<std::string> shown;
+      for (int r = 1; r <= TEXT_ROWS; r++) shown.push_back(text_row(r));
+      for (int r = 0; r < 4; r++)
+        shown.push_back(std::string(reinterpret_cast<const char *>(text_kinds[r]), TEXT_COLS));
+      return shown;
     };
     std::vector<std::string> plain = play(console_write), kept = play(console_write_kept);
     EXPECT_EQ(kept, plain) << "between: " << b.substr(1);
+  }
+}
+
+// A kept write of a double-byte character alone writes it again once it was broken.
+TEST_F(console, kept_double_byte_character_comes_back_after_a_write_over_half_of_it) {
+  const std::string ken = "\x1b[5;1H" + KEN;
+  console_printf("\x1b[2J");
+  for (int n = 0; n < 3; n++) {
+    console_write_kept(ken.data(), ken.size());
+    EXPECT_EQ(text_row(5).substr(0, 2), KEN) << "round " << n;
+    const std::string over = "\x1b[5;2Hx\x1b[5;1H"; // the cursor where the kept write found it
+    console_write(over.data(), over.size());
   }
 }

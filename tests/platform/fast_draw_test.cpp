@@ -8,6 +8,7 @@
 
 #include "platform/drawing.h"
 #include "platform/planes.h"
+#include "platform/stroked_glyph.h"
 #include "platform_fixture.h"
 
 namespace {
@@ -216,6 +217,7 @@ TEST_F(fast_drawing, text_from_kept_glyphs_gives_the_pixels_of_the_strokes) {
   std::string all;
   for (int c = 0x20; c <= 0x7E; c++) all += char(c);
   const std::string texts[] = {all,
+                               all + all + all, // more glyphs than a text not kept lists
                                "TRAVEKON.EXE Ver.1.2",
                                "[F1]:DATE=ON   [F2]:PRICE=OFF  ",
                                " 1234.5",
@@ -253,6 +255,44 @@ TEST_F(fast_drawing, text_from_kept_glyphs_gives_the_pixels_of_the_strokes) {
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
 }
 
+// The build's glyphs are the pixels their strokes give, at every place within a pixel: the
+// offsets and the box of each are those of the stroked glyph drawn at that place.
+TEST_F(fast_drawing, glyphs_made_at_build_time_are_their_strokes_at_every_phase) {
+  for (const stroked::built_size &b : stroked::BUILT_GLYPH_SIZES) {
+    int step = stroked::phase_step(b.size), phases = 120 / step;
+    for (int c = 0; c < 95; c++)
+      for (int p = 0; p < phases; p++) {
+        SCOPED_TRACE("size " + std::to_string(b.size) + ", '" + char(0x20 + c) + "' at phase " +
+                     std::to_string(p * step));
+        const stroked::glyph_dots &k = b.glyphs[c * phases + p];
+        ASSERT_TRUE(k.made);
+        ASSERT_FALSE(k.stroked);
+        const int ox = 300, oy = 200;
+        cleardevice();
+        stroked::glyph_pieces(HERSHEY_GLYPHS[c], p * step, b.size, [&](int x1, int y1, int x2, int y2) {
+          plot_line_abs(ox + x1, oy + y1, ox + x2, oy + y2, 14, 0xFFFF);
+        });
+        plane_written(); // for the clear below
+        std::vector<uint8_t> want = plane();
+        cleardevice();
+        int left = SCREEN_W, top = SCREEN_H, right = -1, bottom = -1;
+        for (int i = 0; i < k.count; i++) {
+          int16_t o = stroked::BUILT_GLYPH_OFFSETS[k.first + i];
+          int x = stroked::dot_dx(o), y = stroked::dot_dy(o);
+          left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+          bottom = std::max(bottom, y);
+          gfx_plane[oy + y][ox + x] = 14;
+        }
+        plane_written();
+        ASSERT_EQ(first_difference(plane(), want), "");
+        if (k.count > 0) {
+          EXPECT_EQ(std::vector<int>({k.left, k.top, k.right, k.bottom}),
+                    std::vector<int>({left, top, right, bottom}));
+        }
+      }
+  }
+}
+
 // Many texts through the table of kept texts: each still draws as its strokes, whichever
 // texts took the places in the table before it.
 TEST_F(fast_drawing, texts_that_push_each_other_out_of_the_table_still_draw_as_their_strokes) {
@@ -267,9 +307,11 @@ TEST_F(fast_drawing, texts_that_push_each_other_out_of_the_table_still_draw_as_t
     background();
     stroke_text(10, 384, text, 5, 14);
     std::vector<uint8_t> want = plane();
-    background();
-    outtextxy(10, 384, text);
-    ASSERT_EQ(first_difference(plane(), want), "") << text;
+    for (int again = 0; again < 2; again++) { // seen once, then kept
+      background();
+      outtextxy(10, 384, text);
+      ASSERT_EQ(first_difference(plane(), want), "") << text << (again ? " (kept)" : "");
+    }
   }
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
 }
@@ -299,6 +341,19 @@ TEST_F(fast_drawing, a_pass_kept_to_boxes_paints_only_inside_them) {
     outtextxy(550, 200, "avg( 25)");
     outtextxy(-42, 17, "  980");
     outtextxy(530, -28, "9602 far right");
+    // the bottom line, in one box and across another, and what comes over it where two meet
+    setviewport(0, 0, 639, 399, 0);
+    setfillstyle(FILL_SOLID, 0);
+    bar(10, 384, 380, 398);
+    settextstyle(FONT_SMALL, TEXT_HORIZ, 5);
+    outtextxy(10, 384, "  259   265   259  [ 262 ]   426 (  +3)");
+    settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+    setcolor(10);
+    outtextxy(322, 386, "TRAVEKON.EXE");
+    setfillstyle(FILL_SOLID, 5);
+    bar(590, 383, 625, 392);
+    setcolor(6);
+    line(300, 395, 630, 385);
   };
   const int boxes[][4] = {{588, 0, 639, 399}, {0, 380, 639, 399}, {300, -20, 370, 420}, {700, 0, 800, 10}};
   background();

@@ -34,15 +34,16 @@ check tools/build "platform"
 # Of the platform's headers the others include only the contract (platform.h, keys.h), and
 # the backends (and the tests' own backends) the seam (backend.h). Its other headers are the
 # machine's insides: the platform's own tests and the fuzz targets' stand-ins may look in, and
-# the build's tools in its Shift-JIS table.
+# the build's tools in its Shift-JIS table and its stroked glyphs.
 for f in $(sources src tools tests bench fuzz); do
   case $f in src/platform/* | tests/platform/* | fuzz/*) continue ;; esac
   for h in $(grep -o '#include "platform/[a-z_]*\.h"' "$f" | sed 's/#include "platform\///; s/"$//' | sort -u); do
     case $h in
     platform.h | keys.h) ;;
     backend.h) case $f in src/backends/* | tests/*) ;; *) echo "$f includes platform/$h, the backends' seam"; status=1 ;; esac ;;
-    # the build's tools write the Shift-JIS table the platform holds, and convert with it
-    sjis_table.h) case $f in tools/build/*) ;; *) echo "$f includes platform/$h, which is the platform's own"; status=1 ;; esac ;;
+    # the build's tools write the Shift-JIS table the platform holds, and convert with it, and
+    # work out the stroked font's glyphs as the platform draws them
+    sjis_table.h | stroked_glyph.h) case $f in tools/build/*) ;; *) echo "$f includes platform/$h, which is the platform's own"; status=1 ;; esac ;;
     *) echo "$f includes platform/$h, which is the platform's own"; status=1 ;;
     esac
   done
