@@ -675,8 +675,8 @@ TEST_F(DpacImport, EveryLayoutGivesTheSameBars) {
 
   // dates of two numbers none above 12: the order is the player's to say
   std::vector<int32_t> early;
-  for (int32_t date : fixture::market_days(1220101, 1241231))
-    if (date % 100 <= 12) early.push_back(date);
+  for (int32_t day : fixture::market_days(1220101, 1241231))
+    if (day % 100 <= 12) early.push_back(day);
   std::vector<cents_day> early_days = cents_walk(early, 42, 123456);
   fixture::write_text(at("us.csv"), layout_csv(INVESTING, early_days));
   fixture::write_text(at("uk.csv"), layout_csv(BRITISH_TAB, early_days));
