@@ -129,7 +129,7 @@ async function firstScreen(session) {
     const t = travekon.firstScreen, all = [...performance.getEntriesByType('navigation'),
       ...performance.getEntriesByType('resource')].filter((e) => e.responseEnd <= t);
     return { ms: t, bytes: all.reduce((n, e) => n + e.transferSize, 0),
-             files: all.filter((e) => /\/sample\/|\/(heads|sample)\.bin$/.test(e.name)).length };
+             files: all.filter((e) => e.name.includes('/sample/') || /[/](heads|sample)[.]bin$/.test(e.name)).length };
   })()`, 'the first screen', session);
 }
 
