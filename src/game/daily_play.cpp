@@ -41,7 +41,12 @@ std::string comment_safe(const std::string &name) {
 }
 
 std::string keys_path(const std::string &folder, int64_t day, int n) {
-  return folder + day_text(day) + (n == 1 ? "" : "." + std::to_string(n)) + ".keys";
+  std::string path = folder + day_text(day);
+  if (n != 1) {
+    path += '.';
+    path += std::to_string(n);
+  }
+  return path + ".keys";
 }
 
 // The first line of a kept file that holds the link, unpacked.
