@@ -44,8 +44,8 @@ function visit(file) {
     refuse(file, e.message);
   }
   const deps = [];
-  let body = source.replace(IMPORT, (_, names, spec) => {
-    const dep = join(dirname(file), spec);
+  let body = source.replace(IMPORT, (_, names, from) => {
+    const dep = join(dirname(file), from);
     deps.push(dep);
     const binds = names
       .split(',')

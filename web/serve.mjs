@@ -90,11 +90,11 @@ const MAX_RANGES = 64;
 function rangeOf(req, size) {
   const m = /^bytes=(.*)$/.exec(String(req.headers.range || '').trim());
   if (!m || req.headers['if-range'] !== undefined) return null;
-  const specs = m[1].split(',').map((w) => w.trim());
-  if (specs.length > MAX_RANGES) return null;
+  const asked = m[1].split(',').map((w) => w.trim());
+  if (asked.length > MAX_RANGES) return null;
   const ranges = [];
-  for (const spec of specs) {
-    const r = /^(\d*)-(\d*)$/.exec(spec);
+  for (const part of asked) {
+    const r = /^(\d*)-(\d*)$/.exec(part);
     if (!r || (r[1] === '' && r[2] === '')) return null;
     if (r[1] === '') {
       const n = Number(r[2]);
