@@ -35,11 +35,7 @@ add_custom_command(
 add_custom_target(sjis_table DEPENDS ${TRAVEKON_SJIS_TABLE} ${TRAVEKON_SJIS_EVERY_CHAR})
 
 travekon_host_tool(sjis_literals ${TRAVEKON_SJIS_DIR}/sjis_literals_main.cpp ${TRAVEKON_SJIS_DIR}/sjis_literals.cpp
-                   ${TRAVEKON_SJIS_TABLE})
-if(NOT TRAVEKON_HOST_TOOLS)
-  target_include_directories(sjis_literals PRIVATE ${TRAVEKON_SJIS_ROOT}/src)
-  add_dependencies(sjis_literals sjis_table)
-endif()
+                   ${TRAVEKON_SJIS_TABLE} INCLUDES ${TRAVEKON_SJIS_ROOT}/src AFTER sjis_table)
 
 # the launcher: the tool itself, or the native build's in a cross build; a launcher of the
 # user's own (CMAKE_CXX_COMPILER_LAUNCHER, ccache say) runs after it, on what it hands over
