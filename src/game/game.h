@@ -238,6 +238,10 @@ history_entry history_entry_of(const game_record &g, const game_results &r, cons
                                const std::string &options); // with the stock and settings of the game
 std::string history_line(const history_entry &e);           // one CSV line with its "\n"
 bool parse_history_line(const std::string &line, history_entry *e);
+// A line of history.csv as it is read, its '\r' taken off: a game (in *e), nothing (the header, a
+// blank line), or a line that does not read (a reader counts it as skipped).
+enum class history_line_is { game, nothing, unreadable };
+history_line_is read_history_line(std::string &line, history_entry *e);
 
 // Appends the line in one write, the header first into a new or empty file; false with the
 // reason when the folder or the file cannot be written.

@@ -253,6 +253,12 @@ bool append_history(const std::string &path, const std::string &line, std::strin
   return true;
 }
 
+history_line_is read_history_line(std::string &line, history_entry *e) {
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.empty() || line == HISTORY_HEADER) return history_line_is::nothing;
+  return parse_history_line(line, e) ? history_line_is::game : history_line_is::unreadable;
+}
+
 bool for_each_line(const std::string &path, const std::function<void(std::string &, bool whole)> &each_line,
                    int64_t from) {
   FILE *f = fopen(path.c_str(), "rb");
@@ -295,11 +301,10 @@ bool for_each_history_game(const std::string &path,
                            const std::function<void(const history_entry &)> &each_game, int *skipped) {
   history_entry e;
   return for_each_line(path, [&](std::string &line, bool) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.empty() || line == HISTORY_HEADER) return;
-    if (parse_history_line(line, &e))
+    history_line_is is = read_history_line(line, &e);
+    if (is == history_line_is::game)
       each_game(e);
-    else
+    else if (is == history_line_is::unreadable)
       (*skipped)++;
   });
 }

@@ -288,11 +288,10 @@ history_sums sum_history(const std::string &path) {
         if (!whole) shown = s, open_line = true;
         history_sums &to = whole ? s : shown;
         if (whole) at += int64_t(line.size()) + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.empty() || line == HISTORY_HEADER) return;
-        if (parse_history_line(line, &e))
+        history_line_is is = read_history_line(line, &e);
+        if (is == history_line_is::game)
           add_game(to, e);
-        else
+        else if (is == history_line_is::unreadable)
           to.skipped++;
       },
       kept.size);
