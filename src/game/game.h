@@ -263,7 +263,9 @@ bool for_each_history_game(const std::string &path,
 // start into every run.
 bool for_each_line(const std::string &path, const std::function<void(std::string &, bool whole)> &each_line,
                    int64_t from = 0);
-// The words of a text as blanks part them (space, tab, the line ends, form and line feeds).
+// A blank between words: space, tab, the line ends, form and line feeds (as the C locale has them).
+inline bool is_blank(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+// The words of a text as blanks part them.
 std::vector<std::string> blank_words(const std::string &text);
 
 // What the results screen and --history show of a history, kept game by game without holding

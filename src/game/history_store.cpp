@@ -283,14 +283,13 @@ bool for_each_line(const std::string &path, const std::function<void(std::string
 
 std::vector<std::string> blank_words(const std::string &text) {
   std::vector<std::string> words;
-  auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   for (size_t i = 0; i < text.size();) {
-    if (blank(text[i])) {
+    if (is_blank(text[i])) {
       i++;
       continue;
     }
     size_t end = i;
-    while (end < text.size() && !blank(text[end])) end++;
+    while (end < text.size() && !is_blank(text[end])) end++;
     words.push_back(text.substr(i, end - i));
     i = end;
   }

@@ -94,11 +94,10 @@ struct sums_words {
   size_t at = 0;
   bool ok = true;
 
-  static bool blank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
   sums_words &operator>>(std::string &word) {
-    while (at < text.size() && blank(text[at])) at++;
+    while (at < text.size() && is_blank(text[at])) at++;
     size_t from = at;
-    while (at < text.size() && !blank(text[at])) at++;
+    while (at < text.size() && !is_blank(text[at])) at++;
     ok = ok && at > from;
     word.assign(text, from, at - from);
     return *this;

@@ -9,13 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 
-static bool is_space(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // Blanks, one sign, digits up to the first other character; only the low 16 bits are kept.
 static int16_t read_number(const char *s) {
-  while (is_space(*s)) s++;
+  while (is_blank(*s)) s++;
   bool negative = *s == '-';
   if (*s == '+' || *s == '-') s++;
   uint16_t v = 0;

@@ -42,8 +42,6 @@ std::string program_folder() {
 
 std::string reason(const std::string &what) { return what + ": " + strerror(errno); }
 
-bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 // The words of the sample's RDD.CFG, each as the play folder reaches it through the link.
 std::vector<std::string> sample_words(const std::string &sample) {
   std::string list = sample + "/RDD.CFG";
