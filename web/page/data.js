@@ -134,13 +134,16 @@ export async function loadDataSet() {
   return '';
 }
 
-// Each file at its true size, with the bytes fetched so far in place.
+// Each file at its true size, with the bytes fetched so far in place: a whole one as it came,
+// the others written once at their size and their part put in (put keeps what they hold).
 function place(files) {
   for (const [name, part] of files) {
     const path = WORK + '/' + name;
-    const bytes = new Uint8Array(part.size);
-    bytes.set(part.bytes, part.start);
-    writeFile(path, bytes);
+    if (part.start === 0 && part.bytes.length === part.size) {
+      writeFile(path, part.bytes);
+      continue;
+    }
+    writeFile(path, new Uint8Array(part.size));
     const file = { path, url: part.url, size: part.size, offset: part.offset, have: [] };
     partial.set(Module.FS.lookupPath(path).node, file);
     put(file, part);
