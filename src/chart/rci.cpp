@@ -15,68 +15,87 @@ float *idx;
 
 namespace {
 
+// The closes of bars lo .. to - 1 as keys in the same order (equal closes, equal keys) that
+// fit 16 bits: a history holds at most MAXDATA bars, so the window's ranks and comparisons
+// all work in 16-bit lanes, eight to a vector where the closes took four.
+void order_keys(int16_t *key, int32_t *order, int lo, int to) {
+  int m = to - lo;
+  for (int k = 0; k < m; k++) order[k] = lo + k;
+  std::sort(order, order + m, [](int32_t a, int32_t b) { return cp[a] < cp[b]; });
+  int16_t next = 0;
+  for (int k = 0; k < m; k++) {
+    if (k > 0 && cp[order[k]] != cp[order[k - 1]]) next++;
+    key[order[k]] = next;
+  }
+}
+
 // The RCI values of period n (2 .. bar_count - 1) of bars from .. to - 1 (n <= from) into
 // out, from the ranks r[j] = twice the price rank of bar j in its window (1 is the highest
 // close, ties share the mean of their ranks). The ranks of the window before bar from are
 // counted first; then they are kept in place as the window slides: each step compares the
 // leaving and the entering bar once with every other bar of the window, no sorting, and sums
 // the squared rank differences on the way. A window's ranks depend on its closes only, so
-// any stretch of bars gets the values the whole history would give it.
-void slide_ranks_and_values(float *out, int16_t *r, int16_t n, int from, int to) {
+// any stretch of bars gets the values the whole history would give it. Sum holds the squares'
+// sum, which reaches 4/3 (n^3 - n): 32 bits while that fits, as the vectors add them.
+template <typename Sum>
+void slide_ranks_and_values(float *out, int16_t *r, const int16_t *key, int16_t n, int from, int to) {
+  // The comparisons as sums of truth values, without branches: the order of the closes is
+  // as good as random to the processor's guesses. (a >= b) + (a > b) is 1 for a tie and 2
+  // for a greater a; a bar compared with itself counts 1.
   for (int i = from - n; i < from; i++) {
-    int rank = 2;
-    for (int j = from - n; j < from; j++) {
-      if (j == i) continue;
-      if (cp[j] == cp[i])
-        rank += 1;
-      else if (cp[j] > cp[i])
-        rank += 2;
-    }
-    r[i] = static_cast<int16_t>(rank);
+    int16_t c = key[i];
+    int16_t rank = 1;
+    for (int j = from - n; j < from; j++) rank = static_cast<int16_t>(rank + (key[j] >= c) + (key[j] > c));
+    r[i] = rank;
   }
   // Single precision throughout, as the float constants 1.5 and 100.0 make it.
   float fn = n;
   float n3n = fn * fn * fn - fn;
   for (int i = from; i < to; i++) {
     int leaving = i - n;
-    // S reaches 4/3 (n^3 - n); kept whole, since 32 bits would overflow from period 1173 on.
-    int64_t s = 0;
-    int d = n;
-    // The comparisons as sums of truth values, without branches: the order of the closes is
-    // as good as random to the processor's guesses. (a >= b) + (a > b) is 1 for a tie and 2
-    // for a greater a.
-    int32_t out_close = cp[leaving], in_close = cp[i];
-    int rank_i = 2;
-    for (int j = i - n + 1; j < i; j++, d--) {
-      int32_t c = cp[j];
-      int rank_j = r[j] - ((out_close >= c) + (out_close > c)) + ((c <= in_close) + (c < in_close));
-      rank_i += (c >= in_close) + (c > in_close);
-      r[j] = static_cast<int16_t>(rank_j);
-      int32_t t = rank_j - 2 * d;
-      s += static_cast<int64_t>(t) * t;
+    Sum s = 0;
+    int16_t out_key = key[leaving], in_key = key[i];
+    int16_t rank_i = 2;
+    const int first = i - n + 1;
+    for (int j = first; j < i; j++) {
+      int16_t c = key[j];
+      auto rank_j = static_cast<int16_t>(r[j] - ((out_key >= c) + (out_key > c)) + ((c <= in_key) + (c < in_key)));
+      rank_i = static_cast<int16_t>(rank_i + (c >= in_key) + (c > in_key));
+      r[j] = rank_j;
+      auto t = static_cast<int16_t>(rank_j - 2 * (n - (j - first))); // twice the time rank
+      s += static_cast<Sum>(t) * t;
     }
-    r[i] = static_cast<int16_t>(rank_i);
-    int32_t t = rank_i - 2;
-    s += static_cast<int64_t>(t) * t;
+    r[i] = rank_i;
+    Sum t = rank_i - 2;
+    s += t * t;
     out[i] = (1.0f - 1.5f * static_cast<float>(s) / n3n) * 100.0f;
   }
 }
 
 // The values of period n of bars from .. to - 1 into out; bars without a value are left as
-// they were. The ranks' buffer is had for this and released again.
+// they were. The ranks' and keys' buffer is had for this and released again.
 void rci_values(float *out, int16_t n, int from, int to) {
-  int16_t *r = static_cast<int16_t *>(area_alloc(bar_count, sizeof(int16_t)));
-  if (r == nullptr) fatal_exit("error : can't alloc [r] data area\n");
+  // per bar: its rank, its key and its place in the closes' order
+  void *area = area_alloc(bar_count, 2 * sizeof(int16_t) + sizeof(int32_t));
+  if (area == nullptr) fatal_exit("error : can't alloc [r] data area\n");
+  auto *order = static_cast<int32_t *>(area);
+  auto *r = reinterpret_cast<int16_t *>(order + bar_count);
+  int16_t *key = r + bar_count;
   from = from > n ? from : n; // the first value is at bar n
   to = to < bar_count ? to : bar_count;
   if (n == 1) {
     // A window of one bar has no order to measure (n^3 - n is 0): its RCI reads 0.
     for (int i = from; i < to; i++) out[i] = 0;
   } else if (n >= 2 && n < bar_count && from < to) {
-    slide_ranks_and_values(out, r, n, from, to);
+    order_keys(key, order, from - n, to);
+    // 4/3 (n^3 - n) stays inside 32 bits up to period 1173; 800 leaves room
+    if (n <= 800)
+      slide_ranks_and_values<int32_t>(out, r, key, n, from, to);
+    else
+      slide_ranks_and_values<int64_t>(out, r, key, n, from, to);
   }
   // A period as long as the history or longer has no window that gets a value.
-  std::free(r);
+  std::free(area);
 }
 
 // The first value of period n is at bar n; bars before it have none.

@@ -62,6 +62,7 @@ TEST_F(rci, known_windows) {
       {"equal closes", std::vector<int32_t>(30, 500), 9, 50},
       {"10, 30, 20 after a first bar", {5, 10, 30, 20}, 3, 50},
       {"two bars, the newer higher", {3, 1, 2, 3, 4}, 2, 100},
+      {"falling, the longest period summed in 32 bits", falling(900), 800, -100},
       {"long period, falling: the sum passes 32 bits", falling(1300), 1200, -100},
       {"long period, rising", rising(1300), 1200, 100},
   };
