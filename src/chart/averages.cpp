@@ -1,5 +1,6 @@
 // The moving-average lines over the candles and their label boxes.
 #include <cstdio>
+#include <iterator>
 
 #include "chart/chart.h"
 #include "game_state/game_state.h"
@@ -22,6 +23,10 @@ void fill_averages(float *avg_buf, int16_t n) {
 }
 
 indicator_lines avg_lines;
+
+namespace {
+period_name names[std::size(avg_days)];
+} // namespace
 
 void draw_averages() {
   // avg_buf holds every line: worked out on the first pass that shows them on these bars.
@@ -50,12 +55,8 @@ void draw_averages() {
 
     setfillstyle(FILL_SOLID, 0);
     bar(550, 200 + 20 * k, 593, 220 + 20 * k);
+    outtextxy(550, 200 + 20 * k, names[k].of("avg(", n));
     char text[64];
-    text_out name(text, sizeof text); // "avg(%3d)"
-    name.put("avg(");
-    name.number(n, 3);
-    name.put(")");
-    outtextxy(550, 200 + 20 * k, text);
     tenths_label(text, sizeof text, line_k[cur_pos - 1]);
     outtextxy(550, 210 + 20 * k, text);
   }

@@ -98,6 +98,14 @@ struct text_out {
   // As "%*ld" with the width, or "%+*ld" with plus: right-aligned, '-' or '+' before the digits.
   void number(int64_t v, int width = 0, bool plus = false);
 };
+// A label's name, "avg(%3d)" or "rci(%3d)" of its period: written again only when the period
+// changes, since the labels are drawn on every step.
+struct period_name {
+  bool made = false;
+  int16_t n = 0;
+  char text[16] = {};
+  const char *of(const char *prefix, int16_t period);
+};
 
 // Grows the stretch of bars from .. to - 1 to cover need_from .. need_to - 1, and ahead bars
 // further when it grows at the end (at most to bar_count); fill(a, b) works out each piece

@@ -22,6 +22,17 @@ void text_out::number(int64_t v, int width, bool plus) {
   *p = '\0';
 }
 
+const char *period_name::of(const char *prefix, int16_t period) {
+  if (!made || n != period) {
+    text_out name(text, sizeof text);
+    name.put(prefix);
+    name.number(period, 3);
+    name.put(")");
+    made = true, n = period;
+  }
+  return text;
+}
+
 void tenths_label(char *out, size_t size, float v) {
   double d = v;
   if (!std::isfinite(d) || std::fabs(d) >= 1e15) {

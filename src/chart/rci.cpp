@@ -2,6 +2,7 @@
 // to -100 .. +100, one line per period in the volume pane.
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 
@@ -147,6 +148,10 @@ const float *rci_lines_for_chart() {
 
 } // namespace
 
+namespace {
+period_name names[std::size(rci_days)];
+} // namespace
+
 void draw_rci() {
   setviewport(0, 0, 639, 399, 0);
   setviewport(40, 310, 629, 375, 0);
@@ -179,12 +184,8 @@ void draw_rci() {
 
     setfillstyle(FILL_SOLID, 0);
     bar(550, 15 + 20 * k, 593, 35 + 20 * k);
+    outtextxy(550, 15 + 20 * k, names[k].of("rci(", n));
     char text[64];
-    text_out name(text, sizeof text); // "rci(%3d)"
-    name.put("rci(");
-    name.number(n, 3);
-    name.put(")");
-    outtextxy(550, 15 + 20 * k, text);
     if (has_value(cur_pos - 1, n)) {
       tenths_label(text, sizeof text, series[cur_pos - 1]);
       outtextxy(550, 25 + 20 * k, text);

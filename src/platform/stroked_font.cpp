@@ -1,9 +1,11 @@
 // outtextxy: Hershey simplex strokes, scaled so that at size 4 a capital stands 7 pixels
 // (21 font units / 3) and a digit advances 6 pixels; size 5 is 5/4 of size 4.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -130,28 +132,47 @@ void put_dots(const glyph_dots &k, const int16_t *offsets, int gx, int oy, uint8
 // the layer line, the labels), so the last ones are kept: four to a slot of the table, the
 // one longest unused giving way. Every member starts as zero bytes: the table needs no
 // constructor at the start, and its pages are touched only where a text is kept (a slot of
-// size 0 holds none).
+// size 0 holds none). Nor has it a destructor: the buffers go with the process, and the exit
+// does not walk the table's pages.
 struct kept_text {
-  std::vector<char> text;
-  uint64_t hash = 0; // of the text and the size: most texts of a slot differ in it
-  int size = 0;
-  uint32_t used = 0;
-  bool stroked = false;
-  int left = 0, top = 0, right = 0, bottom = 0;
-  std::vector<int32_t> offsets;
+  char *text;
+  uint32_t length, text_room;
+  uint64_t hash; // of the text and the size: most texts of a slot differ in it
+  int size;
+  uint32_t used;
+  bool stroked;
+  int left, top, right, bottom;
+  int32_t *offsets;
+  uint32_t count, offsets_room;
 };
+static_assert(std::is_trivially_destructible_v<kept_text>);
+
+// Room for want items of a buffer that holds room; false without the memory.
+template <typename T>
+bool room_for(T *&buffer, uint32_t &room, size_t want) {
+  if (want <= room) return true;
+  size_t grown = std::max<size_t>(want, size_t(room) * 2);
+  if (grown > UINT32_MAX / sizeof(T)) return false;
+  void *p = std::realloc(buffer, grown * sizeof(T));
+  if (p == nullptr) return false;
+  buffer = static_cast<T *>(p);
+  room = static_cast<uint32_t>(grown);
+  return true;
+}
 
 constexpr size_t TEXT_SLOTS = 64, TEXT_WAYS = 4;
 kept_text kept_texts[TEXT_SLOTS][TEXT_WAYS];
 uint32_t text_clock;
 
-// Every glyph of the text, the ones right of the screen too: they have no pixel on it.
-void make_text(kept_text &k, const char *text, int size) {
-  k.text.assign(text, text + std::strlen(text));
-  k.size = size;
+// Every glyph of the text, the ones right of the screen too: they have no pixel on it. False
+// without the memory to keep it: the slot is left empty.
+bool make_text(kept_text &k, const char *text, size_t length, int size) {
+  k.size = 0, k.length = 0, k.count = 0;
+  if (!room_for(k.text, k.text_room, length + 1)) return false;
+  std::memcpy(k.text, text, length);
+  k.length = static_cast<uint32_t>(length);
   k.stroked = false;
   k.left = k.top = 0, k.right = k.bottom = -1;
-  k.offsets.clear();
   size_table &t = table_of(size);
   int pen = 0;
   for (const char *p = text; *p; p++) {
@@ -161,7 +182,7 @@ void make_text(kept_text &k, const char *text, int size) {
     const glyph_dots *kg = place >= 0 ? &glyph_at_place(t, g, size, place) : nullptr;
     if (!kg || kg->stroked) {
       k.stroked = true;
-      return;
+      break;
     }
     if (kg->count == 0) continue;
     int gx = place / 120;
@@ -169,9 +190,15 @@ void make_text(kept_text &k, const char *text, int size) {
       k.left = gx + kg->left, k.right = gx + kg->right, k.top = kg->top, k.bottom = kg->bottom;
     k.left = std::min(k.left, gx + kg->left), k.right = std::max(k.right, gx + kg->right);
     k.top = std::min<int>(k.top, kg->top), k.bottom = std::max<int>(k.bottom, kg->bottom);
+    if (!room_for(k.offsets, k.offsets_room, size_t(k.count) + kg->count)) {
+      k.length = k.count = 0;
+      return false;
+    }
     const int16_t *o = t.offsets + kg->first;
-    for (int i = 0; i < kg->count; i++) k.offsets.push_back(o[i] + gx);
+    for (int i = 0; i < kg->count; i++) k.offsets[k.count++] = o[i] + gx;
   }
+  k.size = size;
+  return true;
 }
 
 // The text and the size hashed eight bytes at a time: the labels' texts are hashed on every
@@ -207,8 +234,8 @@ const kept_text *text_dots(const char *text, int size) {
   kept_text *oldest = slot;
   for (size_t w = 0; w < TEXT_WAYS; w++) {
     kept_text &k = slot[w];
-    if (k.hash == hash && k.size == size && k.text.size() == length &&
-        (length == 0 || std::memcmp(k.text.data(), text, length) == 0)) {
+    if (k.hash == hash && k.size == size && k.length == length &&
+        (length == 0 || std::memcmp(k.text, text, length) == 0)) {
       k.used = text_clock;
       return &k;
     }
@@ -219,7 +246,7 @@ const kept_text *text_dots(const char *text, int size) {
     seen = h;
     return nullptr;
   }
-  make_text(*oldest, text, size);
+  if (!make_text(*oldest, text, length, size)) return nullptr;
   oldest->hash = hash;
   oldest->used = text_clock;
   return oldest;
@@ -310,12 +337,12 @@ void draw_text(const void *p) {
   }
   const paint_box &pa = paint_area;
   if (k && !k->stroked) {
-    if (k->offsets.empty() || j.ox + k->right < pa.left || j.ox + k->left > pa.right ||
+    if (k->count == 0 || j.ox + k->right < pa.left || j.ox + k->left > pa.right ||
         j.oy + k->bottom < pa.top || j.oy + k->top > pa.bottom)
       return; // nothing of it in the area
     if (j.ox + k->left >= pa.left && j.ox + k->right <= pa.right && j.oy + k->top >= pa.top &&
         j.oy + k->bottom <= pa.bottom) {
-      put_offsets(&gfx_plane[0][0] + j.oy * SCREEN_W + j.ox, k->offsets.data(), k->offsets.size(), j.color);
+      put_offsets(&gfx_plane[0][0] + j.oy * SCREEN_W + j.ox, k->offsets, k->count, j.color);
       return;
     }
   }
@@ -370,7 +397,7 @@ void outtextxy(int x, int y, const char *text) {
                          j.oy + y_px((f.bottom - HERSHEY_TOP) * j.size) + 2};
     }
   } else if (j.kept && !j.kept->stroked)
-    extent = j.kept->offsets.empty() ? paint_box{0, 0, -1, -1}
+    extent = j.kept->count == 0 ? paint_box{0, 0, -1, -1}
                                      : paint_box{j.ox + j.kept->left, j.oy + j.kept->top,
                                                  j.ox + j.kept->right, j.oy + j.kept->bottom};
   in_each_box(extent, draw_text, &j);
