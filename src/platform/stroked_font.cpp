@@ -58,6 +58,13 @@ struct size_table {
   std::vector<int16_t> made_offsets;
   const glyph_dots *glyphs = nullptr; // built or made
   const int16_t *offsets = nullptr;   // BUILT_GLYPH_OFFSETS or made_offsets
+  // Each byte's glyph (its first phase in glyphs) and its advance at this size, in whole
+  // pixels and 120ths: a text not kept is walked a glyph at a time without a division.
+  struct char_step {
+    uint16_t first;
+    uint8_t glyph, whole, part;
+  };
+  char_step steps[256] = {};
 };
 
 constexpr int MAX_SIZE = 10;     // settextstyle keeps the size to 1 .. 10
@@ -69,6 +76,13 @@ size_table &table_of(int size) {
     int step = stroked::phase_step(size);
     t.phases = 120 / step;
     for (int r = 0; r < 120; r++) t.phase_of[r] = uint8_t(r / step);
+    for (int c = 0; c < 256; c++) {
+      const hershey_glyph &g = glyph_of(static_cast<unsigned char>(c));
+      auto index = static_cast<int>(&g - HERSHEY_GLYPHS);
+      int advance = place_of(g.right - g.left, size);
+      t.steps[c] = size_table::char_step{uint16_t(index * t.phases), uint8_t(index), uint8_t(advance / 120),
+                                         uint8_t(advance % 120)};
+    }
     for (const stroked::built_size &b : stroked::BUILT_GLYPH_SIZES)
       if (b.size == size) t.built = b.glyphs;
     if (t.built) {
@@ -299,33 +313,35 @@ struct text_job {
 };
 
 // The glyphs of a text not kept, those with dots and left of the screen's right edge, and
-// the box of their dots; false when one of them is stroked or there are too many.
+// the box of their dots; false when one of them is stroked or there are too many. The place
+// goes on in whole pixels and 120ths, as each_glyph's pen would give it.
 bool list_glyphs(text_job &j) {
   size_table &t = table_of(j.size);
   int n = 0;
-  paint_box &b = j.box;
-  bool fits = true;
-  each_glyph(j.ox, j.text, j.size, [&](const hershey_glyph &g, int place) {
-    if (!fits) return;
-    if (place < 0 || n == LISTED_GLYPHS) {
-      fits = false;
-      return;
+  int left = 0, top = 0, right = -1, bottom = -1;
+  int whole = 0, part = 0;
+  const int off_screen = SCREEN_W - j.ox; // a glyph whose place rounds to this or more is right of the screen
+  for (auto *p = reinterpret_cast<const unsigned char *>(j.text); *p; p++) {
+    const size_table::char_step &c = t.steps[*p];
+    if (whole + (part >= 60) >= off_screen) break;
+    if (n == LISTED_GLYPHS) return false;
+    const glyph_dots *kg = &t.glyphs[c.first + t.phase_of[part]];
+    if (!kg->made) make_glyph(t, t.made[kg - t.glyphs], HERSHEY_GLYPHS[c.glyph], j.size, part);
+    if (kg->stroked) return false;
+    if (kg->count != 0) {
+      int x = j.ox + whole;
+      if (right < left) left = x + kg->left, right = x + kg->right, top = kg->top, bottom = kg->bottom;
+      left = std::min(left, x + kg->left), right = std::max(right, x + kg->right);
+      top = std::min<int>(top, kg->top), bottom = std::max<int>(bottom, kg->bottom);
+      j.glyphs[n++] = glyph_at{kg, x};
     }
-    const glyph_dots &kg = glyph_at_place(t, g, j.size, place);
-    if (kg.stroked) {
-      fits = false;
-      return;
-    }
-    if (kg.count == 0) return;
-    int x = j.ox + place / 120;
-    if (b.right < b.left) b = paint_box{x + kg.left, j.oy + kg.top, x + kg.right, j.oy + kg.bottom};
-    b.left = std::min(b.left, x + kg.left), b.right = std::max(b.right, x + kg.right);
-    b.top = std::min(b.top, j.oy + kg.top), b.bottom = std::max(b.bottom, j.oy + kg.bottom);
-    j.glyphs[n++] = glyph_at{&kg, x};
-  });
-  if (fits) j.listed = n;
+    whole += c.whole, part += c.part;
+    if (part >= 120) part -= 120, whole++;
+  }
+  j.box = paint_box{left, j.oy + top, right, j.oy + bottom};
+  j.listed = n;
   j.offsets = t.offsets; // once all are made
-  return fits;
+  return true;
 }
 
 void draw_text(const void *p) {
