@@ -228,8 +228,18 @@ uint64_t text_hash(const char *text, size_t length, int size) {
     std::memcpy(&word, text, 8);
     mix(word);
   }
-  uint64_t tail = length; // the last bytes after their count
-  for (size_t i = 0; i < length; i++) tail |= uint64_t(static_cast<unsigned char>(text[i])) << (8 * i + 8);
+  // The last 0 .. 7 bytes with their count, read as two words that may overlap (4 .. 7 bytes)
+  // or as the first, middle and last byte (1 .. 3), without a loop over them.
+  uint64_t tail = length;
+  if (length >= 4) {
+    uint32_t first, last;
+    std::memcpy(&first, text, 4);
+    std::memcpy(&last, text + length - 4, 4);
+    tail |= (uint64_t(first) << 8) ^ (uint64_t(last) << 32);
+  } else if (length > 0) {
+    auto byte = [&](size_t i) { return uint64_t(static_cast<unsigned char>(text[i])); };
+    tail |= byte(0) << 8 | byte(length / 2) << 16 | byte(length - 1) << 24;
+  }
   mix(tail);
   return h;
 }
