@@ -114,6 +114,27 @@ TEST_F(rci, values_are_worked_out_in_single_precision) {
   }
 }
 
+// The names are written once for their periods: one that changes between passes is named anew.
+TEST_F(rci, a_label_is_named_after_its_period_when_the_period_changes) {
+  set_closes(rising(40));
+  set_window(20, 30);
+  rci_count = 1;
+  for (int16_t n : {9, 20, 9}) {
+    rci_days[0] = n;
+    const char *name = n == 9 ? "rci(  9)" : "rci( 20)";
+    SCOPED_TRACE(name);
+    screen_copy want = reference_screen([&] {
+      setviewport(40, 310, 639, 399, 0);
+      setfillstyle(FILL_SOLID, 0);
+      bar(550, 15, 593, 35);
+      text_at(40, 310, 550, 15, 2, name);
+      text_at(40, 310, 550, 25, 2, " 100.0");
+    });
+    draw_rci();
+    EXPECT_EQ(region_diff(grab_screen(), want, 580, 320, 639, 350), "") << "label box";
+  }
+}
+
 TEST_F(rci, sliding_ranks_agree_with_a_direct_ranking) {
   std::mt19937 gen(9);
   for (int spread : {8, 40, 100000}) { // few distinct closes give many ties
