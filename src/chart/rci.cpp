@@ -2,9 +2,9 @@
 // to -100 .. +100, one line per period in the volume pane.
 #include <algorithm>
 #include <cstdio>
-#include <iterator>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "chart/chart.h"
 #include "game_state/game_state.h"
@@ -60,7 +60,8 @@ void slide_ranks_and_values(float *out, int16_t *r, const int16_t *key, int16_t 
     const int first = i - n + 1;
     for (int j = first; j < i; j++) {
       int16_t c = key[j];
-      auto rank_j = static_cast<int16_t>(r[j] - ((out_key >= c) + (out_key > c)) + ((c <= in_key) + (c < in_key)));
+      auto rank_j =
+          static_cast<int16_t>(r[j] - ((out_key >= c) + (out_key > c)) + ((c <= in_key) + (c < in_key)));
       rank_i = static_cast<int16_t>(rank_i + (c >= in_key) + (c > in_key));
       r[j] = rank_j;
       auto t = static_cast<int16_t>(rank_j - 2 * (n - (j - first))); // twice the time rank

@@ -425,8 +425,8 @@ void outtextxy(int x, int y, const char *text) {
     }
   } else if (j.kept && !j.kept->stroked)
     extent = j.kept->count == 0 ? paint_box{0, 0, -1, -1}
-                                     : paint_box{j.ox + j.kept->left, j.oy + j.kept->top,
-                                                 j.ox + j.kept->right, j.oy + j.kept->bottom};
+                                : paint_box{j.ox + j.kept->left, j.oy + j.kept->top, j.ox + j.kept->right,
+                                            j.oy + j.kept->bottom};
   in_each_box(extent, draw_text, &j);
 }
 
