@@ -43,15 +43,26 @@ const SCRIPTS = { defaults: 'SPACE*500\n', layers: 'F1 F2 F3 F4 F5 SPACE*500\n' 
 for (const [name, keys] of Object.entries(SCRIPTS)) writeFileSync(join(served, `${name}.keys`), keys);
 
 const children = [];
-// The server and the browser, by their own ids; their folder once they are gone.
+let browser = null; // the browser's process and its DevTools connection, once they are there
+// The browser closed as it closes (its helpers with it, which a kill leaves writing in its
+// folder for a moment), the rest by their own ids; their folder once they are gone.
 async function finish(code) {
+  if (browser?.socket.readyState === WebSocket.OPEN && browser.child.exitCode === null) {
+    const gone = new Promise((r) => browser.child.on('exit', r));
+    browser.socket.send(JSON.stringify({ id: 0, method: 'Browser.close' }));
+    await Promise.race([gone, new Promise((r) => setTimeout(r, 5000))]);
+  }
   await Promise.all(
     children.map((c) => (c.exitCode !== null || c.signalCode !== null ? null : new Promise((r) => {
       c.on('exit', r);
       c.kill('SIGKILL');
     }))),
   );
-  rmSync(work, { recursive: true, force: true, maxRetries: 10 }); // the browser's last writes
+  try {
+    rmSync(work, { recursive: true, force: true, maxRetries: 10 });
+  } catch (e) {
+    console.error(`page_bench: ${work} is left (${e.code}); the figures stand`);
+  }
   process.exit(code);
 }
 for (const event of ['unhandledRejection', 'uncaughtException'])
@@ -96,6 +107,7 @@ await new Promise((res, rej) => {
   ws.onopen = res;
   ws.onerror = () => rej(new Error('no connection to the browser'));
 });
+browser = { child: children[children.length - 1], socket: ws };
 let lastId = 0;
 const pending = new Map();
 ws.onmessage = (m) => {
