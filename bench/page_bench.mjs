@@ -1,6 +1,6 @@
 // The page's figures for make bench, from headless Chromium through the DevTools protocol:
 //
-//   node --experimental-websocket bench/page_bench.mjs PAGE_DIR NATIVE_GAME [RUNS]
+//   node --experimental-websocket bench/page_bench.mjs PAGE_DIR NATIVE_GAME [RUNS] [--vs=OTHER_PAGE_DIR]
 //
 // - the navigation to the first screen (the chart on the canvas), in ms from the navigation's
 //   start, with the page served by web/serve.mjs on 127.0.0.1: at a first visit, in a browser
@@ -15,18 +15,25 @@
 // Each figure is the median of RUNS (7 unless given) with the lowest and the highest; each run of
 // a step takes the least of three games on each side, one after the other so that the load
 // falls on both. Nothing is judged here: the figures are printed, beside the goals.
+//
+// With --vs, only first visits, of PAGE_DIR and OTHER_PAGE_DIR in turn (each served apart, each
+// visit in a browser context of its own, the one that goes first changing from pair to pair):
+// RUNS pairs (20 unless given), each page's first screen and the ratio PAGE / OTHER pair by pair,
+// the median with its quartiles, which the machine's load moves far less than the times.
 import { spawn, spawnSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 
-const [pageArg, nativeArg, runsArg] = process.argv.slice(2);
-if (!pageArg || !nativeArg) {
-  console.error('usage: node --experimental-websocket bench/page_bench.mjs PAGE_DIR NATIVE_GAME [RUNS]');
+const words = process.argv.slice(2);
+const vsArg = words.find((w) => w.startsWith('--vs='))?.slice(5);
+const [pageArg, nativeArg, runsArg] = words.filter((w) => !w.startsWith('--vs='));
+if (!pageArg || !nativeArg || vsArg === '') {
+  console.error('usage: node --experimental-websocket bench/page_bench.mjs PAGE_DIR NATIVE_GAME [RUNS] [--vs=OTHER_PAGE_DIR]');
   process.exit(2);
 }
-const RUNS = Number(runsArg || 7);
+const RUNS = Number(runsArg || (vsArg ? 20 : 7));
 const native = resolve(nativeArg);
 const work = mkdtempSync(join(tmpdir(), 'travekon-page-bench-'));
 const served = join(work, 'served');
@@ -36,15 +43,26 @@ const SCRIPTS = { defaults: 'SPACE*500\n', layers: 'F1 F2 F3 F4 F5 SPACE*500\n' 
 for (const [name, keys] of Object.entries(SCRIPTS)) writeFileSync(join(served, `${name}.keys`), keys);
 
 const children = [];
-// The server and the browser, by their own ids; their folder once they are gone.
+let browser = null; // the browser's process and its DevTools connection, once they are there
+// The browser closed as it closes (its helpers with it, which a kill leaves writing in its
+// folder for a moment), the rest by their own ids; their folder once they are gone.
 async function finish(code) {
+  if (browser?.socket.readyState === WebSocket.OPEN && browser.child.exitCode === null) {
+    const gone = new Promise((r) => browser.child.on('exit', r));
+    browser.socket.send(JSON.stringify({ id: 0, method: 'Browser.close' }));
+    await Promise.race([gone, new Promise((r) => setTimeout(r, 5000))]);
+  }
   await Promise.all(
     children.map((c) => (c.exitCode !== null || c.signalCode !== null ? null : new Promise((r) => {
       c.on('exit', r);
       c.kill('SIGKILL');
     }))),
   );
-  rmSync(work, { recursive: true, force: true, maxRetries: 10 }); // the browser's last writes
+  try {
+    rmSync(work, { recursive: true, force: true, maxRetries: 10 });
+  } catch (e) {
+    console.error(`page_bench: ${work} is left (${e.code}); the figures stand`);
+  }
   process.exit(code);
 }
 for (const event of ['unhandledRejection', 'uncaughtException'])
@@ -69,8 +87,14 @@ function started(cmd, args, stream, re) {
 }
 
 const here = dirname(fileURLToPath(import.meta.url));
-const base = await started(process.execPath, [join(here, '../web/serve.mjs'), served, '0'], 'stdout',
+const serve = (dir) => started(process.execPath, [join(here, '../web/serve.mjs'), dir, '0'], 'stdout',
   /^(http:\/\/127\.0\.0\.1:\d+\/)/m);
+const base = await serve(served);
+let otherBase = null;
+if (vsArg) {
+  cpSync(resolve(vsArg), join(work, 'other'), { recursive: true });
+  otherBase = await serve(join(work, 'other'));
+}
 const browserArgs = ['--headless', '--disable-gpu', '--no-first-run', '--disable-background-networking',
   '--disable-component-update', '--disable-sync', `--user-data-dir=${join(work, 'profile')}`,
   '--remote-debugging-port=0', '--window-size=1280,880', 'about:blank'];
@@ -83,6 +107,7 @@ await new Promise((res, rej) => {
   ws.onopen = res;
   ws.onerror = () => rej(new Error('no connection to the browser'));
 });
+browser = { child: children[children.length - 1], socket: ws };
 let lastId = 0;
 const pending = new Map();
 ws.onmessage = (m) => {
@@ -116,15 +141,15 @@ async function until(expression, what, session = sessionId) {
   }
 }
 
-async function open(query, session = sessionId) {
+async function open(query, session = sessionId, at = base) {
   await evaluate('window.leftBehind = true', session);
-  await send('Page.navigate', { url: `${base}index.html?${new URLSearchParams(query)}` }, session);
+  await send('Page.navigate', { url: `${at}index.html?${new URLSearchParams(query)}` }, session);
   await until('!window.leftBehind && window.travekon !== undefined', 'the page', session);
 }
 
 // The first screen and what came over the wire before it.
-async function firstScreen(session) {
-  await open({ clock: '1' }, session);
+async function firstScreen(session, at = base) {
+  await open({ clock: '1' }, session, at);
   return until(`travekon.firstScreen !== null && (() => {
     const t = travekon.firstScreen, all = [...performance.getEntriesByType('navigation'),
       ...performance.getEntriesByType('resource')].filter((e) => e.responseEnd <= t);
@@ -187,6 +212,39 @@ async function best(k, run) {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const spread = (v, digits) =>
   `${median(v).toFixed(digits)} (${Math.min(...v).toFixed(digits)} .. ${Math.max(...v).toFixed(digits)})`;
+
+// A first visit alone, in a browser context of its own: its first screen.
+async function firstVisit(at) {
+  const { browserContextId } = await send('Target.createBrowserContext');
+  try {
+    const { targetId: t } = await send('Target.createTarget', { url: 'about:blank', browserContextId });
+    const { sessionId: s } = await send('Target.attachToTarget', { targetId: t, flatten: true });
+    return (await firstScreen(s, at)).ms;
+  } finally {
+    await send('Target.disposeBrowserContext', { browserContextId });
+  }
+}
+
+if (otherBase) {
+  const quartiles = (v) => {
+    const o = [...v].sort((a, b) => a - b), at = (f) => o[Math.round(f * (o.length - 1))];
+    return `${median(v).toFixed(3)} (quartiles ${at(0.25).toFixed(3)} .. ${at(0.75).toFixed(3)})`;
+  };
+  await firstVisit(base); // the browser's own first start is no page's
+  await firstVisit(otherBase);
+  const mine = [], other = [], ratio = [];
+  for (let i = 0; i < RUNS; i++) {
+    const pair = i % 2 === 0 ? [await firstVisit(base), await firstVisit(otherBase)]
+      : [await firstVisit(otherBase), await firstVisit(base)].reverse();
+    mine.push(pair[0]);
+    other.push(pair[1]);
+    ratio.push(pair[0] / pair[1]);
+  }
+  console.log(`page: a first visit to the first screen, ${pageArg}  ${spread(mine, 1)} ms`);
+  console.log(`page: the same, ${vsArg}  ${spread(other, 1)} ms`);
+  console.log(`page: the first of the two over the second, pair by pair  ${quartiles(ratio)}, ${RUNS} pairs`);
+  await finish(0);
+}
 
 await visits(); // the browser's own first start is no page's
 const firsts = [], agains = [];

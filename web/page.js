@@ -20,7 +20,7 @@ import { gameEnded, listenToKeys } from './page/keys.js';
 import { keptLanguage, labelPage, languageSwitch, pageText } from './page/lang.js';
 import { keepOffline } from './page/offline.js';
 import { importPrices } from './page/own_prices.js';
-import { followPageSize, showing } from './page/screen.js';
+import { followPageSize, showing, showingSoon } from './page/screen.js';
 import { openSettings, settingsFirst } from './page/settings.js';
 import { say } from './page/status.js';
 import { errors, output, render } from './page/terminal.js';
@@ -116,7 +116,7 @@ window.addEventListener('unhandledrejection', (e) => {
   if (e.reason && e.reason.name === 'ExitStatus') e.preventDefault();
 });
 followPageSize();
-showing('terminal');
+showingSoon('terminal', 250); // the text screen, unless the game's screen comes first
 if (first) {
   openSettings(true);
   keepOffline(); // the game waits for the panel

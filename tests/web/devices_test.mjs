@@ -347,6 +347,8 @@ async function settingsPanel() {
   await evaluate('localStorage.removeItem("travekon:settings"); localStorage.removeItem("travekon:lang")');
   await openPage(null);
   await waitFor('document.getElementById("settings").open', 10000, 'the settings panel');
+  // a start that waits (here for the panel) shows the text screen after its moment
+  await waitFor('document.getElementById("terminal").style.display === "block"', 10000, 'the text screen behind the panel');
   await screenshot('devices-settings.png');
   await audit('the settings panel');
   const fill = (values) => evaluate(`(() => { const f = document.querySelector('#settings form');

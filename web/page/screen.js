@@ -5,7 +5,11 @@ const terminal = document.getElementById('terminal');
 const context = canvas.getContext('2d');
 const picture = context.createImageData(640, 400);
 
+let later = null; // showingSoon's wait
+
 export function showing(what) {
+  clearTimeout(later);
+  later = null;
   canvas.style.display = what === 'canvas' ? 'block' : 'none';
   terminal.style.display = what === 'canvas' ? 'none' : 'block';
   // before the frame that shows it, not at once: a layout asked for now would hold the game's
@@ -15,6 +19,14 @@ export function showing(what) {
     if (what !== 'canvas') terminal.scrollTop = terminal.scrollHeight; // what was written while hidden
   });
 }
+
+// What shows in ms unless something else shows before: the game's own screen in most first
+// visits, so that the browser lays out no text screen (its first layout is dear) that would
+// show for a frame or two on the way to the chart; a slow start still shows the game's words.
+export const showingSoon = (what, ms) => {
+  clearTimeout(later);
+  later = setTimeout(() => showing(what), ms);
+};
 
 export const pictureShown = () => canvas.style.display === 'block';
 

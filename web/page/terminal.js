@@ -38,11 +38,11 @@ function toTerminal(byte) {
 let scrollQueued = false;
 function scrollDown() {
   terminal.textContent = shown;
-  if (terminal.style.display === 'none' || scrollQueued) return;
+  if (terminal.style.display !== 'block' || scrollQueued) return; // hidden, or not shown yet
   scrollQueued = true;
   requestAnimationFrame(() => {
     scrollQueued = false;
-    if (terminal.style.display !== 'none') terminal.scrollTop = terminal.scrollHeight;
+    if (terminal.style.display === 'block') terminal.scrollTop = terminal.scrollHeight;
   });
 }
 
