@@ -166,7 +166,9 @@ void draw_bar_divider(int16_t i);
 void begin_chart_pass(bool whole);
 void end_chart_pass(bool complete); // complete: every part of the pass was drawn
 bool chart_pass_kept();             // between the two: the pass draws only where the chart changes
-bool chart_frames_kept();           // and leaves out the banner, the layers' line and the frames
+// and at the scale of the pass before: it leaves out the banner, the layers' line and the
+// frames, and the rows of the bars stand as they were
+bool chart_scale_kept();
 // A new scale: the screen is cleared now, or where the one pane whose scale changed lies if the
 // pass that follows can redraw only that (begin_chart_pass clears the rest when it cannot).
 void scale_changed();

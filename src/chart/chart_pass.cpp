@@ -38,7 +38,7 @@ pass_key last_key;
 int16_t last_cur;
 bool last_valid;
 bool kept_now;
-bool frames_kept_now;
+bool scale_kept_now;
 bool clear_due; // a new scale's clear left to the pass
 
 // The rows of the one pane a new scale changes, which a pass kept to them redraws: the price
@@ -123,7 +123,7 @@ void begin_chart_pass(bool whole) {
   }
   pass_key key = key_now();
   kept_now = same_bars && (pane || key == last_key);
-  frames_kept_now = kept_now && !pane;
+  scale_kept_now = kept_now && !pane;
   if (!kept_now) {
     pass_open(nullptr, 0);
   } else {
@@ -170,10 +170,10 @@ void begin_chart_pass(bool whole) {
 
 bool chart_pass_kept() { return kept_now; }
 
-bool chart_frames_kept() { return frames_kept_now; }
+bool chart_scale_kept() { return scale_kept_now; }
 
 void end_chart_pass(bool complete) {
-  kept_now = frames_kept_now = false;
+  kept_now = scale_kept_now = false;
   pass_close();
   last_valid = complete && screen_changes() == last_key.screen;
 }

@@ -174,7 +174,7 @@ void draw_price_pane() {
   // The banner, the layers' line and the price frame are the first to paint their pixels in a
   // pass, and the same in every pass until the screen is cleared: in a kept pass each of their
   // pixels is what they painted or what something after them paints again.
-  bool kept = chart_frames_kept();
+  bool kept = chart_scale_kept();
   setviewport(0, 0, 639, 399, 0);
   setcolor(10);
   if (!kept) outtextxy(322, 386, banner);
