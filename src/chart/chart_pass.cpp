@@ -78,10 +78,10 @@ void scale_changed() {
 namespace {
 
 // Which pane alone a new scale changes, as far as the pass to come can tell (none: both, or
-// the screen must be cleared whole): the price pane's rows when only the prices' scale moved, every
-// bar's prices map inside the pane at both scales and no average (which runs anywhere) is
-// drawn; the volume pane's when only its top moved and no volume is below 0 (a bar of one would
-// reach below the pane).
+// the screen must be cleared whole): the price pane's rows when only the prices' scale moved,
+// every bar's prices map inside the pane at both scales and no average (which runs anywhere)
+// is drawn; the volume pane's when only its top moved and no volume is below 0 (a bar of one
+// would reach below the pane).
 const int *pane_alone(const pass_key &key, bool same_bars) {
   if (!same_bars || key.screen != last_key.screen) return nullptr;
   pass_key rest = key;
