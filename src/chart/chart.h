@@ -14,7 +14,7 @@ inline bool layer_is_on(int16_t counter) { return counter % 2 != 0; } // a layer
 extern int32_t price_hi, price_lo, vol_hi;
 extern int16_t price_step;
 
-void set_scale();
+void set_scale(); // the screen cleared, or its clear left to the pass that follows (scale_changed)
 int16_t price_to_y(float price);
 void draw_price_pane();
 
@@ -174,7 +174,13 @@ void draw_bar_divider(int16_t i);
 void begin_chart_pass(bool whole);
 void end_chart_pass(bool complete); // complete: every part of the pass was drawn
 bool chart_pass_kept();             // between the two: the pass draws only where the chart changes
-extern bool whole_passes;           // tests: every pass draws everything
+// and at the scale of the pass before: it leaves out the banner, the layers' line and the
+// frames, and the rows of the bars stand as they were
+bool chart_scale_kept();
+// A new scale: the screen is cleared now, or where the one pane whose scale changed lies if the
+// pass that follows can redraw only that (begin_chart_pass clears the rest when it cannot).
+void scale_changed();
+extern bool whole_passes; // tests: every pass draws everything
 // Bar i of from .. to - 1 stands on the columns x(i) - left .. x(i) + right of the viewport,
 // x(i) = (i - start_pos) x bar_width, and on rows top .. bottom at the most. Puts in spans the
 // bars that can meet a box of the pass, in order and apart (from .. to - 1 whole when the pass

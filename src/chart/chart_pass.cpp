@@ -5,7 +5,9 @@
 // its label, the lines' newest pieces) lies in a band of columns around the newest bar, and
 // what changes in place (the label boxes and their values, the data line) lies at the right
 // edge and along the bottom. Everywhere else the pass would paint exactly the pixels that are
-// there already, so drawing is kept to those boxes.
+// there already, so drawing is kept to those boxes. A new scale in the same window changes
+// most often one pane alone (the volumes' top, or the prices' range): that pane is cleared and
+// redrawn as a box of the pass, and the other stays as it is.
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -36,6 +38,13 @@ pass_key last_key;
 int16_t last_cur;
 bool last_valid;
 bool kept_now;
+bool scale_kept_now;
+bool clear_due; // a new scale's clear left to the pass
+
+// The rows of the one pane a new scale changes, which a pass kept to them redraws: the price
+// pane above the volume frame (the candles, the price grid and its labels, the fills'
+// triangles), or the volume frame with its bars.
+constexpr int PRICE_ROWS[2] = {0, 304}, VOLUME_ROWS[2] = {305, 380};
 
 pass_key key_now() {
   pass_key k;
@@ -60,17 +69,65 @@ pass_key key_now() {
 
 } // namespace
 
+void scale_changed() {
+  // Only a new scale in the window of a complete pass may leave a pane as it is.
+  clear_due = last_valid && start_pos == last_key.start && screen_changes() == last_key.screen;
+  if (!clear_due) cleardevice();
+}
+
+namespace {
+
+// Which pane alone a new scale changes, as far as the pass to come can tell (none: both, or
+// the screen must be cleared whole): the price pane's rows when only the prices' scale moved,
+// every bar's prices map inside the pane at both scales and no average (which runs anywhere)
+// is drawn; the volume pane's when only its top moved and no volume is below 0 (a bar of one
+// would reach below the pane).
+const int *pane_alone(const pass_key &key, bool same_bars) {
+  if (!same_bars || key.screen != last_key.screen) return nullptr;
+  pass_key rest = key;
+  rest.lo = last_key.lo, rest.hi = last_key.hi, rest.step = last_key.step, rest.vol_top = last_key.vol_top;
+  if (!(rest == last_key)) return nullptr;
+  bool prices = key.lo != last_key.lo || key.hi != last_key.hi || key.step != last_key.step;
+  bool volumes = key.vol_top != last_key.vol_top;
+  if (prices == volumes) return nullptr;
+  if (prices) {
+    // whole prices below 2^24 are exact as floats, so each lies inside lo .. hi as its row does
+    auto sane = [](int32_t lo, int32_t hi) { return lo < hi && hi < (1 << 24); };
+    if (layer_is_on(show_avg) || !sane(key.lo, key.hi) || !sane(last_key.lo, last_key.hi)) return nullptr;
+    auto inside = [](int i, int32_t lo, int32_t hi) {
+      return std::min({op[i], hp[i], lp[i], cp[i]}) >= lo && std::max({op[i], hp[i], lp[i], cp[i]}) <= hi;
+    };
+    for (int i = start_pos; i < cur_pos; i++)
+      if (!inside(i, key.lo, key.hi) || (i < last_cur && !inside(i, last_key.lo, last_key.hi)))
+        return nullptr;
+    return PRICE_ROWS;
+  }
+  for (int i = start_pos; i < cur_pos; i++)
+    if (vol[i] < 0) return nullptr;
+  return VOLUME_ROWS;
+}
+
+} // namespace
+
 void begin_chart_pass(bool whole) {
-  pass_key key = key_now();
   int16_t shown = static_cast<int16_t>(cur_pos - start_pos);
   // The band's columns must stay well inside the 16-bit coordinates.
   bool small = bar_width >= 1 && bar_width <= 64 && shown >= 1 && shown <= 500;
-  bool same = last_valid && small && key == last_key && (cur_pos == last_cur || cur_pos == last_cur + 1);
-  kept_now = !(whole || whole_passes || !same);
+  bool same_bars =
+      !whole && !whole_passes && last_valid && small && (cur_pos == last_cur || cur_pos == last_cur + 1);
+  const int *pane = nullptr;
+  if (clear_due) {
+    clear_due = false;
+    pane = pane_alone(key_now(), same_bars);
+    if (!pane) cleardevice();
+  }
+  pass_key key = key_now();
+  kept_now = same_bars && (pane || key == last_key);
+  scale_kept_now = kept_now && !pane;
   if (!kept_now) {
     pass_open(nullptr, 0);
   } else {
-    int boxes[4][4];
+    int boxes[MAX_PASS_BOXES][4];
     int count = 0;
     auto add = [&](int left, int top, int right, int bottom) {
       int box[4] = {left, top, right, bottom};
@@ -98,8 +155,13 @@ void begin_chart_pass(bool whole) {
         add(left, 305, right, 380); // the volume frame, its bars, the RCI
       }
     }
+    if (pane) add(0, pane[0], 639, pane[1]);
     if (count == 0) add(0, 0, -1, -1); // nothing can have changed
     pass_open(boxes, count);
+    // Each box cleared, and every drawing of the pass in it, the frames too: as a whole pass
+    // after a clear leaves it (the labels' and the data line's texts may leave pixels past
+    // their erase boxes, which only a clear takes away).
+    if (pane) clear_pass_boxes();
   }
   last_key = key;
   last_cur = cur_pos;
@@ -108,8 +170,10 @@ void begin_chart_pass(bool whole) {
 
 bool chart_pass_kept() { return kept_now; }
 
+bool chart_scale_kept() { return scale_kept_now; }
+
 void end_chart_pass(bool complete) {
-  kept_now = false;
+  kept_now = scale_kept_now = false;
   pass_close();
   last_valid = complete && screen_changes() == last_key.screen;
 }

@@ -56,7 +56,7 @@ namespace {
 
 // The rows bars from - 1 .. to - 1 stand on (stride rows a bar), kept from pass to pass: a kept
 // pass follows a whole one at the same scale and window, so the rows are the same and only the
-// bars added since are looked at. A whole pass sets them afresh.
+// bars added since are looked at. A whole pass, or one at a new scale, sets them afresh.
 struct row_extent {
   const int16_t *rows;
   int stride, start, from, to;
@@ -83,7 +83,7 @@ void rows_reached(const int16_t *rows, int stride, int from, int *lo, int *hi) {
     return;
   }
   int boxes[MAX_PASS_BOXES][4];
-  bool afresh = reach_boxes(boxes) == 0;
+  bool afresh = reach_boxes(boxes) == 0 || !chart_scale_kept();
   row_extent *e = nullptr;
   for (row_extent &k : extents)
     if (k.rows == rows) e = &k;

@@ -162,7 +162,7 @@ void set_scale() {
   }
   price_hi = wrap32(static_cast<int64_t>(price_hi) + price_step);
   price_lo = wrap32(static_cast<int64_t>(price_lo) - price_step);
-  cleardevice();
+  scale_changed();
 }
 
 int16_t price_to_y(float price) {
@@ -174,7 +174,7 @@ void draw_price_pane() {
   // The banner, the layers' line and the price frame are the first to paint their pixels in a
   // pass, and the same in every pass until the screen is cleared: in a kept pass each of their
   // pixels is what they painted or what something after them paints again.
-  bool kept = chart_pass_kept();
+  bool kept = chart_scale_kept();
   setviewport(0, 0, 639, 399, 0);
   setcolor(10);
   if (!kept) outtextxy(322, 386, banner);

@@ -135,17 +135,9 @@ int16_t row_of(const extended &y) {
   return whole >= 32767 ? INT16_MAX : static_cast<int16_t>(whole);
 }
 
-} // namespace
-
-int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
-  // For a whole x the quotient is exact in whole numbers: the true value lies at least
-  // 1 / range from any whole number it is not, far more than extended precision can be off
-  // by, so it truncates the same.
-  if (range > 0 && x == std::trunc(x) && std::fabs(x) <= 2147483648.0f) {
-    int64_t num = span * range - span * (static_cast<int64_t>(x) - base);
-    int64_t row = num / range; // truncated toward zero
-    return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
-  }
+// The row of a value that is not a whole number of 32 bits, or of a range not above 0: apart
+// from the common case, which then needs neither its registers nor its stack.
+[[gnu::noinline]] int16_t row_of_fraction(float x, int32_t base, int64_t range, int span) {
   // A fraction x = m / 2^k gives the true row as n / d in whole numbers (d = range x 2^k): the
   // difference and the product are exact in extended precision when they fit in 63 bits, and
   // the division and the subtraction each err by less than |value| / 2^64. While
@@ -178,4 +170,21 @@ int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
   extended s = of_int(span);
   extended scaled = product(sum(of_float(x), of_int(-static_cast<int64_t>(base))), s);
   return row_of(sum(s, negated(quotient(scaled, of_int(range)))));
+}
+
+} // namespace
+
+int16_t scaled_row(float x, int32_t base, int64_t range, int span) {
+  // For a whole x the quotient is exact in whole numbers: the true value lies at least
+  // 1 / range from any whole number it is not, far more than extended precision can be off
+  // by, so it truncates the same.
+  if (range > 0 && x == std::trunc(x) && std::fabs(x) <= 2147483648.0f) {
+    int64_t num = span * range - span * (static_cast<int64_t>(x) - base);
+    // truncated toward zero; in 32 bits where both fit (the chart's prices), a shorter division
+    int64_t row = num >= INT32_MIN && num <= INT32_MAX && range <= INT32_MAX
+                      ? static_cast<int32_t>(num) / static_cast<int32_t>(range)
+                      : num / range;
+    return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
+  }
+  return row_of_fraction(x, base, range, span);
 }

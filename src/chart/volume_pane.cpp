@@ -26,7 +26,7 @@ void draw_volume_pane() {
   setviewport(0, 0, 639, 399, 0);
   setcolor(7);
   setlinestyle(LINE_SOLID, 0, 1);
-  if (!chart_pass_kept()) rectangle(30, 305, 639, 380); // the first to paint there, as the price frame
+  if (!chart_scale_kept()) rectangle(30, 305, 639, 380); // the first to paint there, as the price frame
 
   setviewport(40, 310, 629, 375, 0);
   setfillstyle(FILL_SOLID, 15);

@@ -247,6 +247,19 @@ void cleardevice() {
   st.cur_x = st.cur_y = 0;
 }
 
+void clear_pass_boxes() {
+  for (int k = 0; k < pass_box_count; k++) {
+    const paint_box &b = pass_boxes[k];
+    if (b.left > b.right) continue; // the empty box
+    if (b.left == 0 && b.right == SCREEN_W - 1) {
+      std::memset(gfx_plane[b.top], 0, static_cast<size_t>(b.bottom - b.top + 1) * SCREEN_W);
+      continue;
+    }
+    for (int y = b.top; y <= b.bottom; y++)
+      std::memset(&gfx_plane[y][b.left], 0, static_cast<size_t>(b.right - b.left + 1));
+  }
+}
+
 void setviewport(int left, int top, int right, int bottom, int clip) {
   (void)right; // clipping is never on, so the far corner does not matter
   (void)bottom;

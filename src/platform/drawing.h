@@ -54,6 +54,10 @@ void line_abs(int x1, int y1, int x2, int y2, uint8_t color, uint16_t pattern);
 // w > 0 pixels of one colour from p on, written in place: the bars of the chart are a few
 // pixels wide, too few to pay for a call per row.
 inline void fill_run(uint8_t *p, int w, uint8_t color) {
+  if (w >= 32) { // an erase box's row: the library's wide stores
+    std::memset(p, color, static_cast<size_t>(w));
+    return;
+  }
   uint64_t v8 = 0x0101010101010101ull * color;
   if (w >= 8) {
     uint8_t *last = p + w - 8;

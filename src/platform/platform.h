@@ -84,9 +84,10 @@ void polyline_to(int x, int step, const int16_t *ys, int n);
 // every drawing operation paints only inside the given screen boxes (left, top, right, bottom,
 // both edges included; at most MAX_PASS_BOXES), and everywhere when none are given. Every
 // cleardevice, and every drawing outside a pass, moves screen_changes() on.
-constexpr int MAX_PASS_BOXES = 4;
+constexpr int MAX_PASS_BOXES = 5;
 void pass_open(const int (*boxes)[4], int count);
 void pass_close();
+void clear_pass_boxes(); // every box of the pass open to colour 0, as cleardevice would leave them
 uint32_t screen_changes();
 // Whether drawing inside the rectangle (x1, y1)-(x2, y2) of the viewport can paint anything now:
 // false only inside a pass kept to boxes that the rectangle misses. A caller may then leave
