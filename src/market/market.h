@@ -82,11 +82,20 @@ void make_bars(int16_t period);
 extern uint32_t bar_serial;
 void bars_changed();
 
-// ---- zero-filled areas (area.cpp) -----------------------------------------------------------
-// calloc of count x size bytes; nullptr when it fails or when count or size is 0 or less.
+// ---- areas (area.cpp) ------------------------------------------------------------------------
+// Each gives nullptr when it fails or when count or size is 0 or less.
+// calloc of count x size bytes.
 void *area_alloc(int64_t count, int64_t size);
+// count x size bytes left as they come, for an area written whole before it is read.
+void *area_alloc_unset(int64_t count, int64_t size);
+// count x size zero bytes in pages of their own, none had until written: for a large area
+// that may never be written; released by area_free_fresh of the same count and size.
+void *area_alloc_fresh(int64_t count, int64_t size);
+void area_free_fresh(void *p, int64_t count, int64_t size);
 // MAXDATA zero-filled entries, or "error : can't alloc [name] area.\n" and exit code 1.
 int32_t *alloc_series(const char *name);
+// The same, left unset: for a series written before it is read.
+int32_t *alloc_series_unset(const char *name);
 // Tests: when >= 0, the allocation after this many more succeeds fails (0: the next one).
 extern int area_fail_countdown;
 
