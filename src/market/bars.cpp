@@ -3,7 +3,9 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 int32_t *date, *op, *hp, *lp, *cp, *vol;
 int16_t bar_count;
@@ -33,16 +35,23 @@ void free_chart_area() {
 }
 
 static void daily_bars(int32_t days) {
+  // Days of no trading make no bar: the runs of traded days between them are copied whole.
   int32_t n = 0;
-  for (int32_t i = 0; i < days; i++) {
-    if (rdd_vol[i] == 0) continue; // no trading: no bar
-    date[n] = rdd_date[i];
-    op[n] = rdd_op[i];
-    hp[n] = rdd_hp[i];
-    lp[n] = rdd_lp[i];
-    cp[n] = rdd_cp[i];
-    vol[n] = rdd_vol[i];
-    n++;
+  for (int32_t i = 0; i < days;) {
+    if (rdd_vol[i] == 0) {
+      i++;
+      continue;
+    }
+    int32_t end = static_cast<int32_t>(std::find(rdd_vol + i, rdd_vol + days, 0) - rdd_vol);
+    size_t bytes = sizeof(int32_t) * static_cast<size_t>(end - i);
+    memcpy(date + n, rdd_date + i, bytes);
+    memcpy(op + n, rdd_op + i, bytes);
+    memcpy(hp + n, rdd_hp + i, bytes);
+    memcpy(lp + n, rdd_lp + i, bytes);
+    memcpy(cp + n, rdd_cp + i, bytes);
+    memcpy(vol + n, rdd_vol + i, bytes);
+    n += end - i;
+    i = end;
   }
   bar_count = static_cast<int16_t>(n);
 }
