@@ -39,14 +39,15 @@ void area_free_fresh(void *p, int64_t count, int64_t size) {
   if (p) munmap(p, static_cast<size_t>(count * size));
 }
 
-int32_t *alloc_series(const char *name) {
-  int32_t *p = static_cast<int32_t *>(area_alloc(MAXDATA, sizeof(int32_t)));
+int32_t *alloc_series(const char *name, bool fresh) {
+  void *p = fresh ? area_alloc_fresh(MAXDATA, sizeof(int32_t)) : area_alloc_unset(MAXDATA, sizeof(int32_t));
   if (!p) fatal_printf("error : can't alloc [%s] area.\n", name);
-  return p;
+  return static_cast<int32_t *>(p);
 }
 
-int32_t *alloc_series_unset(const char *name) {
-  int32_t *p = static_cast<int32_t *>(area_alloc_unset(MAXDATA, sizeof(int32_t)));
-  if (!p) fatal_printf("error : can't alloc [%s] area.\n", name);
-  return p;
+void free_series(int32_t *p, bool fresh) {
+  if (fresh)
+    area_free_fresh(p, MAXDATA, sizeof(int32_t));
+  else
+    free(p);
 }

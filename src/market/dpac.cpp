@@ -23,6 +23,7 @@ char rdd_name[64] = "RDD.CFG";
 char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
 char stock_name[13];
 int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol;
+bool rdd_area_fresh;
 int16_t rdd_count;
 int32_t last_date;
 
@@ -187,21 +188,17 @@ int16_t read_rdd_cfg() {
 }
 
 void alloc_rdd_area() {
-  rdd_date = alloc_series_unset("rdd_date");
-  rdd_op = alloc_series_unset("rdd_op");
-  rdd_hp = alloc_series_unset("rdd_hp");
-  rdd_lp = alloc_series_unset("rdd_lp");
-  rdd_cp = alloc_series_unset("rdd_cp");
-  rdd_vol = alloc_series_unset("rdd_vol");
+  rdd_area_fresh = false; // before the first, should a later one fail
+  rdd_date = alloc_series("rdd_date", false);
+  rdd_op = alloc_series("rdd_op", false);
+  rdd_hp = alloc_series("rdd_hp", false);
+  rdd_lp = alloc_series("rdd_lp", false);
+  rdd_cp = alloc_series("rdd_cp", false);
+  rdd_vol = alloc_series("rdd_vol", false);
 }
 
 void free_rdd_area() {
-  free(rdd_vol);
-  free(rdd_cp);
-  free(rdd_lp);
-  free(rdd_hp);
-  free(rdd_op);
-  free(rdd_date);
+  for (int32_t *p : {rdd_vol, rdd_cp, rdd_lp, rdd_hp, rdd_op, rdd_date}) free_series(p, rdd_area_fresh);
   rdd_vol = rdd_cp = rdd_lp = rdd_hp = rdd_op = rdd_date = nullptr;
 }
 
