@@ -106,14 +106,15 @@ bool has_value(int i, int16_t n) { return n >= 1 && i >= n && i < bar_count; }
 } // namespace
 
 void alloc_rci_area() {
-  idx = static_cast<float *>(area_alloc(MAXDATA, sizeof(float)));
+  // its own pages: the RCI is off by default, and the area is then never written
+  idx = static_cast<float *>(area_alloc_fresh(MAXDATA, sizeof(float)));
   if (!idx) fatal_exit("error : can't alloc [idx] area.\n");
 }
 
 void free_rci_area() {
   release_lines(rci_lines);
   release_lines(avg_lines);
-  std::free(idx);
+  area_free_fresh(idx, MAXDATA, sizeof(float));
   idx = nullptr;
 }
 

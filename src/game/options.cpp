@@ -143,15 +143,18 @@ const text_pair PLEASE_WAIT = {"しばらくお待ち下さい。", "Please wait
 // clang-format on
 
 void show_settings() {
-  console_printf("\e[2J");
-  console_printf("%s\n\n", banner);
-  console_printf("RDD          : %s\n", rdd_name);
-  console_printf("%s%s\n", text_of(VIEWER_LABEL), viewer_cmd);
-  console_printf("OUTPUT       : %s\n\n", out_dir);
-  console_printf("loss data    : %d\n", loss_data);
-  console_printf("max loss     : %ld\n", static_cast<long>(max_loss));
-  console_printf("target       : %ld\n", static_cast<long>(target_profit));
-  console_printf("init fund    : %ld\n", static_cast<long>(init_fund));
-  console_printf("max term     : %d\n\n", max_term);
-  console_printf("%s\n", text_of(PLEASE_WAIT));
+  // one write of the whole screen: the same bytes as line by line, in one system call
+  console_printf(
+      "\e[2J%s\n\n"
+      "RDD          : %s\n"
+      "%s%s\n"
+      "OUTPUT       : %s\n\n"
+      "loss data    : %d\n"
+      "max loss     : %ld\n"
+      "target       : %ld\n"
+      "init fund    : %ld\n"
+      "max term     : %d\n\n"
+      "%s\n",
+      banner, rdd_name, text_of(VIEWER_LABEL), viewer_cmd, out_dir, loss_data, static_cast<long>(max_loss),
+      static_cast<long>(target_profit), static_cast<long>(init_fund), max_term, text_of(PLEASE_WAIT));
 }

@@ -1,21 +1,53 @@
-// Zero-filled areas: every allocation of the market data goes through here.
+// The market data's areas: every allocation of it goes through here.
 #include "market/market.h"
 
 #include <cstdlib>
 
 #include "platform/platform.h"
 
+#include <sys/mman.h>
+
 int area_fail_countdown = -1;
 
+// A request for zero (or fewer) bytes counts as a failure, as does the test's countdown.
+static bool area_refused(int64_t count, int64_t size) {
+  if (area_fail_countdown >= 0 && area_fail_countdown-- == 0) return true;
+  return count <= 0 || size <= 0;
+}
+
 void *area_alloc(int64_t count, int64_t size) {
-  if (area_fail_countdown >= 0 && area_fail_countdown-- == 0) return nullptr;
-  // A request for zero (or fewer) bytes counts as a failure.
-  if (count <= 0 || size <= 0) return nullptr;
+  if (area_refused(count, size)) return nullptr;
   return calloc(static_cast<size_t>(count), static_cast<size_t>(size));
 }
 
-int32_t *alloc_series(const char *name) {
-  int32_t *p = static_cast<int32_t *>(area_alloc(MAXDATA, sizeof(int32_t)));
+void *area_alloc_unset(int64_t count, int64_t size) {
+  if (area_refused(count, size)) return nullptr;
+  if (count > INT64_MAX / size) return nullptr;
+  return malloc(static_cast<size_t>(count * size));
+}
+
+void *area_alloc_fresh(int64_t count, int64_t size) {
+  if (area_refused(count, size)) return nullptr;
+  if (count > INT64_MAX / size) return nullptr;
+  // Pages of their own come zeroed from the kernel, and only those written are ever had.
+  void *p = mmap(nullptr, static_cast<size_t>(count * size), PROT_READ | PROT_WRITE,
+                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
+void area_free_fresh(void *p, int64_t count, int64_t size) {
+  if (p) munmap(p, static_cast<size_t>(count * size));
+}
+
+int32_t *alloc_series(const char *name, bool fresh) {
+  void *p = fresh ? area_alloc_fresh(MAXDATA, sizeof(int32_t)) : area_alloc_unset(MAXDATA, sizeof(int32_t));
   if (!p) fatal_printf("error : can't alloc [%s] area.\n", name);
-  return p;
+  return static_cast<int32_t *>(p);
+}
+
+void free_series(int32_t *p, bool fresh) {
+  if (fresh)
+    area_free_fresh(p, MAXDATA, sizeof(int32_t));
+  else
+    free(p);
 }

@@ -3,46 +3,51 @@
 
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 int32_t *date, *op, *hp, *lp, *cp, *vol;
 int16_t bar_count;
 uint32_t bar_serial;
+bool chart_area_fresh;
 
 void bars_changed() { bar_serial++; }
 
 void alloc_chart_area() {
-  date = alloc_series("date");
-  op = alloc_series("op");
-  hp = alloc_series("hp");
-  lp = alloc_series("lp");
-  cp = alloc_series("cp");
-  vol = alloc_series("vol");
+  // Pages of their own: a load's merged series take their place before a bar is drawn, and
+  // these are then given back untouched.
+  chart_area_fresh = true;
+  date = alloc_series("date", true);
+  op = alloc_series("op", true);
+  hp = alloc_series("hp", true);
+  lp = alloc_series("lp", true);
+  cp = alloc_series("cp", true);
+  vol = alloc_series("vol", true);
   bars_changed();
 }
 
 void free_chart_area() {
-  free(vol);
-  free(cp);
-  free(lp);
-  free(hp);
-  free(op);
-  free(date);
+  for (int32_t *p : {vol, cp, lp, hp, op, date}) free_series(p, chart_area_fresh);
   vol = cp = lp = hp = op = date = nullptr;
   bars_changed();
 }
 
 static void daily_bars(int32_t days) {
+  // Days of no trading make no bar: the runs of traded days between them move down whole.
   int32_t n = 0;
-  for (int32_t i = 0; i < days; i++) {
-    if (rdd_vol[i] == 0) continue; // no trading: no bar
-    date[n] = rdd_date[i];
-    op[n] = rdd_op[i];
-    hp[n] = rdd_hp[i];
-    lp[n] = rdd_lp[i];
-    cp[n] = rdd_cp[i];
-    vol[n] = rdd_vol[i];
-    n++;
+  for (int32_t i = 0; i < days;) {
+    if (rdd_vol[i] == 0) {
+      i++;
+      continue;
+    }
+    int32_t end = static_cast<int32_t>(std::find(rdd_vol + i, rdd_vol + days, 0) - rdd_vol);
+    if (n != i) {
+      size_t bytes = sizeof(int32_t) * static_cast<size_t>(end - i);
+      for (int32_t *s : {rdd_date, rdd_op, rdd_hp, rdd_lp, rdd_cp, rdd_vol}) memmove(s + n, s + i, bytes);
+    }
+    n += end - i;
+    i = end;
   }
   bar_count = static_cast<int16_t>(n);
 }
@@ -57,29 +62,28 @@ static bool same_group(int16_t period, int32_t key, int32_t day_date) {
 }
 
 static void grouped_bars(int16_t period, int32_t days) {
+  // Bar n is written once its days are read: n is never past the first of them.
   int32_t i = 0, n = 0;
   while (i < days) {
     if (rdd_vol[i] == 0) {
       i++;
       continue;
     }
-    op[n] = rdd_op[i];
-    hp[n] = rdd_hp[i];
-    lp[n] = rdd_lp[i];
-    vol[n] = 0;
+    int32_t d = 0, o = rdd_op[i], h = rdd_hp[i], l = rdd_lp[i], c = 0, v = 0;
     for (;;) {
       int32_t key = group_key(period, rdd_date[i]); // taken on every day, traded or not
       if (rdd_vol[i] != 0) {
-        date[n] = rdd_date[i];
-        if (rdd_hp[i] > hp[n]) hp[n] = rdd_hp[i];
-        if (rdd_lp[i] < lp[n]) lp[n] = rdd_lp[i];
-        cp[n] = rdd_cp[i];
-        vol[n] = static_cast<int32_t>(static_cast<int64_t>(vol[n]) + rdd_vol[i]); // wraps, never UB
+        d = rdd_date[i];
+        h = std::max(h, rdd_hp[i]);
+        l = std::min(l, rdd_lp[i]);
+        c = rdd_cp[i];
+        v = static_cast<int32_t>(static_cast<int64_t>(v) + rdd_vol[i]); // wraps, never UB
       }
       i++;
       if (i == days || !same_group(period, key, rdd_date[i])) break;
     }
-    if (vol[n] > 0) n++; // a group of negative volumes is built over by the next one
+    rdd_date[n] = d, rdd_op[n] = o, rdd_hp[n] = h, rdd_lp[n] = l, rdd_cp[n] = c, rdd_vol[n] = v;
+    if (v > 0) n++; // a group of negative volumes is built over by the next one
   }
   // The last weekly bar built is not counted, as the game always did; monthly counts them all.
   bar_count = static_cast<int16_t>(period == 1 ? n - 1 : n);
@@ -92,5 +96,12 @@ void make_bars(int16_t period) {
     daily_bars(days);
   else if (period == 1 || period == 2)
     grouped_bars(period, days);
+  else
+    return; // no such period: the bars stay as they are
+  // The bars are made in the merged series, which become the display series: the days are
+  // held once. The display series' areas go to the merged series' place, to be let go of.
+  std::swap(date, rdd_date), std::swap(op, rdd_op), std::swap(hp, rdd_hp), std::swap(lp, rdd_lp);
+  std::swap(cp, rdd_cp), std::swap(vol, rdd_vol);
+  std::swap(chart_area_fresh, rdd_area_fresh);
   bars_changed();
 }

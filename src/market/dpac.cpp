@@ -23,14 +23,15 @@ char rdd_name[64] = "RDD.CFG";
 char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
 char stock_name[13];
 int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol;
+bool rdd_area_fresh;
 int16_t rdd_count;
 int32_t last_date;
 
-// The file being read, its header and its DATA area: shared by the three readers of one file.
+// The file being read, its header and its DATA area (the dates of its days): shared by the
+// three readers of one file.
 struct day_data {
   int32_t date, op, hp, lp, cp, vol;
 };
-static_assert(sizeof(day_data) == 24);
 
 static int dpac_fd = -1;
 static int64_t dpac_size; // the file's size when it was opened
@@ -79,7 +80,7 @@ static bool dpac_bytes(int64_t offset, void *buf, size_t n) {
   return read_part(offset, buf, n);
 }
 static dpac_header head;
-static day_data *data_area;
+static int32_t *data_area;
 static const char *(*missing_note)(); // main's line for the player when no RDD.CFG is found
 static int32_t sought_code;           // the stock read_dpac_ptr looked for, for the refusal of its block
 
@@ -187,21 +188,17 @@ int16_t read_rdd_cfg() {
 }
 
 void alloc_rdd_area() {
-  rdd_date = alloc_series("rdd_date");
-  rdd_op = alloc_series("rdd_op");
-  rdd_hp = alloc_series("rdd_hp");
-  rdd_lp = alloc_series("rdd_lp");
-  rdd_cp = alloc_series("rdd_cp");
-  rdd_vol = alloc_series("rdd_vol");
+  rdd_area_fresh = false; // before the first, should a later one fail
+  rdd_date = alloc_series("rdd_date", false);
+  rdd_op = alloc_series("rdd_op", false);
+  rdd_hp = alloc_series("rdd_hp", false);
+  rdd_lp = alloc_series("rdd_lp", false);
+  rdd_cp = alloc_series("rdd_cp", false);
+  rdd_vol = alloc_series("rdd_vol", false);
 }
 
 void free_rdd_area() {
-  free(rdd_vol);
-  free(rdd_cp);
-  free(rdd_lp);
-  free(rdd_hp);
-  free(rdd_op);
-  free(rdd_date);
+  for (int32_t *p : {rdd_vol, rdd_cp, rdd_lp, rdd_hp, rdd_op, rdd_date}) free_series(p, rdd_area_fresh);
   rdd_vol = rdd_cp = rdd_lp = rdd_hp = rdd_op = rdd_date = nullptr;
 }
 
@@ -221,8 +218,8 @@ static std::string day_text(int32_t index, int32_t yymmdd) {
 
 // A file's dates come in order, each after the one before, up to the entry that ends the
 // table (a year byte of 0, which is not compared). "" when they do. Each date is decoded once,
-// and put into days (up to the entry that ends the table) where days is given.
-static std::string date_order_fault(const uint8_t *table, day_data *days) {
+// and put into dates where dates is given: up to the entry that ends the table, 0 after it.
+static std::string date_order_fault(const uint8_t *table, int32_t *dates) {
   int32_t before = 0;
   for (int32_t i = 0; i < head.day_count; i++) {
     const uint8_t *e = table + DPAC_DATE_SIZE * i;
@@ -230,8 +227,11 @@ static std::string date_order_fault(const uint8_t *table, day_data *days) {
     bool ends = dpac_date_ends_table(e);
     if (i > 0 && !ends && d <= before)
       return "the dates out of order on " + day_text(i, d) + ", after " + iso_day(before);
-    if (days) days[i].date = d;
-    if (ends) break; // later days keep date 0
+    if (dates) dates[i] = d;
+    if (ends) {
+      if (dates) std::fill(dates + i + 1, dates + head.day_count, 0);
+      break;
+    }
     before = d;
   }
   return "";
@@ -244,7 +244,8 @@ static void refuse_cut_file() {
 }
 
 void read_dpac_date() {
-  uint8_t *buf = static_cast<uint8_t *>(area_alloc(DPAC_DATE_SIZE * static_cast<int64_t>(head.day_count), 1));
+  uint8_t *buf =
+      static_cast<uint8_t *>(area_alloc_unset(DPAC_DATE_SIZE * static_cast<int64_t>(head.day_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_date()\n");
   if (!dpac_bytes(DPAC_DATE_TABLE, buf, DPAC_DATE_SIZE * static_cast<size_t>(head.day_count))) {
     free(buf);
@@ -257,7 +258,7 @@ void read_dpac_date() {
 
 int16_t read_dpac_ptr(int32_t code) {
   uint8_t *buf =
-      static_cast<uint8_t *>(area_alloc(DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count), 1));
+      static_cast<uint8_t *>(area_alloc_unset(DPAC_CODE_SIZE * static_cast<int64_t>(head.code_count), 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_ptr()\n");
   if (!dpac_bytes(dpac_code_table(head), buf, DPAC_CODE_SIZE * static_cast<size_t>(head.code_count))) {
     free(buf);
@@ -289,7 +290,7 @@ static void append_day(const day_data &d) {
 void read_dpac_data(int16_t index) {
   // the block whole, its name and records, in one read
   int64_t block = dpac_block_offset(head, index), size = dpac_block_size(head);
-  uint8_t *buf = static_cast<uint8_t *>(area_alloc(size, 1));
+  uint8_t *buf = static_cast<uint8_t *>(area_alloc_unset(size, 1));
   if (!buf) fatal_exit("error : can't alloc buf in read_dpac_data()\n");
   if (!dpac_bytes(block, buf, static_cast<size_t>(size))) {
     free(buf);
@@ -303,10 +304,11 @@ void read_dpac_data(int16_t index) {
     if (!dpac_record_sound(r)) {
       std::string fault = dpac_record_fault(r);
       free(buf);
-      refuse_damaged(fault + " on " + day_text(i, data_area[i].date));
+      refuse_damaged(fault + " on " + day_text(i, data_area[i]));
     }
     dpac_prices p = record_prices(r);
-    day_data &d = data_area[i];
+    day_data d;
+    d.date = data_area[i];
     d.op = p.open;
     d.hp = p.high;
     d.lp = p.low;
@@ -428,7 +430,7 @@ void load_stock(int32_t code, int16_t period) {
   need_parts(n, &code);
   for (int16_t f = 0; f < n; f++) {
     open_dpac(f);
-    data_area = static_cast<day_data *>(area_alloc(head.day_count, sizeof(day_data)));
+    data_area = static_cast<int32_t *>(area_alloc_unset(head.day_count, sizeof(int32_t)));
     if (!data_area) fatal_exit("error : can't alloc DATA area\n");
     read_dpac_date();
     int16_t k = read_dpac_ptr(code);

@@ -14,8 +14,9 @@ extern char rdd_name[64]; // name of the data list: "RDD.CFG" (only tests name a
 extern char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
 extern char stock_name[13];                                             // 12 bytes and NUL, Shift-JIS
 extern int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol; // one load long
-extern int16_t rdd_count; // days that qualified in this load (may pass MAXDATA)
-extern int32_t last_date; // date of the last day appended
+extern int16_t rdd_count;   // days that qualified in this load (may pass MAXDATA)
+extern bool rdd_area_fresh; // the merged series are in pages of their own (alloc_series fresh)
+extern int32_t last_date;   // date of the last day appended
 
 int16_t read_rdd_cfg();
 // What gives the line standard error gets after "error : can't open RDD.CFG" (what the player
@@ -70,7 +71,10 @@ constexpr int64_t MAX_PRICE_YEN = 2147000000; // its price
 bool encode_price(double yen, uint16_t *code);
 
 // ---- period bars (bars.cpp) ---------------------------------------------------------------
-extern int32_t *date, *op, *hp, *lp, *cp, *vol; // the display series, MAXDATA each
+// The display series, MAXDATA each. make_bars makes the bars in the merged series and trades
+// the two sets of areas: the display series are then the load's, the merged the old display's.
+extern int32_t *date, *op, *hp, *lp, *cp, *vol;
+extern bool chart_area_fresh; // the display series are in pages of their own (alloc_series fresh)
 extern int16_t bar_count;
 
 void alloc_chart_area();
@@ -82,11 +86,21 @@ void make_bars(int16_t period);
 extern uint32_t bar_serial;
 void bars_changed();
 
-// ---- zero-filled areas (area.cpp) -----------------------------------------------------------
-// calloc of count x size bytes; nullptr when it fails or when count or size is 0 or less.
+// ---- areas (area.cpp) ------------------------------------------------------------------------
+// Each gives nullptr when it fails or when count or size is 0 or less.
+// calloc of count x size bytes.
 void *area_alloc(int64_t count, int64_t size);
-// MAXDATA zero-filled entries, or "error : can't alloc [name] area.\n" and exit code 1.
-int32_t *alloc_series(const char *name);
+// count x size bytes left as they come, for an area written whole before it is read.
+void *area_alloc_unset(int64_t count, int64_t size);
+// count x size zero bytes in pages of their own, none had until written: for a large area
+// that may never be written; released by area_free_fresh of the same count and size.
+void *area_alloc_fresh(int64_t count, int64_t size);
+void area_free_fresh(void *p, int64_t count, int64_t size);
+// MAXDATA entries, or "error : can't alloc [name] area.\n" and exit code 1: fresh, zeros in
+// pages of their own (area_alloc_fresh); else left unset, for a series written before it is read.
+int32_t *alloc_series(const char *name, bool fresh);
+// Lets go of a series of alloc_series of the same kind; null is nothing.
+void free_series(int32_t *p, bool fresh);
 // Tests: when >= 0, the allocation after this many more succeeds fails (0: the next one).
 extern int area_fail_countdown;
 

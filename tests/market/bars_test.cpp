@@ -64,6 +64,17 @@ TEST_F(Bars, DailyLeavesOutDaysWithoutTrading) {
   make_bars(0);
   EXPECT_EQ(bar_count, 2);
   expect_bars({{950403, 1, 2, 1, 2, 5}, {950405, 3, 4, 3, 4, 6}});
+  // untraded days first, two together, last; a negative volume is a traded day
+  history({{950331, 9, 9, 9, 9, 0},
+           {950403, 1, 2, 1, 2, 5},
+           {950404, 2, 3, 2, 3, -4},
+           {950405, 9, 9, 9, 9, 0},
+           {950406, 9, 9, 9, 9, 0},
+           {950407, 3, 4, 3, 4, 6},
+           {950410, 9, 9, 9, 9, 0}});
+  make_bars(0);
+  EXPECT_EQ(bar_count, 3);
+  expect_bars({{950403, 1, 2, 1, 2, 5}, {950404, 2, 3, 2, 3, -4}, {950407, 3, 4, 3, 4, 6}});
 }
 
 TEST_F(Bars, WeeklyMondayToFridayIsOneBar) {
