@@ -185,7 +185,7 @@ std::string log_line_in_english(const std::string &line) {
   std::string body = line, end;
   if (!body.empty() && body.back() == '\r') { // a log kept with DOS line ends
     body.pop_back();
-    end = "\r";
+    end = '\r';
   }
   auto starts = [](const std::string &s, size_t at, const char *text) {
     return at <= s.size() && s.compare(at, strlen(text), text) == 0;

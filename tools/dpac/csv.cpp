@@ -537,12 +537,12 @@ bool read_csv_file(std::istream &in, date_order order, csv_file *out, csv_fault 
   for (const row &r : rows) {
     int month = r.date.a, day = r.date.b;
     if ((form == DOTTED_DM || form == SLASHED_DM) && dm_first) std::swap(month, day);
-    int32_t date;
-    if (!make_date(r.date.y, month, day, r.date_text, &date, &bad_why)) {
+    int32_t when;
+    if (!make_date(r.date.y, month, day, r.date_text, &when, &bad_why)) {
       bad_line = r.day.line;
       break;
     }
-    out->stocks[r.stock].days.emplace_back(date, r.day);
+    out->stocks[r.stock].days.emplace_back(when, r.day);
   }
   for (csv_history &s : out->stocks) {
     // oldest first, a date of two rows in the order of their lines
@@ -573,7 +573,7 @@ bool history_records(const csv_history &h, double scale, int64_t divisor, record
                      csv_fault *fault) {
   days->clear();
   days->reserve(h.days.size());
-  for (const auto &[date, d] : h.days) {
+  for (const auto &[when, d] : h.days) {
     int64_t volume = d.volume == NO_VOLUME ? NOMINAL_VOLUME : (d.volume + divisor / 2) / divisor;
     dpac_record rec;
     std::string why;
@@ -583,7 +583,7 @@ bool history_records(const csv_history &h, double scale, int64_t divisor, record
       fault->why = why;
       return false;
     }
-    days->emplace_back(date, rec);
+    days->emplace_back(when, rec);
   }
   return true;
 }

@@ -460,7 +460,9 @@ int dpac_import(int argc, char **argv) {
   // A year's file gets the first of YYYY.dpac, YYYY-2.dpac, ... that is free.
   auto free_name = [&](int year, const std::vector<std::string> &planned) {
     for (int n = 1;; n++) {
-      std::string name = std::to_string(year) + (n == 1 ? "" : "-" + std::to_string(n)) + ".dpac";
+      std::string name = std::to_string(year);
+      if (n > 1) name.append("-").append(std::to_string(n));
+      name.append(".dpac");
       if (!taken(name, planned)) return name;
     }
   };
