@@ -26,28 +26,40 @@ void *area_alloc_unset(int64_t count, int64_t size) {
   return malloc(static_cast<size_t>(count * size));
 }
 
+// Pages of their own come zeroed from the kernel, and only those written are ever had.
+static void *fresh_pages(size_t bytes) {
+  void *p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : p;
+}
+
 void *area_alloc_fresh(int64_t count, int64_t size) {
   if (area_refused(count, size)) return nullptr;
   if (count > INT64_MAX / size) return nullptr;
-  // Pages of their own come zeroed from the kernel, and only those written are ever had.
-  void *p = mmap(nullptr, static_cast<size_t>(count * size), PROT_READ | PROT_WRITE,
-                 MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
+  return fresh_pages(static_cast<size_t>(count * size));
 }
 
 void area_free_fresh(void *p, int64_t count, int64_t size) {
   if (p) munmap(p, static_cast<size_t>(count * size));
 }
 
-int32_t *alloc_series(const char *name, bool fresh) {
-  void *p = fresh ? area_alloc_fresh(MAXDATA, sizeof(int32_t)) : area_alloc_unset(MAXDATA, sizeof(int32_t));
+int32_t *alloc_series(const char *name) {
+  void *p = area_alloc_unset(MAXDATA, sizeof(int32_t));
   if (!p) fatal_printf("error : can't alloc [%s] area.\n", name);
   return static_cast<int32_t *>(p);
 }
 
-void free_series(int32_t *p, bool fresh) {
+void alloc_fresh_series(const char *const *names, int32_t **series, int n) {
+  // Each series is asked for in its turn, as one at a time would be; the pages are one mapping.
+  for (int k = 0; k < n; k++)
+    if (area_refused(MAXDATA, sizeof(int32_t))) fatal_printf("error : can't alloc [%s] area.\n", names[k]);
+  void *p = fresh_pages(sizeof(int32_t) * size_t(MAXDATA) * size_t(n));
+  if (!p) fatal_printf("error : can't alloc [%s] area.\n", names[0]);
+  for (int k = 0; k < n; k++) series[k] = static_cast<int32_t *>(p) + int64_t(MAXDATA) * k;
+}
+
+void free_series(int32_t *const *series, int n, bool fresh) {
   if (fresh)
-    area_free_fresh(p, MAXDATA, sizeof(int32_t));
+    area_free_fresh(series[0], int64_t(MAXDATA) * n, sizeof(int32_t));
   else
-    free(p);
+    for (int k = 0; k < n; k++) free(series[k]);
 }

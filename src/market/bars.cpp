@@ -18,17 +18,16 @@ void alloc_chart_area() {
   // Pages of their own: a load's merged series take their place before a bar is drawn, and
   // these are then given back untouched.
   chart_area_fresh = true;
-  date = alloc_series("date", true);
-  op = alloc_series("op", true);
-  hp = alloc_series("hp", true);
-  lp = alloc_series("lp", true);
-  cp = alloc_series("cp", true);
-  vol = alloc_series("vol", true);
+  static const char *const names[] = {"date", "op", "hp", "lp", "cp", "vol"};
+  int32_t *series[6];
+  alloc_fresh_series(names, series, 6);
+  date = series[0], op = series[1], hp = series[2], lp = series[3], cp = series[4], vol = series[5];
   bars_changed();
 }
 
 void free_chart_area() {
-  for (int32_t *p : {vol, cp, lp, hp, op, date}) free_series(p, chart_area_fresh);
+  int32_t *const series[] = {date, op, hp, lp, cp, vol};
+  free_series(series, 6, chart_area_fresh);
   vol = cp = lp = hp = op = date = nullptr;
   bars_changed();
 }

@@ -189,16 +189,17 @@ int16_t read_rdd_cfg() {
 
 void alloc_rdd_area() {
   rdd_area_fresh = false; // before the first, should a later one fail
-  rdd_date = alloc_series("rdd_date", false);
-  rdd_op = alloc_series("rdd_op", false);
-  rdd_hp = alloc_series("rdd_hp", false);
-  rdd_lp = alloc_series("rdd_lp", false);
-  rdd_cp = alloc_series("rdd_cp", false);
-  rdd_vol = alloc_series("rdd_vol", false);
+  rdd_date = alloc_series("rdd_date");
+  rdd_op = alloc_series("rdd_op");
+  rdd_hp = alloc_series("rdd_hp");
+  rdd_lp = alloc_series("rdd_lp");
+  rdd_cp = alloc_series("rdd_cp");
+  rdd_vol = alloc_series("rdd_vol");
 }
 
 void free_rdd_area() {
-  for (int32_t *p : {rdd_vol, rdd_cp, rdd_lp, rdd_hp, rdd_op, rdd_date}) free_series(p, rdd_area_fresh);
+  int32_t *const series[] = {rdd_date, rdd_op, rdd_hp, rdd_lp, rdd_cp, rdd_vol};
+  free_series(series, 6, rdd_area_fresh);
   rdd_vol = rdd_cp = rdd_lp = rdd_hp = rdd_op = rdd_date = nullptr;
 }
 

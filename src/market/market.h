@@ -15,7 +15,7 @@ extern char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
 extern char stock_name[13];                                             // 12 bytes and NUL, Shift-JIS
 extern int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol; // one load long
 extern int16_t rdd_count;   // days that qualified in this load (may pass MAXDATA)
-extern bool rdd_area_fresh; // the merged series are in pages of their own (alloc_series fresh)
+extern bool rdd_area_fresh; // the merged series are in pages of their own (alloc_fresh_series)
 extern int32_t last_date;   // date of the last day appended
 
 int16_t read_rdd_cfg();
@@ -74,7 +74,7 @@ bool encode_price(double yen, uint16_t *code);
 // The display series, MAXDATA each. make_bars makes the bars in the merged series and trades
 // the two sets of areas: the display series are then the load's, the merged the old display's.
 extern int32_t *date, *op, *hp, *lp, *cp, *vol;
-extern bool chart_area_fresh; // the display series are in pages of their own (alloc_series fresh)
+extern bool chart_area_fresh; // the display series are in pages of their own (alloc_fresh_series)
 extern int16_t bar_count;
 
 void alloc_chart_area();
@@ -96,11 +96,15 @@ void *area_alloc_unset(int64_t count, int64_t size);
 // that may never be written; released by area_free_fresh of the same count and size.
 void *area_alloc_fresh(int64_t count, int64_t size);
 void area_free_fresh(void *p, int64_t count, int64_t size);
-// MAXDATA entries, or "error : can't alloc [name] area.\n" and exit code 1: fresh, zeros in
-// pages of their own (area_alloc_fresh); else left unset, for a series written before it is read.
-int32_t *alloc_series(const char *name, bool fresh);
-// Lets go of a series of alloc_series of the same kind; null is nothing.
-void free_series(int32_t *p, bool fresh);
+// MAXDATA entries left unset, for a series written before it is read, or "error : can't alloc
+// [name] area.\n" and exit code 1.
+int32_t *alloc_series(const char *name);
+// n fresh series in one mapping, series[0] at its start, each name's area asked for in its
+// turn (the same message when one cannot be had).
+void alloc_fresh_series(const char *const *names, int32_t **series, int n);
+// Lets go of n series of the same kind: alloc_series unset, or one alloc_fresh_series; null is
+// nothing.
+void free_series(int32_t *const *series, int n, bool fresh);
 // Tests: when >= 0, the allocation after this many more succeeds fails (0: the next one).
 extern int area_fail_countdown;
 
