@@ -76,14 +76,13 @@ size_table &table_of(int size) {
     int step = stroked::phase_step(size);
     t.phases = 120 / step;
     for (int r = 0; r < 120; r++) t.phase_of[r] = uint8_t(r / step);
-    for (int index = 0; index < 95; index++) {
-      const hershey_glyph &g = HERSHEY_GLYPHS[index];
+    for (int c = 0; c < 256; c++) {
+      const hershey_glyph &g = glyph_of(static_cast<unsigned char>(c));
+      auto index = static_cast<int>(&g - HERSHEY_GLYPHS);
       int advance = place_of(g.right - g.left, size);
-      t.steps[0x20 + index] = size_table::char_step{uint16_t(index * t.phases), uint8_t(index),
-                                                    uint8_t(advance / 120), uint8_t(advance % 120)};
+      t.steps[c] = size_table::char_step{uint16_t(index * t.phases), uint8_t(index), uint8_t(advance / 120),
+                                         uint8_t(advance % 120)};
     }
-    for (int c = 0; c < 256; c++) // the rest as glyph_of has them
-      if (c < 0x20 || c > 0x7E) t.steps[c] = t.steps['?'];
     for (const stroked::built_size &b : stroked::BUILT_GLYPH_SIZES)
       if (b.size == size) t.built = b.glyphs;
     if (t.built) {
