@@ -9,10 +9,11 @@
 
 int area_fail_countdown = -1;
 
-// A request for zero (or fewer) bytes counts as a failure, as does the test's countdown.
+// A request for zero (or fewer) bytes, or for more than a size can say, counts as a failure,
+// as does the test's countdown.
 static bool area_refused(int64_t count, int64_t size) {
   if (area_fail_countdown >= 0 && area_fail_countdown-- == 0) return true;
-  return count <= 0 || size <= 0;
+  return count <= 0 || size <= 0 || count > INT64_MAX / size;
 }
 
 void *area_alloc(int64_t count, int64_t size) {
@@ -22,7 +23,6 @@ void *area_alloc(int64_t count, int64_t size) {
 
 void *area_alloc_unset(int64_t count, int64_t size) {
   if (area_refused(count, size)) return nullptr;
-  if (count > INT64_MAX / size) return nullptr;
   return malloc(static_cast<size_t>(count * size));
 }
 
@@ -34,7 +34,6 @@ static void *fresh_pages(size_t bytes) {
 
 void *area_alloc_fresh(int64_t count, int64_t size) {
   if (area_refused(count, size)) return nullptr;
-  if (count > INT64_MAX / size) return nullptr;
   return fresh_pages(static_cast<size_t>(count * size));
 }
 
