@@ -158,20 +158,29 @@ async function firstScreen(session, at = base) {
   })()`, 'the first screen', session);
 }
 
-// A player's first visit, in a browser context of its own (no cache, no offline copy yet), and
-// the visit after it in the same context (the offline copy and the cache): the two first screens.
-async function visits() {
+// What visit(session) gives in a tab of a browser context of its own (no cache, no offline copy
+// yet), the context gone after it.
+async function inContext(visit) {
   const { browserContextId } = await send('Target.createBrowserContext');
   try {
     const { targetId: t } = await send('Target.createTarget', { url: 'about:blank', browserContextId });
     const { sessionId: s } = await send('Target.attachToTarget', { targetId: t, flatten: true });
-    const first = await firstScreen(s);
-    await until('navigator.serviceWorker.ready.then(() => true)', 'the offline copy', s);
-    return { first, again: await firstScreen(s) };
+    return await visit(s);
   } finally {
     await send('Target.disposeBrowserContext', { browserContextId });
   }
 }
+
+// A player's first visit and the visit after it in the same context (the offline copy and the
+// cache): the two first screens.
+const visits = () => inContext(async (s) => {
+  const first = await firstScreen(s);
+  await until('navigator.serviceWorker.ready.then(() => true)', 'the offline copy', s);
+  return { first, again: await firstScreen(s) };
+});
+
+// A first visit alone: its first screen's ms.
+const firstVisit = (at) => inContext(async (s) => (await firstScreen(s, at)).ms);
 
 // The ms of a step from a --key-times file: the first SPACE read to the ESC that ends the game.
 function stepMs(times) {
@@ -212,18 +221,6 @@ async function best(k, run) {
 const median = (v) => [...v].sort((a, b) => a - b)[Math.floor(v.length / 2)];
 const spread = (v, digits) =>
   `${median(v).toFixed(digits)} (${Math.min(...v).toFixed(digits)} .. ${Math.max(...v).toFixed(digits)})`;
-
-// A first visit alone, in a browser context of its own: its first screen.
-async function firstVisit(at) {
-  const { browserContextId } = await send('Target.createBrowserContext');
-  try {
-    const { targetId: t } = await send('Target.createTarget', { url: 'about:blank', browserContextId });
-    const { sessionId: s } = await send('Target.attachToTarget', { targetId: t, flatten: true });
-    return (await firstScreen(s, at)).ms;
-  } finally {
-    await send('Target.disposeBrowserContext', { browserContextId });
-  }
-}
 
 if (otherBase) {
   const quartiles = (v) => {
