@@ -1,6 +1,5 @@
 // The two planes of the screen and their composition: text glyphs white over the graphics.
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +8,11 @@
 #include "planes.h"
 #include "sjis.h"
 
-uint8_t gfx_plane[SCREEN_H][SCREEN_W];
+// On a page of its own from its first byte, so that its pages are found without asking the
+// system for the page's size: 4 KB, the least there is (where pages are larger the plane may
+// start inside one, and the call that has them is refused).
+constexpr uintptr_t PLANE_PAGE = 4096;
+alignas(PLANE_PAGE) uint8_t gfx_plane[SCREEN_H][SCREEN_W];
 uint8_t text_cells[TEXT_ROWS][TEXT_COLS];
 uint8_t text_kinds[TEXT_ROWS][TEXT_COLS];
 bool graphics_is_open;
@@ -33,13 +36,8 @@ void plane_pages_at_hand() {
   static bool had;
   if (had) return;
   had = true;
-  long size = sysconf(_SC_PAGESIZE);
-  if (size <= 0) return;
-  auto page = static_cast<uintptr_t>(size);
-  uintptr_t from = (reinterpret_cast<uintptr_t>(gfx_plane) + page - 1) & ~(page - 1);
-  uintptr_t to = (reinterpret_cast<uintptr_t>(gfx_plane) + sizeof gfx_plane) & ~(page - 1);
-  // a kernel without it refuses, and the pages come a fault at a time as before
-  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+  // the whole pages; a kernel without the call refuses it, and the pages come a fault at a time
+  madvise(gfx_plane, sizeof gfx_plane & ~(PLANE_PAGE - 1), MADV_POPULATE_WRITE);
 #endif
 }
 
