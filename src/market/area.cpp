@@ -48,6 +48,7 @@ void alloc_series(const char *const *names, int32_t **series, int n, bool fresh)
   size_t bytes = sizeof(int32_t) * size_t(MAXDATA) * size_t(n);
   void *p = fresh ? fresh_pages(bytes) : malloc(bytes);
   if (!p) fatal_printf("error : can't alloc [%s] area.\n", names[0]);
+  if (!fresh) pages_at_hand(p, bytes); // written through before they are read
   for (int k = 0; k < n; k++) series[k] = static_cast<int32_t *>(p) + int64_t(MAXDATA) * k;
 }
 

@@ -106,8 +106,8 @@ void *area_alloc_fresh(int64_t count, int64_t size);
 void area_free_fresh(void *p, int64_t count, int64_t size);
 // n series of MAXDATA entries in one area, series[k] at k x MAXDATA of series[0], each name's
 // area asked for in its turn, or "error : can't alloc [name] area.\n" and exit code 1. Fresh:
-// zero pages of their own, none had until written; else left unset, for series written before
-// they are read.
+// zero pages of their own, none had until written; else left unset and its pages had at once,
+// for series written through before they are read.
 void alloc_series(const char *const *names, int32_t **series, int n, bool fresh);
 // Lets go of the n series of one alloc_series, of the same freshness; null is nothing.
 void free_series(int32_t *const *series, int n, bool fresh);

@@ -8,9 +8,8 @@
 #include "planes.h"
 #include "sjis.h"
 
-// On a page of its own from its first byte, so that its pages are found without asking the
-// system for the page's size: 4 KB, the least there is (where pages are larger the plane may
-// start inside one, and the call that has them is refused).
+// On a page of its own from its first byte, so that all its whole pages are had at once
+// (pages_at_hand: 4 KB, the least there is, found without asking the system for the size).
 constexpr uintptr_t PLANE_PAGE = 4096;
 alignas(PLANE_PAGE) uint8_t gfx_plane[SCREEN_H][SCREEN_W];
 uint8_t text_cells[TEXT_ROWS][TEXT_COLS];
@@ -31,14 +30,21 @@ const palette_rgb PALETTE[16] = {
 
 constexpr uint8_t TEXT_COLOR = 15;
 
-void plane_pages_at_hand() {
+void pages_at_hand(void *p, size_t bytes) {
 #if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+  uintptr_t from = (reinterpret_cast<uintptr_t>(p) + PLANE_PAGE - 1) & ~(PLANE_PAGE - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(PLANE_PAGE - 1);
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void plane_pages_at_hand() {
   static bool had;
   if (had) return;
   had = true;
-  // the whole pages; a kernel without the call refuses it, and the pages come a fault at a time
-  madvise(gfx_plane, sizeof gfx_plane & ~(PLANE_PAGE - 1), MADV_POPULATE_WRITE);
-#endif
+  pages_at_hand(gfx_plane, sizeof gfx_plane);
 }
 
 void clear_text_plane() {
