@@ -49,8 +49,9 @@ dpac_header get_dpac_header(const uint8_t *b);
 inline int32_t get_dpac_date(const uint8_t *entry) {
   return (entry[0] + 70) * 10000 + entry[1] * 100 + entry[2];
 }
-inline bool dpac_date_ends_table(const uint8_t *entry) { return entry[0] == 0; } // a year byte of 0 ends the table
-int32_t get_dpac_code(const uint8_t *entry);     // high x 10000 + low
+// A year byte of 0 ends the date table.
+inline bool dpac_date_ends_table(const uint8_t *entry) { return entry[0] == 0; }
+int32_t get_dpac_code(const uint8_t *entry); // high x 10000 + low
 // Inline, with the record's check below: a load decodes some 5,000 records.
 inline dpac_record get_dpac_record(const uint8_t *b) {
   uint32_t v = static_cast<uint32_t>(b[5]) | static_cast<uint32_t>(b[6]) << 8 |

@@ -58,7 +58,8 @@ TEST(DecodePrice, SoundRecordsAreThoseWithoutFault) {
       for (int32_t volume : {0, 1000}) {
         dpac_record r{o[0], o[1], static_cast<uint16_t>(low), o[2], volume};
         bool sound = dpac_record_sound(r);
-        ASSERT_EQ(sound, dpac_record_fault(r).empty()) << "low " << low << " +" << int(o[0]) << "," << int(o[1]);
+        ASSERT_EQ(sound, dpac_record_fault(r).empty())
+            << "low " << low << " +" << int(o[0]) << "," << int(o[1]);
         if (!sound) continue;
         dpac_prices p = record_prices(r);
         const int32_t *price = price_of_code.data() + low;
