@@ -121,13 +121,15 @@ void report(benchmark::State &state, const std::string &name, const std::vector<
   state.counters[name + "_max"] = *std::max_element(v.begin(), v.end());
 }
 
-// A game against the floor with the same words; goal: the ratio it is to stay within.
-void against_floor(benchmark::State &state, const std::vector<std::string> &words, double goal) {
+// A program against the floor with the same words: the game (goal: the ratio it is to stay
+// within), or another program that stands beside the floor (no goal, no peak).
+void against_floor(benchmark::State &state, const std::vector<std::string> &words, double goal,
+                   const std::string &program = bench::game_binary()) {
   std::string home = bench::scratch_dir() + "/data-none";
   std::vector<std::string> all = game_words(words, false);
   std::vector<double> ratios, game_ms, floor_ms;
   for (auto _ : state) {
-    double game = run_program(bench::game_binary(), all, home);
+    double game = run_program(program, all, home);
     remove_logs();
     std::string history = home + "/travekon/history.csv";
     unlink(history.c_str()); // the games' history would grow too
@@ -138,10 +140,11 @@ void against_floor(benchmark::State &state, const std::vector<std::string> &word
     floor_ms.push_back(floor * 1e3);
   }
   report(state, "x_floor", ratios);
-  state.counters["goal_x"] = goal;
   state.counters["floor_ms"] = median(floor_ms);
   state.counters["game_ms"] = median(game_ms);
-  state.counters["peak_MB"] = peak_mb(bench::game_binary(), all, home);
+  if (goal <= 0) return;
+  state.counters["goal_x"] = goal;
+  state.counters["peak_MB"] = peak_mb(program, all, home);
   remove_logs();
   unlink((home + "/travekon/history.csv").c_str());
 }
@@ -164,6 +167,14 @@ void exec_to_first_screen(benchmark::State &state) {
   against_floor(state, {"--keys=" + keys_file("none.keys", "")}, 1.5);
 }
 
+// What the first screen cannot go without (bench/reads_floor.cpp: the stock's part of each
+// listed file read as the load reads it, and the graphics plane had and written), with the
+// first screen's words: how far below the game the bound of its reads and its plane lies.
+void exec_reads_floor(benchmark::State &state) {
+  against_floor(state, {"--keys=" + keys_file("none.keys", "")}, 0, READS_FLOOR_BIN);
+}
+
+BENCHMARK(exec_reads_floor)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(exec_to_first_screen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(game_500_steps_defaults)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);
 BENCHMARK(game_500_steps_every_layer)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2);

@@ -225,11 +225,20 @@ bool append_history(const std::string &path, const std::string &line, std::strin
     if (why) *why = "no data folder ($XDG_DATA_HOME and $HOME are not set)";
     return false;
   }
-  std::string dir;
-  if (!make_folders(path, &dir)) return fail("can't make " + dir);
   // read as well, for the last byte; a file the player may only write to is appended to blind
-  int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  auto open_history = [&] {
+    int fd = open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0 && errno == EACCES) fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    return fd;
+  };
+  // The folders are there after the first game: made (and the file tried again) only when it
+  // cannot be had, so that a failure is told as it was, of the folder or of the file.
+  int fd = open_history();
+  if (fd < 0) {
+    std::string dir;
+    if (!make_folders(path, &dir)) return fail("can't make " + dir);
+    fd = open_history();
+  }
   if (fd < 0) return fail("can't open " + path);
   // A whole line or nothing, under the lock every game takes: games ending side by side never
   // mix their lines, and a write that fails (a full disk) takes back only its own bytes.

@@ -41,18 +41,14 @@ void area_free_fresh(void *p, int64_t count, int64_t size) {
   if (p) munmap(p, static_cast<size_t>(count * size));
 }
 
-int32_t *alloc_series(const char *name) {
-  void *p = area_alloc_unset(MAXDATA, sizeof(int32_t));
-  if (!p) fatal_printf("error : can't alloc [%s] area.\n", name);
-  return static_cast<int32_t *>(p);
-}
-
-void alloc_fresh_series(const char *const *names, int32_t **series, int n) {
-  // Each series is asked for in its turn, as one at a time would be; the pages are one mapping.
+void alloc_series(const char *const *names, int32_t **series, int n, bool fresh) {
+  // Each series is asked for in its turn, as one at a time would be; the series are one area.
   for (int k = 0; k < n; k++)
     if (area_refused(MAXDATA, sizeof(int32_t))) fatal_printf("error : can't alloc [%s] area.\n", names[k]);
-  void *p = fresh_pages(sizeof(int32_t) * size_t(MAXDATA) * size_t(n));
+  size_t bytes = sizeof(int32_t) * size_t(MAXDATA) * size_t(n);
+  void *p = fresh ? fresh_pages(bytes) : malloc(bytes);
   if (!p) fatal_printf("error : can't alloc [%s] area.\n", names[0]);
+  if (!fresh) pages_at_hand(p, bytes); // written through before they are read
   for (int k = 0; k < n; k++) series[k] = static_cast<int32_t *>(p) + int64_t(MAXDATA) * k;
 }
 
@@ -60,5 +56,5 @@ void free_series(int32_t *const *series, int n, bool fresh) {
   if (fresh)
     area_free_fresh(series[0], int64_t(MAXDATA) * n, sizeof(int32_t));
   else
-    for (int k = 0; k < n; k++) free(series[k]);
+    free(series[0]);
 }

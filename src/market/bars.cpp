@@ -20,7 +20,7 @@ void alloc_chart_area() {
   chart_area_fresh = true;
   static const char *const names[] = {"date", "op", "hp", "lp", "cp", "vol"};
   int32_t *series[6];
-  alloc_fresh_series(names, series, 6);
+  alloc_series(names, series, 6, true);
   date = series[0], op = series[1], hp = series[2], lp = series[3], cp = series[4], vol = series[5];
   bars_changed();
 }

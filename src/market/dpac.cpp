@@ -29,10 +29,6 @@ int32_t last_date;
 
 // The file being read, its header and its DATA area (the dates of its days): shared by the
 // three readers of one file.
-struct day_data {
-  int32_t date, op, hp, lp, cp, vol;
-};
-
 static int dpac_fd = -1;
 static int64_t dpac_size; // the file's size when it was opened
 static const char *dpac_path;
@@ -188,13 +184,13 @@ int16_t read_rdd_cfg() {
 }
 
 void alloc_rdd_area() {
-  rdd_area_fresh = false; // before the first, should a later one fail
-  rdd_date = alloc_series("rdd_date");
-  rdd_op = alloc_series("rdd_op");
-  rdd_hp = alloc_series("rdd_hp");
-  rdd_lp = alloc_series("rdd_lp");
-  rdd_cp = alloc_series("rdd_cp");
-  rdd_vol = alloc_series("rdd_vol");
+  rdd_area_fresh = false; // before it, should it fail
+  // One area, so that the load writes a day's six entries from one place (read_dpac_data).
+  static const char *const names[] = {"rdd_date", "rdd_op", "rdd_hp", "rdd_lp", "rdd_cp", "rdd_vol"};
+  int32_t *series[6];
+  alloc_series(names, series, 6, false);
+  rdd_date = series[0], rdd_op = series[1], rdd_hp = series[2], rdd_lp = series[3], rdd_cp = series[4];
+  rdd_vol = series[5];
 }
 
 void free_rdd_area() {
@@ -271,21 +267,14 @@ int16_t read_dpac_ptr(int32_t code) {
   return k;
 }
 
-// Day i goes into the merged series when it is later than every day kept so far.
-static void append_day(const day_data &d) {
-  if (d.date <= last_date) return;
-  if (rdd_count < MAXDATA) {
-    rdd_date[rdd_count] = d.date;
-    rdd_op[rdd_count] = d.op;
-    rdd_hp[rdd_count] = d.hp;
-    rdd_lp[rdd_count] = d.lp;
-    rdd_cp[rdd_count] = d.cp;
-    rdd_vol[rdd_count] = d.vol;
-  }
-  last_date = d.date;
-  // Days past the capacity only count toward the "too many" message; the count stops one past
-  // MAXDATA so that it cannot wrap round to a small number on a very long list.
-  if (rdd_count <= MAXDATA) rdd_count++;
+// A record that cannot be: the block is let go of and the file refused, the day named. Apart
+// from the loop, which then holds the record in registers.
+[[noreturn]] __attribute__((noinline, cold)) static void refuse_record(uint8_t *buf, const uint8_t *record,
+                                                                       int32_t i) {
+  std::string fault = dpac_record_fault(get_dpac_record(record));
+  int32_t day = data_area[i];
+  free(buf);
+  refuse_damaged(fault + " on " + day_text(i, day));
 }
 
 void read_dpac_data(int16_t index) {
@@ -300,23 +289,32 @@ void read_dpac_data(int16_t index) {
   memcpy(stock_name, buf, 12);
   stock_name[12] = '\0';
   const uint8_t *records = buf + DPAC_NAME_SIZE;
-  for (int32_t i = 0; i < head.day_count; i++) {
+  // Held in locals through the loop: the series' stores could otherwise be the globals' own.
+  // The six series lie MAXDATA apart in one area (alloc_rdd_area).
+  int32_t count = rdd_count, last = last_date;
+  int32_t *const series = rdd_date;
+  const int32_t *const dates = data_area;
+  for (int32_t i = 0, days = head.day_count; i < days; i++) {
     dpac_record r = get_dpac_record(records + DPAC_RECORD_SIZE * i);
     if (!dpac_record_sound(r)) {
-      std::string fault = dpac_record_fault(r);
-      free(buf);
-      refuse_damaged(fault + " on " + day_text(i, data_area[i]));
+      rdd_count = static_cast<int16_t>(count), last_date = last;
+      refuse_record(buf, records + DPAC_RECORD_SIZE * i, i);
     }
-    dpac_prices p = record_prices(r);
-    day_data d;
-    d.date = data_area[i];
-    d.op = p.open;
-    d.hp = p.high;
-    d.lp = p.low;
-    d.cp = p.close;
-    d.vol = r.volume / 10000;
-    append_day(d);
+    // A day goes into the merged series when it is later than every day kept so far.
+    int32_t day = dates[i];
+    if (day <= last) continue;
+    if (count < MAXDATA) {
+      const int32_t *price = price_of_code.data() + r.low_code; // the record is sound
+      int32_t *at = series + count;
+      at[0] = day, at[MAXDATA] = price[r.open_off], at[2 * MAXDATA] = price[r.high_off];
+      at[3 * MAXDATA] = price[0], at[4 * MAXDATA] = price[r.close_off], at[5 * MAXDATA] = r.volume / 10000;
+    }
+    last = day;
+    // Days past the capacity only count toward the "too many" message; the count stops one past
+    // MAXDATA so that it cannot wrap round to a small number on a very long list.
+    if (count <= MAXDATA) count++;
   }
+  rdd_count = static_cast<int16_t>(count), last_date = last;
   free(buf);
 }
 

@@ -33,8 +33,6 @@ dpac_header get_dpac_header(const uint8_t *b) {
                      static_cast<int16_t>(get16(b + 4))};
 }
 
-bool dpac_date_ends_table(const uint8_t *entry) { return entry[0] == 0; }
-
 int32_t get_dpac_code(const uint8_t *entry) { return entry[2] * 10000 + get16(entry); }
 
 void put_dpac_header(const dpac_header &h, uint8_t *b) {

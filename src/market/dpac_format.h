@@ -49,26 +49,26 @@ dpac_header get_dpac_header(const uint8_t *b);
 inline int32_t get_dpac_date(const uint8_t *entry) {
   return (entry[0] + 70) * 10000 + entry[1] * 100 + entry[2];
 }
-bool dpac_date_ends_table(const uint8_t *entry); // a year byte of 0 ends the date table
-int32_t get_dpac_code(const uint8_t *entry);     // high x 10000 + low
+// A year byte of 0 ends the date table.
+inline bool dpac_date_ends_table(const uint8_t *entry) { return entry[0] == 0; }
+int32_t get_dpac_code(const uint8_t *entry); // high x 10000 + low
 // Inline, with the record's check below: a load decodes some 5,000 records.
 inline dpac_record get_dpac_record(const uint8_t *b) {
   uint32_t v = static_cast<uint32_t>(b[5]) | static_cast<uint32_t>(b[6]) << 8 |
                static_cast<uint32_t>(b[7]) << 16 | static_cast<uint32_t>(b[8]) << 24;
   return dpac_record{b[0], b[1], static_cast<uint16_t>(b[2] | b[3] << 8), b[4], static_cast<int32_t>(v)};
 }
+// A fault of a record: its codes past the price table.
+inline bool dpac_codes_past_table(const dpac_record &r) {
+  return r.low_code + std::max({r.open_off, r.high_off, r.close_off}) > MAX_PRICE_CODE;
+}
 // The low price, and the open, high and close at their offsets above it: added in codes, not in
 // yen, the sum wrapping at 16 bits.
 inline dpac_prices record_prices(const dpac_record &r) {
-  // The offsets are at most 255 codes: the four codes lie in the low's band unless it ends
-  // below the highest of them or their sum wraps, and then each is so many of its steps above.
-  int b = price_band_of(r.low_code);
-  int highest = r.low_code + std::max({r.open_off, r.high_off, r.close_off});
-  if (highest <= 0xFFFF && (b + 1 == PRICE_BANDS || highest < price_bands[b + 1].first_code)) {
-    const price_band &band = price_bands[b];
-    int64_t low = band.first_yen + (r.low_code - band.first_code) * band.step;
-    auto at = [&](uint8_t off) { return static_cast<int32_t>(static_cast<uint32_t>(low + off * band.step)); };
-    return dpac_prices{at(r.open_off), at(r.high_off), at(0), at(r.close_off)};
+  // Every record a load takes has its four codes in the table (dpac_codes_past_table).
+  if (!dpac_codes_past_table(r)) {
+    const int32_t *at = price_of_code.data() + r.low_code;
+    return dpac_prices{at[r.open_off], at[r.high_off], at[0], at[r.close_off]};
   }
   return dpac_prices{decode_price(static_cast<uint16_t>(r.low_code + r.open_off)),
                      decode_price(static_cast<uint16_t>(r.low_code + r.high_off)), decode_price(r.low_code),
@@ -91,19 +91,17 @@ bool read_dpac_bytes(FILE *f, int64_t offset, void *buf, size_t n);
 // MAX_PRICE_CODE) and the high is not below the open or the close. The low is below neither by
 // the layout, the offsets being added to it.
 std::string dpac_record_fault(const dpac_record &r);
-// The record's faults: its codes past the table, its high below the open or the close.
-inline bool dpac_codes_past_table(const dpac_record &r) {
-  return r.low_code + std::max({r.open_off, r.high_off, r.close_off}) > MAX_PRICE_CODE;
-}
+// The other: its high below the open or the close.
 inline bool dpac_high_below(const dpac_record &r) {
   return r.high_off < r.open_off || r.high_off < r.close_off;
 }
 inline bool dpac_no_trading(const dpac_record &r) {
   return r.low_code == 0 && r.open_off == 0 && r.high_off == 0 && r.close_off == 0;
 }
-// dpac_record_fault(r) is "", without making a text
+// dpac_record_fault(r) is "", without making a text. With the high not below the open and the
+// close, the highest code is the high's. A sound record's codes all lie in price_of_code.
 inline bool dpac_record_sound(const dpac_record &r) {
-  return dpac_no_trading(r) || !(dpac_codes_past_table(r) || dpac_high_below(r));
+  return dpac_no_trading(r) || (!dpac_high_below(r) && r.low_code + r.high_off <= MAX_PRICE_CODE);
 }
 // The index of the first of count code entries that holds the code, or count when none does.
 int16_t dpac_find_code(const uint8_t *table, int16_t count, int32_t code);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -15,7 +16,7 @@ extern char dpac_file[MAX_DPAC_FILES][DPAC_PATH_SIZE];
 extern char stock_name[13];                                             // 12 bytes and NUL, Shift-JIS
 extern int32_t *rdd_date, *rdd_op, *rdd_hp, *rdd_lp, *rdd_cp, *rdd_vol; // one load long
 extern int16_t rdd_count;   // days that qualified in this load (may pass MAXDATA)
-extern bool rdd_area_fresh; // the merged series are in pages of their own (alloc_fresh_series)
+extern bool rdd_area_fresh; // the merged series are in pages of their own (alloc_series fresh)
 extern int32_t last_date;   // date of the last day appended
 
 int16_t read_rdd_cfg();
@@ -54,11 +55,11 @@ constexpr int PRICE_BANDS = sizeof(price_bands) / sizeof(price_bands[0]);
 
 // yen; the top band wraps past code 7547. Inline: a load decodes four prices a day.
 // The bands above the first are 900 codes each, the top one open-ended.
-inline int price_band_of(uint16_t code) {
+constexpr int price_band_of(uint16_t code) {
   return code < 1000 ? 0 : std::min((code - 1000) / 900 + 1, PRICE_BANDS - 1);
 }
 
-inline int32_t decode_price(uint16_t code) {
+constexpr int32_t decode_price(uint16_t code) {
   int b = price_band_of(code);
   int64_t yen = price_bands[b].first_yen + (code - price_bands[b].first_code) * price_bands[b].step;
   // The top band runs past 32 bits and wraps, as the 32-bit arithmetic of the format does.
@@ -66,6 +67,13 @@ inline int32_t decode_price(uint16_t code) {
 }
 constexpr int MAX_PRICE_CODE = 7547;          // the last code whose price does not wrap
 constexpr int64_t MAX_PRICE_YEN = 2147000000; // its price
+// decode_price of every code up to MAX_PRICE_CODE, made when the program is built: a load
+// prices four codes a day.
+inline constexpr std::array<int32_t, MAX_PRICE_CODE + 1> price_of_code = [] {
+  std::array<int32_t, MAX_PRICE_CODE + 1> table{};
+  for (int c = 0; c <= MAX_PRICE_CODE; c++) table[size_t(c)] = decode_price(static_cast<uint16_t>(c));
+  return table;
+}();
 // The nearest price code of a price in yen (halves up); false below 0, above MAX_PRICE_YEN or for
 // what is not a number. The dpac tool prices its files by it (a fraction of a yen allowed).
 bool encode_price(double yen, uint16_t *code);
@@ -74,7 +82,7 @@ bool encode_price(double yen, uint16_t *code);
 // The display series, MAXDATA each. make_bars makes the bars in the merged series and trades
 // the two sets of areas: the display series are then the load's, the merged the old display's.
 extern int32_t *date, *op, *hp, *lp, *cp, *vol;
-extern bool chart_area_fresh; // the display series are in pages of their own (alloc_fresh_series)
+extern bool chart_area_fresh; // the display series are in pages of their own (alloc_series fresh)
 extern int16_t bar_count;
 
 void alloc_chart_area();
@@ -96,14 +104,12 @@ void *area_alloc_unset(int64_t count, int64_t size);
 // that may never be written; released by area_free_fresh of the same count and size.
 void *area_alloc_fresh(int64_t count, int64_t size);
 void area_free_fresh(void *p, int64_t count, int64_t size);
-// MAXDATA entries left unset, for a series written before it is read, or "error : can't alloc
-// [name] area.\n" and exit code 1.
-int32_t *alloc_series(const char *name);
-// n fresh series in one mapping, series[0] at its start, each name's area asked for in its
-// turn (the same message when one cannot be had).
-void alloc_fresh_series(const char *const *names, int32_t **series, int n);
-// Lets go of n series of the same kind: alloc_series unset, or one alloc_fresh_series; null is
-// nothing.
+// n series of MAXDATA entries in one area, series[k] at k x MAXDATA of series[0], each name's
+// area asked for in its turn, or "error : can't alloc [name] area.\n" and exit code 1. Fresh:
+// zero pages of their own, none had until written; else left unset and its pages had at once,
+// for series written through before they are read.
+void alloc_series(const char *const *names, int32_t **series, int n, bool fresh);
+// Lets go of the n series of one alloc_series, of the same freshness; null is nothing.
 void free_series(int32_t *const *series, int n, bool fresh);
 // Tests: when >= 0, the allocation after this many more succeeds fails (0: the next one).
 extern int area_fail_countdown;

@@ -47,6 +47,7 @@ bool load_key_script(const std::string &text, std::string *err) {
 
 static int stream_fd = -1;       // -1: no stream, or its end has been read
 static bool stream_own;          // opened here, so closed here
+static bool stream_file;         // a regular file: always ready to read, never waited for
 static token_splitter splitter;  // the token read up to the end of what has come
 static std::string stream_error; // a bad token met while the game ran
 
@@ -54,6 +55,7 @@ static void close_stream() {
   if (stream_fd >= 0 && stream_own) close(stream_fd);
   stream_fd = -1;
   stream_own = false;
+  stream_file = false;
 }
 
 // The tokens of one piece of the script, made into events one at a time: the tokens before a
@@ -108,7 +110,7 @@ static wait_result wait_input(int fd, int timeout_ms) {
 // bad token in err, or a quit). waiting, if given, runs every 50 ms of waiting.
 static bool read_stream(std::string *err, void (*waiting)()) {
   while (stream_fd >= 0) {
-    wait_result w = wait_input(stream_fd, 50);
+    wait_result w = !stream_file ? wait_input(stream_fd, 50) : quit_requested ? WAIT_QUIT : INPUT_READY;
     if (w == WAIT_QUIT) return false;
     if (w == WAIT_TIMEOUT) {
       if (waiting) waiting();
@@ -164,7 +166,8 @@ bool load_key_script_file(const char *path, std::string *err) {
   }
   // A file is there whole: it is checked first, every token of it, so that a bad token stops
   // the run at once; then it is read again as the game asks.
-  off_t start = S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : 0; // standard input may be read into
+  // standard input may have been read into; a file opened here starts at its first byte
+  off_t start = S_ISREG(st.st_mode) && from_stdin ? lseek(fd, 0, SEEK_CUR) : 0;
   if (S_ISREG(st.st_mode) &&
       (start < 0 || !check_whole_file(fd, err) || lseek(fd, start, SEEK_SET) != start)) {
     if (!from_stdin) close(fd);
@@ -174,6 +177,7 @@ bool load_key_script_file(const char *path, std::string *err) {
   close_stream();
   stream_fd = fd;
   stream_own = !from_stdin;
+  stream_file = S_ISREG(st.st_mode);
   splitter = token_splitter();
   key_script_active = true;
   // The tokens before the first key (CLOCK= above all) belong to the start of the run: a bad

@@ -3,6 +3,7 @@
 // which backend runs behind it is chosen once, by platform_open.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +30,11 @@ void platform_open(backend *b, const char *window_title);
 // the write fails instead. main installs them first of all, so that a signal at any moment of a
 // run is heard; a second call does nothing.
 void install_signal_handlers();
+
+// The whole 4 KB pages of bytes at p had at once, for memory about to be written through: one
+// call where a fault a page would cost more. Where the call is refused (an older kernel, larger
+// pages) the pages come by faults as before.
+void pages_at_hand(void *p, size_t bytes);
 
 // The window's --scale and --pace: the whole scale it opens at (0: the largest that fits the
 // desktop) and the milliseconds it waits before each key of a key script and between the bars

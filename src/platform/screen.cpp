@@ -1,6 +1,5 @@
 // The two planes of the screen and their composition: text glyphs white over the graphics.
 #include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -9,7 +8,10 @@
 #include "planes.h"
 #include "sjis.h"
 
-uint8_t gfx_plane[SCREEN_H][SCREEN_W];
+// On a page of its own from its first byte, so that all its whole pages are had at once
+// (pages_at_hand: 4 KB, the least there is, found without asking the system for the size).
+constexpr uintptr_t PLANE_PAGE = 4096;
+alignas(PLANE_PAGE) uint8_t gfx_plane[SCREEN_H][SCREEN_W];
 uint8_t text_cells[TEXT_ROWS][TEXT_COLS];
 uint8_t text_kinds[TEXT_ROWS][TEXT_COLS];
 bool graphics_is_open;
@@ -28,19 +30,21 @@ const palette_rgb PALETTE[16] = {
 
 constexpr uint8_t TEXT_COLOR = 15;
 
-void plane_pages_at_hand() {
+void pages_at_hand(void *p, size_t bytes) {
 #if defined(MADV_POPULATE_WRITE) && !defined(__EMSCRIPTEN__)
+  uintptr_t from = (reinterpret_cast<uintptr_t>(p) + PLANE_PAGE - 1) & ~(PLANE_PAGE - 1);
+  uintptr_t to = (reinterpret_cast<uintptr_t>(p) + bytes) & ~(PLANE_PAGE - 1);
+  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)p, (void)bytes;
+#endif
+}
+
+void plane_pages_at_hand() {
   static bool had;
   if (had) return;
   had = true;
-  long size = sysconf(_SC_PAGESIZE);
-  if (size <= 0) return;
-  auto page = static_cast<uintptr_t>(size);
-  uintptr_t from = (reinterpret_cast<uintptr_t>(gfx_plane) + page - 1) & ~(page - 1);
-  uintptr_t to = (reinterpret_cast<uintptr_t>(gfx_plane) + sizeof gfx_plane) & ~(page - 1);
-  // a kernel without it refuses, and the pages come a fault at a time as before
-  if (to > from) madvise(reinterpret_cast<void *>(from), to - from, MADV_POPULATE_WRITE);
-#endif
+  pages_at_hand(gfx_plane, sizeof gfx_plane);
 }
 
 void clear_text_plane() {

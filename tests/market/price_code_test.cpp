@@ -43,6 +43,33 @@ TEST(DecodePrice, RecordPricesAreTheirCodesPrices) {
     }
 }
 
+// A record is sound exactly where it has no fault, and its prices then come from the table of
+// every code's price: no trading, the high the highest code at the table's end and past it,
+// the high below the open or the close, in every band.
+TEST(DecodePrice, SoundRecordsAreThoseWithoutFault) {
+  // clang-format off
+  const uint8_t offsets[][3] = { // open, high, close
+      {0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}, {5, 5, 5}, {255, 255, 255}, {0, 255, 254}, {7, 6, 0},
+      {0, 6, 7}, {200, 255, 1},
+  };
+  // clang-format on
+  for (const auto &o : offsets)
+    for (int low = 0; low <= MAX_PRICE_CODE + 300; low++)
+      for (int32_t volume : {0, 1000}) {
+        dpac_record r{o[0], o[1], static_cast<uint16_t>(low), o[2], volume};
+        bool sound = dpac_record_sound(r);
+        ASSERT_EQ(sound, dpac_record_fault(r).empty())
+            << "low " << low << " +" << int(o[0]) << "," << int(o[1]);
+        if (!sound) continue;
+        dpac_prices p = record_prices(r);
+        const int32_t *price = price_of_code.data() + low;
+        ASSERT_EQ(p.open, price[o[0]]);
+        ASSERT_EQ(p.high, price[o[1]]);
+        ASSERT_EQ(p.low, price[0]);
+        ASSERT_EQ(p.close, price[o[2]]);
+      }
+}
+
 TEST(EncodePrice, EveryExactCodeComesBack) {
   for (int c = 0; c <= 7547; c++) {
     uint16_t back = 0;
