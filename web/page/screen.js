@@ -7,16 +7,22 @@ const picture = context.createImageData(640, 400);
 
 let later = null; // showingSoon's wait
 
+// The side (the controls, the links, the status line) left out of the page's first frames
+// (index.html's "starting"): it shows with the first screen, a frame after the chart's.
+const sideShows = () => document.documentElement.classList.remove('starting');
+
 export function showing(what) {
   clearTimeout(later);
   later = null;
   canvas.style.display = what === 'canvas' ? 'block' : 'none';
   terminal.style.display = what === 'canvas' ? 'none' : 'block';
+  if (what !== 'canvas') sideShows();
   // before the frame that shows it, not at once: a layout asked for now would hold the game's
   // start (the bar below may be in the middle of a change too, its links made again)
   requestAnimationFrame(() => {
     fit();
     if (what !== 'canvas') terminal.scrollTop = terminal.scrollHeight; // what was written while hidden
+    else setTimeout(sideShows, 0); // once this frame is out, with the chart in it
   });
 }
 
