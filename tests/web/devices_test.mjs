@@ -105,7 +105,9 @@ async function point(d, selector) {
 }
 
 // The game waits for the player's key of this kind, with none queued.
-const waitsFor = (kind) => waitFor(`travekon.waiting && travekon.wait === ${JSON.stringify(kind)}`, 20000, `a wait for ${kind}`);
+// (the side with the controls shows a frame after the first screen, as a player sees it)
+const waitsFor = (kind) => waitFor(`travekon.waiting && travekon.wait === ${JSON.stringify(kind)} && ` +
+  '!document.documentElement.classList.contains("starting")', 20000, `a wait for ${kind}`);
 
 // The game by pointing alone: [what the game waits for, what is pointed at, the key script's
 // token of it (none: nothing the game reads)]; ['shot', NAME]: the picture as it stands, to be
