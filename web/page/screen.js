@@ -3,7 +3,6 @@ const box = document.getElementById('screen');
 const canvas = document.getElementById('canvas');
 const terminal = document.getElementById('terminal');
 const context = canvas.getContext('2d');
-const picture = context.createImageData(640, 400);
 
 let later = null; // showingSoon's wait
 
@@ -36,10 +35,10 @@ export const showingSoon = (what, ms) => {
 
 export const pictureShown = () => canvas.style.display === 'block';
 
-// The game's 640 x 400 picture, as RGBA bytes.
+// The game's 640 x 400 picture, as RGBA bytes: the canvas takes them from the game's memory at
+// once, where they were copied into a picture of the page's first (1 MB a screen).
 export function showPicture(rgba) {
-  picture.data.set(rgba);
-  context.putImageData(picture, 0, 0);
+  context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 640, 400), 0, 0);
 }
 
 // The scale of the 640 x 400 screen in a box of w x h device pixels: as large as fits, or the
