@@ -135,9 +135,8 @@ export async function loadDataSet() {
 }
 
 // Each file at its true size, with the bytes fetched so far in place: a whole one as it came,
-// the others written once at their size and their part put in (put keeps what they hold).
-// Each file is made in one write of an array it keeps: 21 of them were the game's wait at its
-// start, made and then opened again for their first bytes.
+// the others at their size with their part in (have). Each is one write of an array the file
+// keeps, since the game's start waits for all 21.
 function place(files) {
   for (const [name, part] of files) {
     const path = WORK + '/' + name;

@@ -35,8 +35,8 @@ export const showingSoon = (what, ms) => {
 
 export const pictureShown = () => canvas.style.display === 'block';
 
-// The game's 640 x 400 picture, as RGBA bytes: the canvas takes them from the game's memory at
-// once, where they were copied into a picture of the page's first (1 MB a screen).
+// The game's 640 x 400 picture, as RGBA bytes in the game's memory: the canvas takes them from
+// there at once, with no copy of the page's own (1 MB a screen).
 export function showPicture(rgba) {
   context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 640, 400), 0, 0);
 }
