@@ -71,7 +71,10 @@ function visit(file) {
 
 for (const entry of entries) visit(resolve(entry));
 
-let text = '// made by web/bundle.mjs from ' + order.map((f) => relative(base, f)).join(', ') + '\n';
+// The page runs nearly all of its script at its start: V8 compiles every function as it parses
+// the script beside the download, where it compiled each on the page's own thread at its first
+// call, on the way to the first screen (the comment heads the file to count).
+let text = '//# allFunctionsCalledOnLoad\n// made by web/bundle.mjs from ' + order.map((f) => relative(base, f)).join(', ') + '\n';
 for (const file of order) {
   const { name, body, exports } = modules.get(file);
   text += `// ${relative(base, file)}\nconst ${name} = (() => {\n${body}\nreturn { ${exports.join(', ')} };\n})();\n`;

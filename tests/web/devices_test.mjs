@@ -105,7 +105,9 @@ async function point(d, selector) {
 }
 
 // The game waits for the player's key of this kind, with none queued.
-const waitsFor = (kind) => waitFor(`travekon.waiting && travekon.wait === ${JSON.stringify(kind)}`, 20000, `a wait for ${kind}`);
+// (the side with the controls shows a frame after the first screen, as a player sees it)
+const waitsFor = (kind) => waitFor(`travekon.waiting && travekon.wait === ${JSON.stringify(kind)} && ` +
+  '!document.documentElement.classList.contains("starting")', 20000, `a wait for ${kind}`);
 
 // The game by pointing alone: [what the game waits for, what is pointed at, the key script's
 // token of it (none: nothing the game reads)]; ['shot', NAME]: the picture as it stands, to be
@@ -241,7 +243,7 @@ async function gameByPointing(d, lang) {
   for (const f of readdirSync(nativeRun)) if (/^\d+$/.test(f)) rmSync(join(nativeRun, f));
   const words = ['-P', `--lang=${lang}`];
   await openPage({ args: words.join(' '), clock: CLOCK });
-  await waitFor('travekon.firstScreen !== null', 30000, 'the first screen');
+  await waitFor('travekon.firstScreen !== null && !document.documentElement.classList.contains("starting")', 30000, 'the first screen');
   const script = PLAN.map(([kind, name, token]) => (kind === 'shot' ? `SHOT=${name}.png` : token)).filter((t) => t).join(' ') + '\n';
   writeFileSync(join(nativeRun, `${d.name}.keys`), script);
   check(playNative([...words, `--clock=${CLOCK}`, `--keys=${d.name}.keys`]) === 0, `${d.name}: the native game`);
@@ -373,7 +375,7 @@ async function settingsPanel() {
     codes: '5401,5402', lang: 'en', pace: '50', assist: true });
   await evaluate('window.leftBehind = true');
   await point(DEVICES[0], '#settings-play');
-  await waitFor('!window.leftBehind && document.readyState === "complete" && travekon.firstScreen !== null', 30000, 'the game of the panel');
+  await waitFor('!window.leftBehind && document.readyState === "complete" && travekon.firstScreen !== null && !document.documentElement.classList.contains("starting")', 30000, 'the game of the panel');
   const args = await evaluate('new URLSearchParams(location.search).get("args")');
   check(args === '-W -G8 -A5,20 -L30 -S300 -K -P --codes=5401,5402 --lang=en --pace=50 --assist', `settings: the address says ${args}`);
   await openPage(null);
@@ -416,7 +418,7 @@ async function offline() {
   check((await evaluate('travekon.status')) === 0, 'offline: the game did not end with exit code 0');
   await evaluate('window.leftBehind = true');
   await point(DEVICES[2], '#again');
-  await waitFor('!window.leftBehind && document.readyState === "complete" && travekon.firstScreen !== null', 30000, 'a new game offline');
+  await waitFor('!window.leftBehind && document.readyState === "complete" && travekon.firstScreen !== null && !document.documentElement.classList.contains("starting")', 30000, 'a new game offline');
   await waitsFor('command');
   const { root } = await tools.send('DOM.getDocument', {}, session);
   const { nodeId } = await tools.send('DOM.querySelector', { nodeId: root.nodeId, selector: '#prices' }, session);

@@ -392,6 +392,11 @@ async function keyEvents() {
 
   await openPage({ args: '-P', clock: '424243' });
   await waitFor('travekon.firstScreen !== null', 30000, 'the first screen');
+  // the side (left out of the page's first frames) comes with the first screen: its controls
+  // and status line laid out
+  await waitFor('!document.documentElement.classList.contains("starting") && ' +
+    'document.getElementById("status").getClientRects().length > 0 && document.querySelector("#controls button") !== null && ' +
+    'document.querySelector("#controls button").getClientRects().length > 0', 30000, 'the side after the first screen');
   const shot = await tools.send('Page.captureScreenshot', { format: 'png' }, session);
   writeFileSync(firstScreen, Buffer.from(shot.data, 'base64'));
   // the screen as large as the page holds, keeping its shape

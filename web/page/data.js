@@ -135,18 +135,20 @@ export async function loadDataSet() {
 }
 
 // Each file at its true size, with the bytes fetched so far in place: a whole one as it came,
-// the others written once at their size and their part put in (put keeps what they hold).
+// the others at their size with their part in (have). Each is one write of an array the file
+// keeps, since the game's start waits for all 21.
 function place(files) {
   for (const [name, part] of files) {
     const path = WORK + '/' + name;
-    if (part.start === 0 && part.bytes.length === part.size) {
-      writeFile(path, part.bytes);
+    const end = part.start + part.bytes.length;
+    if (part.start === 0 && end === part.size) {
+      writeFile(path, part.bytes, true);
       continue;
     }
-    writeFile(path, new Uint8Array(part.size));
-    const file = { path, url: part.url, size: part.size, offset: part.offset, have: [] };
-    partial.set(Module.FS.lookupPath(path).node, file);
-    put(file, part);
+    const bytes = new Uint8Array(part.size);
+    bytes.set(part.bytes, part.start);
+    const file = { path, url: part.url, size: part.size, offset: part.offset, have: [[part.start, end]] };
+    partial.set(writeFile(path, bytes, true), file);
   }
 }
 

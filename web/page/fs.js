@@ -6,11 +6,19 @@ export const WORK = '/game';
 // so that no address can name a kept log or the history.
 export const SCRATCH = '/scratch';
 
-export function writeFile(path, bytes) {
+// The file at path made anew with bytes; its node. With own, the file keeps bytes as its
+// contents (no copy): the caller writes no more to them.
+export function writeFile(path, bytes, own = false) {
   const FS = Module.FS;
   const dir = path.substring(0, path.lastIndexOf('/'));
   if (dir !== '') FS.mkdirTree(dir);
-  FS.writeFile(path, bytes);
+  const stream = FS.open(path, 'w');
+  try {
+    FS.write(stream, bytes, 0, bytes.length, 0, own);
+  } finally {
+    FS.close(stream);
+  }
+  return stream.node;
 }
 
 export function readFile(path) {

@@ -3,20 +3,25 @@ const box = document.getElementById('screen');
 const canvas = document.getElementById('canvas');
 const terminal = document.getElementById('terminal');
 const context = canvas.getContext('2d');
-const picture = context.createImageData(640, 400);
 
 let later = null; // showingSoon's wait
+
+// The side (the controls, the links, the status line) left out of the page's first frames
+// (index.html's "starting"): it shows with the first screen, a frame after the chart's.
+const sideShows = () => document.documentElement.classList.remove('starting');
 
 export function showing(what) {
   clearTimeout(later);
   later = null;
   canvas.style.display = what === 'canvas' ? 'block' : 'none';
   terminal.style.display = what === 'canvas' ? 'none' : 'block';
+  if (what !== 'canvas') sideShows();
   // before the frame that shows it, not at once: a layout asked for now would hold the game's
   // start (the bar below may be in the middle of a change too, its links made again)
   requestAnimationFrame(() => {
     fit();
     if (what !== 'canvas') terminal.scrollTop = terminal.scrollHeight; // what was written while hidden
+    else setTimeout(sideShows, 0); // once this frame is out, with the chart in it
   });
 }
 
@@ -30,10 +35,10 @@ export const showingSoon = (what, ms) => {
 
 export const pictureShown = () => canvas.style.display === 'block';
 
-// The game's 640 x 400 picture, as RGBA bytes.
+// The game's 640 x 400 picture, as RGBA bytes in the game's memory: the canvas takes them from
+// there at once, with no copy of the page's own (1 MB a screen).
 export function showPicture(rgba) {
-  picture.data.set(rgba);
-  context.putImageData(picture, 0, 0);
+  context.putImageData(new ImageData(new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, rgba.length), 640, 400), 0, 0);
 }
 
 // The scale of the 640 x 400 screen in a box of w x h device pixels: as large as fits, or the
