@@ -113,14 +113,22 @@ inline const glyph_dots &glyph_at_place(size_table &t, const hershey_glyph &g, i
 
 // The pixels at the offsets from at. The colour and the ends are held apart from the plane:
 // a byte written there could be any of them for all the compiler knows, and read again.
+// The last four are written as one group that may overlap the one before it (a pixel painted
+// twice the same): a glyph's count of dots, different from glyph to glyph, decides no loop of
+// 1 .. 3 more.
 template <typename Offset>
 void put_offsets(uint8_t *at, const Offset *o, size_t count, uint8_t color) {
   const Offset *end = o + count;
-  for (; end - o >= 4; o += 4) {
+  if (count < 4) {
+    for (; o != end; o++) at[*o] = color;
+    return;
+  }
+  for (; end - o > 4; o += 4) {
     int32_t a = o[0], b = o[1], c = o[2], d = o[3];
     at[a] = color, at[b] = color, at[c] = color, at[d] = color;
   }
-  for (; o != end; o++) at[*o] = color;
+  int32_t a = end[-4], b = end[-3], c = end[-2], d = end[-1];
+  at[a] = color, at[b] = color, at[c] = color, at[d] = color;
 }
 
 // The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
