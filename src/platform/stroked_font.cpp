@@ -186,8 +186,25 @@ constexpr size_t TEXT_SLOTS = 64, TEXT_WAYS = 4;
 kept_text kept_texts[TEXT_SLOTS][TEXT_WAYS];
 uint32_t text_clock;
 
-// Every glyph of the text, the ones right of the screen too: they have no pixel on it. False
-// without the memory to keep it: the slot is left empty.
+// each(kg, place) for every glyph of the text at its place, the ones right of the screen too,
+// until each gives false; false when a glyph is stroked (each is not called for it) or each
+// gave false.
+template <typename Each>
+bool each_glyph_dots(size_table &t, const char *text, int size, Each each) {
+  int pen = 0;
+  for (const char *p = text; *p; p++) {
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    int place = place_of(pen, size);
+    pen += g.right - g.left;
+    if (place < 0) return false;
+    const glyph_dots &kg = glyph_at_place(t, g, size, place);
+    if (kg.stroked || !each(kg, place)) return false;
+  }
+  return true;
+}
+
+// Every glyph of the text: the ones right of the screen have no pixel on it. False without the
+// memory to keep it: the slot is left empty.
 bool make_text(kept_text &k, const char *text, size_t length, int size) {
   k.size = 0, k.length = 0, k.count = 0;
   if (!room_for(k.text, k.text_room, length + 1)) return false;
@@ -196,29 +213,26 @@ bool make_text(kept_text &k, const char *text, size_t length, int size) {
   k.stroked = false;
   k.left = k.top = 0, k.right = k.bottom = -1;
   size_table &t = table_of(size);
-  int pen = 0;
-  for (const char *p = text; *p; p++) {
-    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
-    int place = place_of(pen, size);
-    pen += g.right - g.left;
-    const glyph_dots *kg = place >= 0 ? &glyph_at_place(t, g, size, place) : nullptr;
-    if (!kg || kg->stroked) {
-      k.stroked = true;
-      break;
-    }
-    if (kg->count == 0) continue;
+  bool no_room = false;
+  bool dots = each_glyph_dots(t, text, size, [&](const glyph_dots &kg, int place) {
+    if (kg.count == 0) return true;
     int gx = place / 120;
-    if (k.right < k.left)
-      k.left = gx + kg->left, k.right = gx + kg->right, k.top = kg->top, k.bottom = kg->bottom;
-    k.left = std::min(k.left, gx + kg->left), k.right = std::max(k.right, gx + kg->right);
-    k.top = std::min<int>(k.top, kg->top), k.bottom = std::max<int>(k.bottom, kg->bottom);
-    if (!room_for(k.offsets, k.offsets_room, size_t(k.count) + kg->count)) {
-      k.length = k.count = 0;
+    if (k.right < k.left) k.left = gx + kg.left, k.right = gx + kg.right, k.top = kg.top, k.bottom = kg.bottom;
+    k.left = std::min(k.left, gx + kg.left), k.right = std::max(k.right, gx + kg.right);
+    k.top = std::min<int>(k.top, kg.top), k.bottom = std::max<int>(k.bottom, kg.bottom);
+    if (!room_for(k.offsets, k.offsets_room, size_t(k.count) + kg.count)) {
+      no_room = true;
       return false;
     }
-    const int16_t *o = t.offsets + kg->first;
-    for (int i = 0; i < kg->count; i++) k.offsets[k.count++] = o[i] + gx;
+    const int16_t *o = t.offsets + kg.first;
+    for (int i = 0; i < kg.count; i++) k.offsets[k.count++] = o[i] + gx;
+    return true;
+  });
+  if (no_room) {
+    k.length = k.count = 0;
+    return false;
   }
+  k.stroked = !dots;
   k.size = size;
   return true;
 }
@@ -479,14 +493,7 @@ bool make_label(kept_label &l, const char *text, size_t length, int size) {
   l.outside = 0;
   l.dots = paint_box{0, 0, -1, -1};
   size_table &t = table_of(size);
-  int pen = 0;
-  for (const char *p = text; *p; p++) {
-    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
-    int place = place_of(pen, size);
-    pen += g.right - g.left;
-    if (place < 0) return false;
-    const glyph_dots &kg = glyph_at_place(t, g, size, place);
-    if (kg.stroked) return false;
+  bool whole = each_glyph_dots(t, text, size, [&](const glyph_dots &kg, int place) {
     const int16_t *o = t.offsets + kg.first;
     for (int i = 0; i < kg.count; i++) {
       int x = l.dx + place / 120 + stroked::dot_dx(o[i]), y = l.dy + stroked::dot_dy(o[i]);
@@ -502,7 +509,9 @@ bool make_label(kept_label &l, const char *text, size_t length, int size) {
         l.outside++;
       }
     }
-  }
+    return true;
+  });
+  if (!whole) return false;
   l.size = size;
   l.valid = true;
   return true;
