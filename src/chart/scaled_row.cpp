@@ -161,7 +161,9 @@ int16_t row_of(const extended &y) {
       int64_t d = range << k;
       int64_t product = (m - int64_t(base) * (int64_t(1) << k)) * span;
       int64_t n = span * d - product;
-      auto magnitude = [](int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); };
+      auto magnitude = [](int64_t v) {
+        return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+      };
       if (magnitude(product) + magnitude(n) + static_cast<uint64_t>(d) < (uint64_t(1) << 62)) {
         int64_t row = n / d; // truncated toward zero
         return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);

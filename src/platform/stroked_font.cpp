@@ -217,7 +217,8 @@ bool make_text(kept_text &k, const char *text, size_t length, int size) {
   bool dots = each_glyph_dots(t, text, size, [&](const glyph_dots &kg, int place) {
     if (kg.count == 0) return true;
     int gx = place / 120;
-    if (k.right < k.left) k.left = gx + kg.left, k.right = gx + kg.right, k.top = kg.top, k.bottom = kg.bottom;
+    if (k.right < k.left)
+      k.left = gx + kg.left, k.right = gx + kg.right, k.top = kg.top, k.bottom = kg.bottom;
     k.left = std::min(k.left, gx + kg.left), k.right = std::max(k.right, gx + kg.right);
     k.top = std::min<int>(k.top, kg.top), k.bottom = std::max<int>(k.bottom, kg.bottom);
     if (!room_for(k.offsets, k.offsets_room, size_t(k.count) + kg.count)) {
@@ -475,9 +476,9 @@ struct kept_label {
   uint8_t color, fill;
   bool valid;
   uint32_t used;
-  paint_box dots;            // of the text's dots, from the bar's top-left corner
+  paint_box dots; // of the text's dots, from the bar's top-left corner
   uint8_t pixels[LABEL_H][LABEL_W];
-  int outside;               // dots outside the bar
+  int outside; // dots outside the bar
   int16_t out_x[LABEL_OUTSIDE], out_y[LABEL_OUTSIDE];
 };
 constexpr size_t LABELS_KEPT = 12;
@@ -564,8 +565,10 @@ void bar_with_text(int x1, int y1, int x2, int y2, int fill, int tx, int ty, con
   while (text && length < LABEL_TEXT && text[length] != '\0') length++;
   int left, top, right, bottom, ox, oy;
   uint8_t color;
-  text_origin(std::min<int16_t>(int16_t(x1), int16_t(x2)), std::min<int16_t>(int16_t(y1), int16_t(y2)), &left, &top, &color);
-  text_origin(std::max<int16_t>(int16_t(x1), int16_t(x2)), std::max<int16_t>(int16_t(y1), int16_t(y2)), &right, &bottom, &color);
+  text_origin(std::min<int16_t>(int16_t(x1), int16_t(x2)), std::min<int16_t>(int16_t(y1), int16_t(y2)), &left,
+              &top, &color);
+  text_origin(std::max<int16_t>(int16_t(x1), int16_t(x2)), std::max<int16_t>(int16_t(y1), int16_t(y2)),
+              &right, &bottom, &color);
   text_origin(tx, ty, &ox, &oy, &color);
   int w = right - left + 1, h = bottom - top + 1, dx = ox - left, dy = oy - top;
   if (!text || length >= LABEL_TEXT || size < 1 || size > MAX_SIZE || w > LABEL_W || h > LABEL_H ||
@@ -577,8 +580,8 @@ void bar_with_text(int x1, int y1, int x2, int y2, int fill, int tx, int ty, con
   auto fill_byte = static_cast<uint8_t>(fill & 15);
   label_clock++;
   auto same = [&](const kept_label &l) {
-    return l.valid && l.size == size && l.w == w && l.h == h && l.dx == dx && l.dy == dy && l.color == color &&
-           l.fill == fill_byte && same_text(l.text, text);
+    return l.valid && l.size == size && l.w == w && l.h == h && l.dx == dx && l.dy == dy &&
+           l.color == color && l.fill == fill_byte && same_text(l.text, text);
   };
   // The labels come in the same order pass after pass: the one after the last is looked at first.
   static size_t next_label;

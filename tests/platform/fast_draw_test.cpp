@@ -325,7 +325,7 @@ TEST_F(fast_drawing, texts_that_push_each_other_out_of_the_table_still_draw_as_t
 // to boxes, and once the table of kept labels has given its places to others.
 TEST_F(fast_drawing, a_bar_with_its_text_gives_the_pixels_of_the_bar_then_the_text) {
   struct label_row {
-    int vx, vy;             // the viewport's origin
+    int vx, vy; // the viewport's origin
     int x1, y1, x2, y2, tx, ty;
     int size, fill, color;
     const char *text;
@@ -378,7 +378,8 @@ TEST_F(fast_drawing, a_bar_with_its_text_gives_the_pixels_of_the_bar_then_the_te
           bar_with_text(r.x1, r.y1, r.x2, r.y2, r.fill, r.tx, r.ty, r.text);
           bar(r.x1 + 200, r.y1, r.x1 + 201, r.y1 + 1);
           if (boxed) pass_close();
-          ASSERT_EQ(first_difference(plane(), want), "") << (round ? "after the others" : "") << (again ? " kept" : "");
+          ASSERT_EQ(first_difference(plane(), want), "")
+              << (round ? "after the others" : "") << (again ? " kept" : "");
         }
       }
   // More labels than the table keeps, in turn: each still the bar and its text.
