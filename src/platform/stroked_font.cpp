@@ -539,16 +539,18 @@ void draw_label(const void *p) {
   int x0 = std::max(j.left, pa.left), x1 = std::min(j.left + l.w - 1, pa.right);
   int y0 = std::max(j.top, pa.top), y1 = std::min(j.top + l.h - 1, pa.bottom);
   int n = x1 - x0 + 1;
-  uint8_t *to = &gfx_plane[y0][x0];
-  const uint8_t *from = &l.pixels[y0 - j.top][x0 - j.left];
-  if (n > 32 && n <= 48) { // a label's row as three 16-byte pieces, the last flush with its end
-    for (int y = y0; y <= y1; y++, to += SCREEN_W, from += LABEL_W) {
-      std::memcpy(to, from, 16);
-      std::memcpy(to + 16, from + 16, 16);
-      std::memcpy(to + n - 16, from + n - 16, 16);
+  if (n > 0 && y0 <= y1) { // else nothing of the bar in the area (a label below the screen)
+    uint8_t *to = &gfx_plane[y0][x0];
+    const uint8_t *from = &l.pixels[y0 - j.top][x0 - j.left];
+    if (n > 32 && n <= 48) { // a label's row as three 16-byte pieces, the last flush with its end
+      for (int y = y0; y <= y1; y++, to += SCREEN_W, from += LABEL_W) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + 16, from + 16, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+      }
+    } else {
+      for (int y = y0; y <= y1; y++, to += SCREEN_W, from += LABEL_W) std::memcpy(to, from, size_t(n));
     }
-  } else if (n > 0) {
-    for (int y = y0; y <= y1; y++, to += SCREEN_W, from += LABEL_W) std::memcpy(to, from, size_t(n));
   }
   for (int i = 0; i < l.outside; i++) {
     int x = j.left + l.out_x[i], y = j.top + l.out_y[i];
