@@ -53,11 +53,9 @@ void draw_averages() {
     moveto(0, rows_k[start_pos]);
     polyline_on(rows_k, start_pos + 1);
 
-    setfillstyle(FILL_SOLID, 0);
-    bar(550, 200 + 20 * k, 593, 220 + 20 * k);
-    outtextxy(550, 200 + 20 * k, names[k].of("avg(", n));
+    bar_with_text(550, 200 + 20 * k, 593, 220 + 20 * k, 0, 550, 200 + 20 * k, names[k].of("avg(", n));
     char text[64];
     tenths_label(text, sizeof text, line_k[cur_pos - 1]);
-    outtextxy(550, 210 + 20 * k, text);
+    outtextxy_value(550, 210 + 20 * k, text);
   }
 }

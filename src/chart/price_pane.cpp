@@ -50,23 +50,45 @@ bool label_reaches(int x, int y, int chars) {
   return drawing_reaches(x - 8, y - 3, x + 10 * chars + 8, y + 11);
 }
 
+// The bars of the window where the date grid has a line, with their labels' values: the same
+// from pass to pass on the same bars, so only the bars a step adds are looked at.
+struct date_marks {
+  uint32_t serial;
+  int start, to, period;
+  int32_t ref; // the value of the last mark, or of the window's first bar
+  int count;
+  int16_t bar[MAXDATA];
+  int32_t value[MAXDATA];
+};
+date_marks marks;
+
 void draw_date_grid() {
   setcolor(7);
   setlinestyle(LINE_USER, 0x1111, 1);
   bool monthly = chart_period == 2;
-  int32_t ref = monthly ? date[start_pos] / 10000 : date[start_pos] / 100;
-  for (int i = start_pos + 1; i < cur_pos; i++) {
-    int x = (i - start_pos) * bar_width;
+  date_marks &m = marks;
+  if (m.serial != bar_serial || m.start != start_pos || m.period != chart_period || m.to > cur_pos ||
+      m.to <= start_pos) {
+    m.serial = bar_serial, m.start = start_pos, m.period = chart_period, m.to = start_pos + 1, m.count = 0;
+    m.ref = monthly ? date[start_pos] / 10000 : date[start_pos] / 100;
+  }
+  for (int i = m.to; i < cur_pos; i++) {
     int32_t value = monthly ? date[i] / 10000 : date[i] / 100;
-    if (value == ref) continue;
+    if (value == m.ref) continue;
     if (!monthly && value % 2 != 0) continue; // odd months leave the reference where it was
+    m.bar[m.count] = static_cast<int16_t>(i), m.value[m.count] = value;
+    m.count++;
+    m.ref = value;
+  }
+  m.to = std::max<int>(m.to, cur_pos);
+  for (int k = 0; k < m.count; k++) {
+    int x = (m.bar[k] - start_pos) * bar_width;
     if (label_reaches(x - 11, 252, 11)) {
       char text[16];
-      date_label(value, monthly, text, sizeof text);
+      date_label(m.value[k], monthly, text, sizeof text);
       outtextxy(x - 11, 252, text);
     }
     line(x, -10, x, 250);
-    ref = value;
   }
 }
 

@@ -184,13 +184,11 @@ void draw_rci() {
         for (int i = first + 1; i < cur_pos; i++) lineto((i - start_pos) * bar_width, row(i));
     }
 
-    setfillstyle(FILL_SOLID, 0);
-    bar(550, 15 + 20 * k, 593, 35 + 20 * k);
-    outtextxy(550, 15 + 20 * k, names[k].of("rci(", n));
+    bar_with_text(550, 15 + 20 * k, 593, 35 + 20 * k, 0, 550, 15 + 20 * k, names[k].of("rci(", n));
     char text[64];
     if (has_value(cur_pos - 1, n)) {
       tenths_label(text, sizeof text, series[cur_pos - 1]);
-      outtextxy(550, 25 + 20 * k, text);
+      outtextxy_value(550, 25 + 20 * k, text);
     }
   }
 }

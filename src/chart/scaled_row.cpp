@@ -155,7 +155,20 @@ int16_t row_of(const extended &y) {
       m >>= zeros, k -= zeros;
     }
     if ((bits >> 31) != 0) m = -m;
-    if (k > 0 && k <= 40) {
+    if (k > 0 && k <= 22 && range < (int64_t(1) << 30) && span > 0 && span <= 256) {
+      // The same in 64 bits, where nothing can overflow them (an average's row at the chart's
+      // scales): |m - base 2^k| < 2^54, its product < 2^62, span x d < 2^60.
+      int64_t d = range << k;
+      int64_t product = (m - int64_t(base) * (int64_t(1) << k)) * span;
+      int64_t n = span * d - product;
+      auto magnitude = [](int64_t v) {
+        return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v);
+      };
+      if (magnitude(product) + magnitude(n) + static_cast<uint64_t>(d) < (uint64_t(1) << 62)) {
+        int64_t row = n / d; // truncated toward zero
+        return static_cast<int16_t>(row < INT16_MIN ? INT16_MIN : row > INT16_MAX ? INT16_MAX : row);
+      }
+    } else if (k > 0 && k <= 40) {
       using signed_wide = __int128;
       constexpr signed_wide LIMIT = signed_wide(1) << 62;
       signed_wide d = signed_wide(range) << k;

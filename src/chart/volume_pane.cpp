@@ -69,6 +69,6 @@ void draw_data_line() {
   line.number(change, 4, true);
   line.put(")");
   settextstyle(FONT_SMALL, TEXT_HORIZ, 5);
-  outtextxy(10, 384, text);
+  outtextxy_value(10, 384, text);
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
 }

@@ -81,7 +81,12 @@ void line(int x1, int y1, int x2, int y2);                // Bresenham, both end
 void moveto(int x, int y);                                // current position
 void lineto(int x, int y);                                // line from the position, which moves to (x, y)
 void outtextxy(int x, int y, const char *text);           // stroked font, top-left corner at (x, y)
-void settextstyle(int font, int direction, int size);     // FONT_SMALL, TEXT_HORIZ, size 4 or 5
+void outtextxy_value(int x, int y, const char *text);     // the same pixels, for a text that changes
+                                                          // at every step (never kept)
+// setfillstyle(FILL_SOLID, fill), bar(x1, y1, x2, y2) and outtextxy(tx, ty, text) in turn: the
+// same pixels, the bar and the text kept together (a label drawn on every step)
+void bar_with_text(int x1, int y1, int x2, int y2, int fill, int tx, int ty, const char *text);
+void settextstyle(int font, int direction, int size); // FONT_SMALL, TEXT_HORIZ, size 4 or 5
 int text_width(const char *text); // pixels outtextxy advances over text at the current size
 // n lineto in turn, to (x + k x step, ys[k]) for k = 0 .. n - 1: a line of the chart's rows
 void polyline_to(int x, int step, const int16_t *ys, int n);

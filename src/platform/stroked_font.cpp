@@ -113,14 +113,22 @@ inline const glyph_dots &glyph_at_place(size_table &t, const hershey_glyph &g, i
 
 // The pixels at the offsets from at. The colour and the ends are held apart from the plane:
 // a byte written there could be any of them for all the compiler knows, and read again.
+// The last four are written as one group that may overlap the one before it (a pixel painted
+// twice the same): a glyph's count of dots, different from glyph to glyph, decides no loop of
+// 1 .. 3 more.
 template <typename Offset>
 void put_offsets(uint8_t *at, const Offset *o, size_t count, uint8_t color) {
   const Offset *end = o + count;
-  for (; end - o >= 4; o += 4) {
+  if (count < 4) {
+    for (; o != end; o++) at[*o] = color;
+    return;
+  }
+  for (; end - o > 4; o += 4) {
     int32_t a = o[0], b = o[1], c = o[2], d = o[3];
     at[a] = color, at[b] = color, at[c] = color, at[d] = color;
   }
-  for (; o != end; o++) at[*o] = color;
+  int32_t a = end[-4], b = end[-3], c = end[-2], d = end[-1];
+  at[a] = color, at[b] = color, at[c] = color, at[d] = color;
 }
 
 // The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
@@ -178,8 +186,25 @@ constexpr size_t TEXT_SLOTS = 64, TEXT_WAYS = 4;
 kept_text kept_texts[TEXT_SLOTS][TEXT_WAYS];
 uint32_t text_clock;
 
-// Every glyph of the text, the ones right of the screen too: they have no pixel on it. False
-// without the memory to keep it: the slot is left empty.
+// each(kg, place) for every glyph of the text at its place, the ones right of the screen too,
+// until each gives false; false when a glyph is stroked (each is not called for it) or each
+// gave false.
+template <typename Each>
+bool each_glyph_dots(size_table &t, const char *text, int size, Each each) {
+  int pen = 0;
+  for (const char *p = text; *p; p++) {
+    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
+    int place = place_of(pen, size);
+    pen += g.right - g.left;
+    if (place < 0) return false;
+    const glyph_dots &kg = glyph_at_place(t, g, size, place);
+    if (kg.stroked || !each(kg, place)) return false;
+  }
+  return true;
+}
+
+// Every glyph of the text: the ones right of the screen have no pixel on it. False without the
+// memory to keep it: the slot is left empty.
 bool make_text(kept_text &k, const char *text, size_t length, int size) {
   k.size = 0, k.length = 0, k.count = 0;
   if (!room_for(k.text, k.text_room, length + 1)) return false;
@@ -188,29 +213,27 @@ bool make_text(kept_text &k, const char *text, size_t length, int size) {
   k.stroked = false;
   k.left = k.top = 0, k.right = k.bottom = -1;
   size_table &t = table_of(size);
-  int pen = 0;
-  for (const char *p = text; *p; p++) {
-    const hershey_glyph &g = glyph_of(static_cast<unsigned char>(*p));
-    int place = place_of(pen, size);
-    pen += g.right - g.left;
-    const glyph_dots *kg = place >= 0 ? &glyph_at_place(t, g, size, place) : nullptr;
-    if (!kg || kg->stroked) {
-      k.stroked = true;
-      break;
-    }
-    if (kg->count == 0) continue;
+  bool no_room = false;
+  bool dots = each_glyph_dots(t, text, size, [&](const glyph_dots &kg, int place) {
+    if (kg.count == 0) return true;
     int gx = place / 120;
     if (k.right < k.left)
-      k.left = gx + kg->left, k.right = gx + kg->right, k.top = kg->top, k.bottom = kg->bottom;
-    k.left = std::min(k.left, gx + kg->left), k.right = std::max(k.right, gx + kg->right);
-    k.top = std::min<int>(k.top, kg->top), k.bottom = std::max<int>(k.bottom, kg->bottom);
-    if (!room_for(k.offsets, k.offsets_room, size_t(k.count) + kg->count)) {
-      k.length = k.count = 0;
+      k.left = gx + kg.left, k.right = gx + kg.right, k.top = kg.top, k.bottom = kg.bottom;
+    k.left = std::min(k.left, gx + kg.left), k.right = std::max(k.right, gx + kg.right);
+    k.top = std::min<int>(k.top, kg.top), k.bottom = std::max<int>(k.bottom, kg.bottom);
+    if (!room_for(k.offsets, k.offsets_room, size_t(k.count) + kg.count)) {
+      no_room = true;
       return false;
     }
-    const int16_t *o = t.offsets + kg->first;
-    for (int i = 0; i < kg->count; i++) k.offsets[k.count++] = o[i] + gx;
+    const int16_t *o = t.offsets + kg.first;
+    for (int i = 0; i < kg.count; i++) k.offsets[k.count++] = o[i] + gx;
+    return true;
+  });
+  if (no_room) {
+    k.length = k.count = 0;
+    return false;
   }
+  k.stroked = !dots;
   k.size = size;
   return true;
 }
@@ -401,14 +424,17 @@ void draw_text(const void *p) {
 
 } // namespace
 
-void outtextxy(int x, int y, const char *text) {
+namespace {
+
+// kept_too: the text is looked for among the kept texts, and kept when it comes again.
+void draw_text_at(int x, int y, const char *text, bool kept_too) {
   if (!text) return;
   glyph_at glyphs[LISTED_GLYPHS]; // written as listed
   text_job j{0, 0, text_size_now, 0, text, false, nullptr};
   j.glyphs = glyphs;
   text_origin(x, y, &j.ox, &j.oy, &j.color);
   j.in_tables = j.size >= 1 && j.size <= MAX_SIZE;
-  if (j.in_tables) j.kept = text_dots(text, j.size);
+  if (j.in_tables && kept_too) j.kept = text_dots(text, j.size);
   paint_box extent = SCREEN_BOX; // a stroked text anywhere
   if (j.in_tables && !j.kept) {
     if (list_glyphs(j)) {
@@ -427,6 +453,171 @@ void outtextxy(int x, int y, const char *text) {
                                 : paint_box{j.ox + j.kept->left, j.oy + j.kept->top, j.ox + j.kept->right,
                                             j.oy + j.kept->bottom};
   in_each_box(extent, draw_text, &j);
+}
+
+} // namespace
+
+void outtextxy(int x, int y, const char *text) { draw_text_at(x, y, text, true); }
+
+// A value of the step comes once: its lookup among the kept texts would only miss (a slot
+// read from far in memory), and keeping it when it comes back would push out a text that stays.
+void outtextxy_value(int x, int y, const char *text) { draw_text_at(x, y, text, false); }
+
+namespace {
+
+// A label: a bar of one colour and a text over it, the same pass after pass (the indicators'
+// names on their boxes). Kept as the bar's pixels with the text's dots in them, and the
+// text's dots outside the bar apart: one copy a row where the bar was filled row by row and
+// the text drawn dot by dot after it.
+constexpr int LABEL_W = 48, LABEL_H = 24, LABEL_TEXT = 24, LABEL_OUTSIDE = 64;
+struct kept_label {
+  char text[LABEL_TEXT];
+  int size, w, h, dx, dy; // the bar's size, the text's origin from its top-left corner
+  uint8_t color, fill;
+  bool valid;
+  uint32_t used;
+  paint_box dots; // of the text's dots, from the bar's top-left corner
+  uint8_t pixels[LABEL_H][LABEL_W];
+  int outside; // dots outside the bar
+  int16_t out_x[LABEL_OUTSIDE], out_y[LABEL_OUTSIDE];
+};
+constexpr size_t LABELS_KEPT = 12;
+kept_label kept_labels[LABELS_KEPT];
+uint32_t label_clock;
+
+// The label of the text at (dx, dy) from the top-left corner of a w x h bar; false when a
+// glyph of it is stroked or it has too many dots outside the bar.
+bool make_label(kept_label &l, const char *text, size_t length, int size) {
+  l.valid = false;
+  std::memcpy(l.text, text, length + 1);
+  for (int y = 0; y < l.h; y++) std::memset(l.pixels[y], l.fill, size_t(l.w));
+  l.outside = 0;
+  l.dots = paint_box{0, 0, -1, -1};
+  size_table &t = table_of(size);
+  bool whole = each_glyph_dots(t, text, size, [&](const glyph_dots &kg, int place) {
+    const int16_t *o = t.offsets + kg.first;
+    for (int i = 0; i < kg.count; i++) {
+      int x = l.dx + place / 120 + stroked::dot_dx(o[i]), y = l.dy + stroked::dot_dy(o[i]);
+      paint_box &d = l.dots;
+      if (d.right < d.left) d = paint_box{x, y, x, y};
+      d.left = std::min(d.left, x), d.right = std::max(d.right, x);
+      d.top = std::min(d.top, y), d.bottom = std::max(d.bottom, y);
+      if (x >= 0 && x < l.w && y >= 0 && y < l.h) {
+        l.pixels[y][x] = l.color;
+      } else {
+        if (l.outside == LABEL_OUTSIDE) return false;
+        l.out_x[l.outside] = int16_t(x), l.out_y[l.outside] = int16_t(y);
+        l.outside++;
+      }
+    }
+    return true;
+  });
+  if (!whole) return false;
+  l.size = size;
+  l.valid = true;
+  return true;
+}
+
+// Two texts the same up to the first's end (shorter than LABEL_TEXT), byte by byte: a label's
+// name is some 8 bytes.
+bool same_text(const char *kept, const char *text) {
+  for (;; kept++, text++) {
+    if (*kept != *text) return false;
+    if (*kept == '\0') return true;
+  }
+}
+
+struct label_job {
+  const kept_label *label;
+  int left, top; // the bar's top-left corner on the screen
+};
+
+void draw_label(const void *p) {
+  const label_job &j = *static_cast<const label_job *>(p);
+  const kept_label &l = *j.label;
+  const paint_box &pa = paint_area;
+  int x0 = std::max(j.left, pa.left), x1 = std::min(j.left + l.w - 1, pa.right);
+  int y0 = std::max(j.top, pa.top), y1 = std::min(j.top + l.h - 1, pa.bottom);
+  int n = x1 - x0 + 1;
+  if (n > 0 && y0 <= y1) { // else nothing of the bar in the area (a label below the screen)
+    uint8_t *to = &gfx_plane[y0][x0];
+    const uint8_t *from = &l.pixels[y0 - j.top][x0 - j.left];
+    if (n > 32 && n <= 48) { // a label's row as three 16-byte pieces, the last flush with its end
+      for (int y = y0; y <= y1; y++, to += SCREEN_W, from += LABEL_W) {
+        std::memcpy(to, from, 16);
+        std::memcpy(to + 16, from + 16, 16);
+        std::memcpy(to + n - 16, from + n - 16, 16);
+      }
+    } else {
+      for (int y = y0; y <= y1; y++, to += SCREEN_W, from += LABEL_W) std::memcpy(to, from, size_t(n));
+    }
+  }
+  for (int i = 0; i < l.outside; i++) {
+    int x = j.left + l.out_x[i], y = j.top + l.out_y[i];
+    if (pa.holds(x, y)) gfx_plane[y][x] = l.color;
+  }
+}
+
+} // namespace
+
+void bar_with_text(int x1, int y1, int x2, int y2, int fill, int tx, int ty, const char *text) {
+  setfillstyle(FILL_SOLID, fill);
+  int size = text_size_now;
+  size_t length = 0;
+  while (text && length < LABEL_TEXT && text[length] != '\0') length++;
+  int left, top, right, bottom, ox, oy;
+  uint8_t color;
+  text_origin(std::min<int16_t>(int16_t(x1), int16_t(x2)), std::min<int16_t>(int16_t(y1), int16_t(y2)), &left,
+              &top, &color);
+  text_origin(std::max<int16_t>(int16_t(x1), int16_t(x2)), std::max<int16_t>(int16_t(y1), int16_t(y2)),
+              &right, &bottom, &color);
+  text_origin(tx, ty, &ox, &oy, &color);
+  int w = right - left + 1, h = bottom - top + 1, dx = ox - left, dy = oy - top;
+  if (!text || length >= LABEL_TEXT || size < 1 || size > MAX_SIZE || w > LABEL_W || h > LABEL_H ||
+      dx < -LABEL_W || dx > LABEL_W || dy < -LABEL_H || dy > LABEL_H) {
+    bar(x1, y1, x2, y2);
+    outtextxy(tx, ty, text);
+    return;
+  }
+  auto fill_byte = static_cast<uint8_t>(fill & 15);
+  label_clock++;
+  auto same = [&](const kept_label &l) {
+    return l.valid && l.size == size && l.w == w && l.h == h && l.dx == dx && l.dy == dy &&
+           l.color == color && l.fill == fill_byte && same_text(l.text, text);
+  };
+  // The labels come in the same order pass after pass: the one after the last is looked at first.
+  static size_t next_label;
+  kept_label *found = nullptr, *oldest = &kept_labels[0];
+  if (same(kept_labels[next_label])) {
+    found = &kept_labels[next_label];
+  } else {
+    for (kept_label &l : kept_labels) {
+      if (same(l)) {
+        found = &l;
+        break;
+      }
+      if (l.used < oldest->used) oldest = &l;
+    }
+  }
+  if (!found) {
+    kept_label &l = *oldest;
+    l.w = w, l.h = h, l.dx = dx, l.dy = dy, l.color = color, l.fill = fill_byte;
+    if (!make_label(l, text, length, size)) {
+      l.used = 0;
+      bar(x1, y1, x2, y2);
+      outtextxy(tx, ty, text);
+      return;
+    }
+    found = &l;
+  }
+  found->used = label_clock;
+  next_label = size_t(found - kept_labels + 1);
+  if (next_label == LABELS_KEPT) next_label = 0;
+  label_job j{found, left, top};
+  const paint_box &d = found->dots;
+  paint_box extent{std::min(left, left + d.left), std::min(top, top + d.top), std::max(right, left + d.right),
+                   std::max(bottom, top + d.bottom)};
+  in_each_box(extent, draw_label, &j);
 }
 
 // Width in pixels that outtextxy gives the text at the current size.

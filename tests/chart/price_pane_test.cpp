@@ -224,6 +224,45 @@ TEST_F(price_pane, date_grid_labels_the_first_bar_of_each_even_month_or_new_year
   }
 }
 
+// The grid's lines and labels as the window grows, moves on, moves back and changes its bars'
+// period: each picture that of the same window drawn afresh (the marks found on the bars of a
+// pass before are kept for the next).
+TEST_F(price_pane, the_date_grid_of_a_window_that_moves_is_that_window_s_own) {
+  set_bars(days_from(951001, 400));
+  bar_width = 6;
+  show_date = 1;
+  one_row_per_yen();
+  struct step {
+    int16_t start, cur, period;
+    bool new_bars = false; // other dates on the same bars
+  };
+  // clang-format off
+  const step steps[] = {
+      {0, 60, 0}, {0, 61, 0}, {0, 92, 0}, {40, 80, 0}, {40, 132, 0}, {0, 50, 0}, {0, 51, 0},
+      {100, 160, 0}, {128, 200, 0}, {200, 290, 0}, {200, 291, 0}, {200, 240, 0}, {200, 241, 2},
+      {201, 261, 2}, {201, 262, 0}, {201, 263, 0, true}, {201, 264, 2, true},
+  };
+  // clang-format on
+  auto draw = [this](const step &s) {
+    set_window(s.start, s.cur);
+    chart_period = s.period;
+    cleardevice();
+    draw_price_pane();
+    return grab_screen();
+  };
+  int32_t first_day = 951001;
+  for (const step &s : steps) {
+    SCOPED_TRACE("bars " + std::to_string(s.start) + " .. " + std::to_string(s.cur) + ", period " +
+                 std::to_string(s.period) + (s.new_bars ? ", new bars" : ""));
+    if (s.new_bars) set_bars(days_from(first_day += 17, 400));
+    screen_copy got = draw(s);
+    draw(step{399, 400, s.period}); // another window and other bars before: nothing kept
+    bars_changed();
+    screen_copy want = draw(s);
+    ASSERT_EQ(region_diff(got, want, 0, 0, 639, 399), "");
+  }
+}
+
 // A daily chart of 2019 from market days, as a game on modern prices shows it; the picture is kept
 // as date_labels_2019.png in the test's build directory for a look.
 TEST_F(price_pane, a_chart_of_2019_labels_its_months_with_the_year_s_last_two_digits) {

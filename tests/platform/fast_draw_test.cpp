@@ -1,6 +1,7 @@
 // The fast drawing against the plain drawing: rows and columns written directly, bars filled
 // in place and text from kept glyphs must give exactly the pixels of the point-by-point
 // Bresenham line with its pattern, a pixel-by-pixel fill and the stroke-by-stroke text.
+#include <cstdio>
 #include <cstring>
 #include <random>
 #include <string>
@@ -251,6 +252,9 @@ TEST_F(fast_drawing, text_from_kept_glyphs_gives_the_pixels_of_the_strokes) {
           outtextxy(p.x, p.y, text.c_str());
           ASSERT_EQ(first_difference(plane(), want), "") << (again ? "kept" : "first");
         }
+        background();
+        outtextxy_value(p.x, p.y, text.c_str());
+        ASSERT_EQ(first_difference(plane(), want), "") << "as a value";
       }
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
 }
@@ -313,6 +317,89 @@ TEST_F(fast_drawing, texts_that_push_each_other_out_of_the_table_still_draw_as_t
       ASSERT_EQ(first_difference(plane(), want), "") << text << (again ? " (kept)" : "");
     }
   }
+  settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+}
+
+// A bar with a text over it, kept together, paints what the bar and then the text paint: in
+// the viewport, across the screen's edges, with the text's dots past the bar, in a pass kept
+// to boxes, and once the table of kept labels has given its places to others.
+TEST_F(fast_drawing, a_bar_with_its_text_gives_the_pixels_of_the_bar_then_the_text) {
+  struct label_row {
+    int vx, vy; // the viewport's origin
+    int x1, y1, x2, y2, tx, ty;
+    int size, fill, color;
+    const char *text;
+    const char *what;
+  };
+  // clang-format off
+  const label_row LABELS[] = {
+      {40, 30, 550, 200, 593, 220, 550, 200, 4, 0, 2, "avg(  5)", "an average's label"},
+      {40, 310, 550, 75, 593, 95, 550, 75, 4, 0, 5, "rci(100)", "across the screen's bottom"},
+      {40, 310, 550, 95, 593, 115, 550, 95, 4, 0, 6, "rci(200)", "below the screen"},
+      {40, 30, 593, 220, 550, 200, 550, 200, 4, 0, 3, "avg( 25)", "corners the other way round"},
+      {0, 0, 600, 10, 639, 30, 598, 6, 4, 1, 14, "Wjq|(", "dots left of, above and right of the bar"},
+      {0, 0, -5, -8, 30, 6, -3, -4, 5, 7, 9, "0123", "across the top-left corner"},
+      {0, 0, 10, 384, 50, 398, 10, 384, 5, 0, 14, "  259 ", "at size 5"},
+      {0, 0, 100, 100, 140, 120, 100, 100, 1, 0, 14, "tiny", "at size 1, made when asked for"},
+      {0, 0, 100, 100, 160, 130, 100, 100, 10, 0, 14, "Big", "at size 10"},
+      {0, 0, 100, 100, 200, 130, 100, 100, 4, 0, 14, "a bar wider than kept", "a bar too wide to keep"},
+      {0, 0, 100, 100, 140, 120, 100, 100, 4, 0, 14, "a text longer than a label keeps", "a long text"},
+      {0, 0, 100, 100, 140, 120, 100, 100, 4, 0, 14, "", "no text"},
+      {0, 0, 100, 100, 140, 120, 100, 100, 4, 0, 14, "\x81\x40?", "bytes outside ASCII"},
+  };
+  // clang-format on
+  const int boxes[][4] = {{588, 226, 639, 399}, {0, 381, 639, 399}, {595, 0, 605, 399}};
+  auto reference = [](const label_row &r) {
+    setfillstyle(FILL_SOLID, r.fill);
+    bar(r.x1, r.y1, r.x2, r.y2);
+    outtextxy(r.tx, r.ty, r.text);
+  };
+  auto set_up = [](const label_row &r) {
+    setviewport(r.vx, r.vy, 639, 399, 0);
+    setcolor(r.color);
+    settextstyle(FONT_SMALL, TEXT_HORIZ, r.size);
+    setfillstyle(FILL_SOLID, 12); // the call sets the fill itself
+  };
+  for (int boxed = 0; boxed < 2; boxed++)
+    for (int round = 0; round < 2; round++) // made, then kept (or made again after the others)
+      for (const label_row &r : LABELS) {
+        SCOPED_TRACE(std::string(r.what) + (boxed ? ", in a pass kept to boxes" : ""));
+        background();
+        set_up(r);
+        if (boxed) pass_open(boxes, 3);
+        reference(r);
+        bar(r.x1 + 200, r.y1, r.x1 + 201, r.y1 + 1); // the fill it left
+        if (boxed) pass_close();
+        std::vector<uint8_t> want = plane();
+        for (int again = 0; again < 2; again++) {
+          background();
+          set_up(r);
+          if (boxed) pass_open(boxes, 3);
+          bar_with_text(r.x1, r.y1, r.x2, r.y2, r.fill, r.tx, r.ty, r.text);
+          bar(r.x1 + 200, r.y1, r.x1 + 201, r.y1 + 1);
+          if (boxed) pass_close();
+          ASSERT_EQ(first_difference(plane(), want), "")
+              << (round ? "after the others" : "") << (again ? " kept" : "");
+        }
+      }
+  // More labels than the table keeps, in turn: each still the bar and its text.
+  setviewport(40, 30, 639, 399, 0);
+  settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
+  for (int round = 0; round < 3; round++)
+    for (int k = 0; k < 20; k++) {
+      char text[16];
+      std::snprintf(text, sizeof text, "avg(%3d)", k * 7);
+      setcolor(k % 14 + 1);
+      background();
+      setfillstyle(FILL_SOLID, k % 3);
+      bar(550, 10 * k, 593, 10 * k + 20);
+      outtextxy(550, 10 * k, text);
+      std::vector<uint8_t> want = plane();
+      background();
+      bar_with_text(550, 10 * k, 593, 10 * k + 20, k % 3, 550, 10 * k, text);
+      ASSERT_EQ(first_difference(plane(), want), "") << text << " in round " << round;
+    }
+  setviewport(0, 0, 639, 399, 0);
   settextstyle(FONT_SMALL, TEXT_HORIZ, 4);
 }
 
