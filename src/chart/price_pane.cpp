@@ -121,15 +121,26 @@ void draw_candles() {
     }
   });
   int body_half = (bar_width - 1) / 2;
+  auto colour_of = [](int i) { return op[i] <= cp[i] ? 4 : 3; };
+  int lo, hi, spans[MAX_PASS_BOXES][2];
+  rows_reached(&candle_rows[0][0], 4, start_pos + 1, &lo, &hi); // kept for the kept passes to come
+  if (chart_bars_at_once(bar_width, body_half, true, [&](int i) {
+        const int16_t *rows = candle_rows[i];
+        return chart_bar{{rows[0], rows[1]}, {rows[2], rows[3]}, static_cast<uint8_t>(colour_of(i))};
+      })) {
+    if (cur_pos > start_pos) { // the colours as the last candle's left them
+      setcolor(colour_of(cur_pos - 1));
+      setfillstyle(FILL_SOLID, colour_of(cur_pos - 1));
+    }
+    return;
+  }
   // Only the candles in the columns of a box of the pass, and not above or below all of them,
   // are looked at one by one.
-  int lo, hi, spans[MAX_PASS_BOXES][2];
-  rows_reached(&candle_rows[0][0], 4, start_pos + 1, &lo, &hi);
   int n = reaching_bars(start_pos, cur_pos, body_half, body_half, lo, hi, spans);
   for (int s = 0; s < n; s++)
     for (int i = spans[s][0]; i <= spans[s][1]; i++) {
       int x = (i - start_pos) * bar_width;
-      int colour = op[i] <= cp[i] ? 4 : 3;
+      int colour = colour_of(i);
       setcolor(colour);
       setfillstyle(FILL_SOLID, colour);
       const int16_t *rows = candle_rows[i];

@@ -36,6 +36,10 @@ void draw_volume_pane() {
   int body_half = (bar_width - 1) / 2;
   int lo, hi, spans[MAX_PASS_BOXES][2]; // as the candles
   rows_reached(volume_rows, 1, start_pos + 1, &lo, &hi);
+  if (chart_bars_at_once(bar_width, body_half, false, [](int i) {
+        return chart_bar{{70, volume_rows[i]}, {}, 15};
+      }))
+    return;
   int n = reaching_bars(start_pos, cur_pos, body_half, body_half, std::min(lo, 70), std::max(hi, 70), spans);
   for (int s = 0; s < n; s++)
     for (int i = spans[s][0]; i <= spans[s][1]; i++) {
