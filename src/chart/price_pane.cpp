@@ -115,9 +115,10 @@ bar_rows candle_rows_kept;
 void draw_candles() {
   setlinestyle(LINE_SOLID, 0, 1);
   keep_bar_rows(candle_rows_kept, price_lo, price_hi, [](int a, int b) {
+    row_scale scale(price_lo, static_cast<int64_t>(price_hi) - price_lo, 240); // as price_to_y
     for (int i = a; i < b; i++) {
       const int32_t prices[4] = {op[i], cp[i], hp[i], lp[i]};
-      for (int k = 0; k < 4; k++) candle_rows[i][k] = price_to_y(static_cast<float>(prices[k]));
+      for (int k = 0; k < 4; k++) candle_rows[i][k] = prices[k] == 0 ? 0 : scale.row(prices[k]);
     }
   });
   int body_half = (bar_width - 1) / 2;

@@ -31,7 +31,8 @@ void draw_volume_pane() {
   setviewport(40, 310, 629, 375, 0);
   setfillstyle(FILL_SOLID, 15);
   keep_bar_rows(volume_rows_kept, 0, vol_hi, [](int a, int b) {
-    for (int i = a; i < b; i++) volume_rows[i] = vol_to_y(static_cast<float>(vol[i]));
+    row_scale scale(0, vol_hi, 70); // as vol_to_y
+    for (int i = a; i < b; i++) volume_rows[i] = vol_hi <= 0 ? 70 : scale.row(vol[i]);
   });
   int body_half = (bar_width - 1) / 2;
   int lo, hi, spans[MAX_PASS_BOXES][2]; // as the candles
