@@ -219,14 +219,14 @@ extern bool whole_passes; // tests: every pass draws everything
 // bars that can meet a box of the pass, in order and apart (from .. to - 1 whole when the pass
 // draws everywhere); returns how many spans.
 int reaching_bars(int from, int to, int left, int right, int top, int bottom, int (*spans)[2]);
-// The bars start_pos .. cur_pos - 1, step pixels apart, drawn at once by chart_bars (bar_of(i)
-// gives bar i's rows and colour) in a pass at a new scale; false, with nothing drawn, where they
+// The bars start_pos .. cur_pos - 1, step pixels apart, drawn at once by chart_bars (bar_of(i,
+// bar) sets bar i's rows and colour) in a pass at a new scale; false, with nothing drawn, where they
 // are to be drawn one by one (a pass at the scale before draws one or two of them).
 extern chart_bar bars_drawn[MAXDATA]; // the bars of chart_bars_at_once
 template <typename bar_at>
 bool chart_bars_at_once(int step, int half, bool wicks, bar_at bar_of) {
   if (chart_scale_kept()) return false;
   int n = cur_pos - start_pos;
-  for (int k = 0; k < n; k++) bars_drawn[k] = bar_of(start_pos + k);
+  for (int k = 0; k < n; k++) bar_of(start_pos + k, bars_drawn[k]); // in place: a copy would go by the stack
   return chart_bars(0, step, half, bars_drawn, n, wicks);
 }

@@ -125,9 +125,10 @@ void draw_candles() {
   auto colour_of = [](int i) { return op[i] <= cp[i] ? 4 : 3; };
   int lo, hi, spans[MAX_PASS_BOXES][2];
   rows_reached(&candle_rows[0][0], 4, start_pos + 1, &lo, &hi); // kept for the kept passes to come
-  if (chart_bars_at_once(bar_width, body_half, true, [&](int i) {
+  if (chart_bars_at_once(bar_width, body_half, true, [&](int i, chart_bar &c) {
         const int16_t *rows = candle_rows[i];
-        return chart_bar{{rows[0], rows[1]}, {rows[2], rows[3]}, static_cast<uint8_t>(colour_of(i))};
+        c.body[0] = rows[0], c.body[1] = rows[1], c.wick[0] = rows[2], c.wick[1] = rows[3];
+        c.colour = static_cast<uint8_t>(colour_of(i));
       })) {
     if (cur_pos > start_pos) { // the colours as the last candle's left them
       setcolor(colour_of(cur_pos - 1));

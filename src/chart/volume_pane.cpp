@@ -37,8 +37,8 @@ void draw_volume_pane() {
   int body_half = (bar_width - 1) / 2;
   int lo, hi, spans[MAX_PASS_BOXES][2]; // as the candles
   rows_reached(volume_rows, 1, start_pos + 1, &lo, &hi);
-  if (chart_bars_at_once(bar_width, body_half, false, [](int i) {
-        return chart_bar{{70, volume_rows[i]}, {}, 15};
+  if (chart_bars_at_once(bar_width, body_half, false, [](int i, chart_bar &c) {
+        c.body[0] = 70, c.body[1] = volume_rows[i], c.colour = 15;
       }))
     return;
   int n = reaching_bars(start_pos, cur_pos, body_half, body_half, std::min(lo, 70), std::max(hi, 70), spans);
