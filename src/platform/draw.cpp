@@ -249,15 +249,21 @@ void cleardevice() {
 }
 
 void clear_pass_boxes() {
+  auto holds = [](const paint_box &a, const paint_box &b) {
+    return b.left >= a.left && b.right <= a.right && b.top >= a.top && b.bottom <= a.bottom;
+  };
   for (int k = 0; k < pass_box_count; k++) {
     const paint_box &b = pass_boxes[k];
     if (b.left > b.right) continue; // the empty box
-    if (b.left == 0 && b.right == SCREEN_W - 1) {
+    // a box inside another (the newest bar's band in a pane redrawn alone) is cleared with it
+    bool inside = false;
+    for (int j = 0; j < pass_box_count && !inside; j++)
+      inside = j != k && holds(pass_boxes[j], b) && (j < k || !holds(b, pass_boxes[j]));
+    if (inside) continue;
+    if (b.left == 0 && b.right == SCREEN_W - 1)
       std::memset(gfx_plane[b.top], 0, static_cast<size_t>(b.bottom - b.top + 1) * SCREEN_W);
-      continue;
-    }
-    for (int y = b.top; y <= b.bottom; y++)
-      std::memset(&gfx_plane[y][b.left], 0, static_cast<size_t>(b.right - b.left + 1));
+    else
+      fill_rows(&gfx_plane[b.top][b.left], b.right - b.left + 1, b.bottom - b.top + 1, 0);
   }
 }
 

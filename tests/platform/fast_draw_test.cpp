@@ -294,6 +294,32 @@ TEST_F(fast_drawing, chart_bars_draw_nothing_where_they_would_not_stand_apart_or
   EXPECT_EQ(first_difference(plane(), before), "");
 }
 
+// A pass's boxes cleared: every pixel inside some box goes to 0, every other stays, whatever
+// their widths and however they lie in each other.
+TEST_F(fast_drawing, clearing_a_pass_clears_its_boxes_and_nothing_else) {
+  const int boxes[][4] = {
+      {0, 0, 639, 304},                           // a pane, the screen's width
+      {37, 20, 43, 280},                          // the newest bar's band inside it
+      {37, 305, 43, 380},                         // and in the other pane
+      {300, 390, 301, 399}, {5, 385, 5, 385},     // two and one pixels wide
+      {588, 226, 660, 420},                       // past the screen's corner
+      {590, 300, 620, 330},                       // inside another
+      {100, 390, 120, 395}, {100, 390, 120, 395}, // twice
+  };
+  background();
+  std::vector<uint8_t> want = plane();
+  for (const auto &b : boxes)
+    for (int y = std::max(b[1], 0); y <= std::min(b[3], 399); y++)
+      for (int x = std::max(b[0], 0); x <= std::min(b[2], 639); x++) want[size_t(y * SCREEN_W + x)] = 0;
+  pass_open(boxes, 5);
+  clear_pass_boxes();
+  pass_close();
+  pass_open(boxes + 5, 4);
+  clear_pass_boxes();
+  pass_close();
+  EXPECT_EQ(first_difference(plane(), want), "");
+}
+
 TEST_F(fast_drawing, text_from_kept_glyphs_gives_the_pixels_of_the_strokes) {
   std::string all;
   for (int c = 0x20; c <= 0x7E; c++) all += char(c);
