@@ -99,7 +99,7 @@ static void in_boxes(const paint_box &extent, Draw draw) {
                std::min(extent.bottom, SCREEN_H - 1)};
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
-    if (on.left >= k.left && on.right <= k.right && on.top >= k.top && on.bottom <= k.bottom) {
+    if (k.holds(on)) {
       paint_area = k;
       draw();
       paint_area = SCREEN_BOX;
@@ -249,16 +249,13 @@ void cleardevice() {
 }
 
 void clear_pass_boxes() {
-  auto holds = [](const paint_box &a, const paint_box &b) {
-    return b.left >= a.left && b.right <= a.right && b.top >= a.top && b.bottom <= a.bottom;
-  };
   for (int k = 0; k < pass_box_count; k++) {
     const paint_box &b = pass_boxes[k];
     if (b.left > b.right) continue; // the empty box
     // a box inside another (the newest bar's band in a pane redrawn alone) is cleared with it
     bool inside = false;
     for (int j = 0; j < pass_box_count && !inside; j++)
-      inside = j != k && holds(pass_boxes[j], b) && (j < k || !holds(b, pass_boxes[j]));
+      inside = j != k && pass_boxes[j].holds(b) && (j < k || !b.holds(pass_boxes[j]));
     if (inside) continue;
     if (b.left == 0 && b.right == SCREEN_W - 1)
       std::memset(gfx_plane[b.top], 0, static_cast<size_t>(b.bottom - b.top + 1) * SCREEN_W);
@@ -370,10 +367,7 @@ bool chart_bars(int x0, int step, int half, const chart_bar *bars, int n, bool w
     paint_box all{st.vp_left + x0 - half, st.vp_top + top, st.vp_left + x0 + (n - 1) * step + half,
                   st.vp_top + bottom};
     bool held = false;
-    for (int b = 0; b < pass_box_count && !held; b++) {
-      const paint_box &k = pass_boxes[b];
-      held = all.left >= k.left && all.right <= k.right && all.top >= k.top && all.bottom <= k.bottom;
-    }
+    for (int b = 0; b < pass_box_count && !held; b++) held = pass_boxes[b].holds(all);
     if (!held) return false;
   }
   plane_blank = false;
