@@ -1,6 +1,7 @@
 // Chart display: the scale and price pane, the volume pane and data line, the indicators.
 #pragma once
 
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "game_state/game_state.h"
 #include "market/market.h"
+#include "platform/platform.h"
 
 // ---- scale and price pane (price_pane.cpp) ------------------------------------------------
 inline bool layer_is_on(int16_t counter) { return counter % 2 != 0; } // a layer's key counts up
@@ -31,6 +33,37 @@ int16_t truncate_row(real y) {
 // span - (x - base) x span / range in extended precision, in that order, as a row (truncate_row):
 // the rows of price_to_y and vol_to_y.
 int16_t scaled_row(float x, int32_t base, int64_t range, int span);
+// scaled_row of whole values, float(v), at one scale: the rows of every bar at a new scale. The
+// quotient by the range is a product by its inverse c = ceil(2^f / range), f = 31 + the range's
+// bits: for a dividend n below 2^31, c x n / 2^f exceeds n / range by less than n / 2^f <
+// 2^-bits <= 1 / range, too little to reach the next whole number. Other values go to scaled_row.
+struct row_scale {
+  int32_t base;
+  int64_t range;
+  int span;
+  uint64_t inverse = 0; // 0: every value goes to scaled_row
+  int shift = 0;
+  row_scale(int32_t b, int64_t r, int s) : base(b), range(r), span(s) {
+    if (r < 1 || r > INT32_MAX || s < -32768 || s > 32767) return;
+    int bits = 0;
+    while ((int64_t(1) << bits) < r) bits++;
+    shift = 31 + bits;
+    inverse = ((uint64_t(1) << shift) + uint64_t(r) - 1) / uint64_t(r);
+  }
+  int16_t row(int32_t v) const {
+    // below 2^24 a whole number is its own float
+    if (inverse != 0 && v > -(1 << 24) && v < (1 << 24)) {
+      int64_t num = int64_t(span) * (range - (int64_t(v) - base));
+      uint64_t mag = num < 0 ? 0 - uint64_t(num) : uint64_t(num);
+      if (mag < (uint64_t(1) << 31)) {
+        auto q = int64_t((mag * inverse) >> shift);
+        int64_t r = num < 0 ? -q : q; // truncated toward zero, as the division
+        return static_cast<int16_t>(r < INT16_MIN ? INT16_MIN : r > INT16_MAX ? INT16_MAX : r);
+      }
+    }
+    return scaled_row(static_cast<float>(v), base, range, span);
+  }
+};
 
 // ---- volume pane and data line (volume_pane.cpp) ------------------------------------------
 int16_t vol_to_y(float v);
@@ -186,3 +219,14 @@ extern bool whole_passes; // tests: every pass draws everything
 // bars that can meet a box of the pass, in order and apart (from .. to - 1 whole when the pass
 // draws everywhere); returns how many spans.
 int reaching_bars(int from, int to, int left, int right, int top, int bottom, int (*spans)[2]);
+// The bars start_pos .. cur_pos - 1, step pixels apart, drawn at once by chart_bars (bar_of(i,
+// bar) sets bar i's rows and colour) in a pass at a new scale; false, with nothing drawn, where they
+// are to be drawn one by one (a pass at the scale before draws one or two of them).
+extern chart_bar bars_drawn[MAXDATA]; // the bars of chart_bars_at_once
+template <typename bar_at>
+bool chart_bars_at_once(int step, int half, bool wicks, bar_at bar_of) {
+  if (chart_scale_kept()) return false;
+  int n = cur_pos - start_pos;
+  for (int k = 0; k < n; k++) bar_of(start_pos + k, bars_drawn[k]); // in place: a copy would go by the stack
+  return chart_bars(0, step, half, bars_drawn, n, wicks);
+}

@@ -19,6 +19,7 @@
 #include "settings/settings.h"
 
 bool whole_passes;
+chart_bar bars_drawn[MAXDATA];
 
 namespace {
 
@@ -146,7 +147,9 @@ void begin_chart_pass(bool whole) {
       // layers' line) stay as they are.
       int x = 40 + (cur_pos - 1 - start_pos) * bar_width;
       int body_half = (bar_width - 1) / 2;
-      int left = x - std::max<int>(bar_width, 3), right = x + std::max<int>(body_half, 3);
+      // without the lines only the newest bar's own columns: the bar before stands as it was
+      bool lines = layer_is_on(show_avg) || layer_is_on(show_rci);
+      int left = x - std::max<int>(lines ? bar_width : body_half, 3), right = x + std::max<int>(body_half, 3);
       if (layer_is_on(show_avg) || layer_is_on(show_date)) {
         add(left, 0, right, 399); // an average runs anywhere, off the panes too
         if (layer_is_on(show_date)) add(x - 16, 270, x + 60, 304);

@@ -137,21 +137,34 @@ bar_rows candle_rows_kept;
 void draw_candles() {
   setlinestyle(LINE_SOLID, 0, 1);
   keep_bar_rows(candle_rows_kept, price_lo, price_hi, [](int a, int b) {
+    row_scale scale(price_lo, static_cast<int64_t>(price_hi) - price_lo, 240); // as price_to_y
     for (int i = a; i < b; i++) {
       const int32_t prices[4] = {op[i], cp[i], hp[i], lp[i]};
-      for (int k = 0; k < 4; k++) candle_rows[i][k] = price_to_y(static_cast<float>(prices[k]));
+      for (int k = 0; k < 4; k++) candle_rows[i][k] = prices[k] == 0 ? 0 : scale.row(prices[k]);
     }
   });
   int body_half = (bar_width - 1) / 2;
+  auto colour_of = [](int i) { return op[i] <= cp[i] ? 4 : 3; };
+  int lo, hi, spans[MAX_PASS_BOXES][2];
+  rows_reached(&candle_rows[0][0], 4, start_pos + 1, &lo, &hi); // kept for the kept passes to come
+  if (chart_bars_at_once(bar_width, body_half, true, [&](int i, chart_bar &c) {
+        const int16_t *rows = candle_rows[i];
+        c.body[0] = rows[0], c.body[1] = rows[1], c.wick[0] = rows[2], c.wick[1] = rows[3];
+        c.colour = static_cast<uint8_t>(colour_of(i));
+      })) {
+    if (cur_pos > start_pos) { // the colours as the last candle's left them
+      setcolor(colour_of(cur_pos - 1));
+      setfillstyle(FILL_SOLID, colour_of(cur_pos - 1));
+    }
+    return;
+  }
   // Only the candles in the columns of a box of the pass, and not above or below all of them,
   // are looked at one by one.
-  int lo, hi, spans[MAX_PASS_BOXES][2];
-  rows_reached(&candle_rows[0][0], 4, start_pos + 1, &lo, &hi);
   int n = reaching_bars(start_pos, cur_pos, body_half, body_half, lo, hi, spans);
   for (int s = 0; s < n; s++)
     for (int i = spans[s][0]; i <= spans[s][1]; i++) {
       int x = (i - start_pos) * bar_width;
-      int colour = op[i] <= cp[i] ? 4 : 3;
+      int colour = colour_of(i);
       setcolor(colour);
       setfillstyle(FILL_SOLID, colour);
       const int16_t *rows = candle_rows[i];

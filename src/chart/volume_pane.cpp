@@ -31,11 +31,16 @@ void draw_volume_pane() {
   setviewport(40, 310, 629, 375, 0);
   setfillstyle(FILL_SOLID, 15);
   keep_bar_rows(volume_rows_kept, 0, vol_hi, [](int a, int b) {
-    for (int i = a; i < b; i++) volume_rows[i] = vol_to_y(static_cast<float>(vol[i]));
+    row_scale scale(0, vol_hi, 70); // as vol_to_y
+    for (int i = a; i < b; i++) volume_rows[i] = vol_hi <= 0 ? 70 : scale.row(vol[i]);
   });
   int body_half = (bar_width - 1) / 2;
   int lo, hi, spans[MAX_PASS_BOXES][2]; // as the candles
   rows_reached(volume_rows, 1, start_pos + 1, &lo, &hi);
+  if (chart_bars_at_once(bar_width, body_half, false, [](int i, chart_bar &c) {
+        c.body[0] = 70, c.body[1] = volume_rows[i], c.colour = 15;
+      }))
+    return;
   int n = reaching_bars(start_pos, cur_pos, body_half, body_half, std::min(lo, 70), std::max(hi, 70), spans);
   for (int s = 0; s < n; s++)
     for (int i = spans[s][0]; i <= spans[s][1]; i++) {

@@ -2,6 +2,7 @@
 #include "game/game.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include "chart/chart.h"
 #include "market/market.h"
@@ -132,9 +133,30 @@ void put_left(text_out &out, const char *text, int width) {
   *out.p = '\0';
 }
 
-// Written on every pass, formatted without printf; the console sets what it showed already.
+// The figures and names a status line is made of.
+struct status_figures {
+  int32_t cash, valuation, code;
+  int16_t position, show_name;
+  const char *cash_name; // the language's
+  char name[sizeof stock_name];
+  bool operator==(const status_figures &) const = default;
+};
+
+// Written on every pass, formatted without printf, and made again only when a figure changed;
+// the console sets what it showed already.
 void status_line() {
-  char text[256];
+  static status_figures last_figures;
+  static bool made;
+  static char text[256];
+  static size_t length;
+  status_figures now{cash, valuation, stock_code, position, show_name, text_of(CASH_NAME), {}};
+  std::memcpy(now.name, stock_name, sizeof now.name);
+  if (made && now == last_figures) {
+    console_write_kept(text, length);
+    return;
+  }
+  made = true;
+  last_figures = now;
   text_out line(text, sizeof text);
   line.put("\e[1;5H                                                            \e[1;5H"); // 60 blanks
   line.put(text_of(CASH_NAME));
@@ -157,7 +179,8 @@ void status_line() {
     line.put("] ");
     put_left(line, stock_name, 12);
   }
-  console_write_kept(text, size_t(line.p - text));
+  length = size_t(line.p - text);
+  console_write_kept(text, length);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // pixels relative to the viewport; clipping to the viewport is always off, and only the
 // 640 x 400 screen bounds what is drawn.
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -98,7 +99,7 @@ static void in_boxes(const paint_box &extent, Draw draw) {
                std::min(extent.bottom, SCREEN_H - 1)};
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
-    if (on.left >= k.left && on.right <= k.right && on.top >= k.top && on.bottom <= k.bottom) {
+    if (k.holds(on)) {
       paint_area = k;
       draw();
       paint_area = SCREEN_BOX;
@@ -251,12 +252,15 @@ void clear_pass_boxes() {
   for (int k = 0; k < pass_box_count; k++) {
     const paint_box &b = pass_boxes[k];
     if (b.left > b.right) continue; // the empty box
-    if (b.left == 0 && b.right == SCREEN_W - 1) {
+    // a box inside another (the newest bar's band in a pane redrawn alone) is cleared with it
+    bool inside = false;
+    for (int j = 0; j < pass_box_count && !inside; j++)
+      inside = j != k && pass_boxes[j].holds(b) && (j < k || !b.holds(pass_boxes[j]));
+    if (inside) continue;
+    if (b.left == 0 && b.right == SCREEN_W - 1)
       std::memset(gfx_plane[b.top], 0, static_cast<size_t>(b.bottom - b.top + 1) * SCREEN_W);
-      continue;
-    }
-    for (int y = b.top; y <= b.bottom; y++)
-      std::memset(&gfx_plane[y][b.left], 0, static_cast<size_t>(b.right - b.left + 1));
+    else
+      fill_rows(&gfx_plane[b.top][b.left], b.right - b.left + 1, b.bottom - b.top + 1, 0);
   }
 }
 
@@ -331,6 +335,61 @@ void polyline_to(int x, int step, const int16_t *ys, int n) {
     ax = bx, ay = by;
   }
   moveto(x + (n - 1) * step, ys[n - 1]);
+}
+
+// Rows top .. bottom of column x (on the screen), when there are any.
+static void column_rows(int x, int top, int bottom, uint8_t colour) {
+  if (top > bottom) return;
+  uint8_t *p = &gfx_plane[top][x];
+  for (int y = top; y < bottom; y++, p += SCREEN_W) *p = colour;
+  *p = colour; // the last, without a step past it
+}
+
+bool chart_bars(int x0, int step, int half, const chart_bar *bars, int n, bool wicks) {
+  // Apart, no bar paints another's pixels, and each bar's body and wick are one colour: the
+  // order of the pixels does not matter, and the rows of the wick inside the body are the body's.
+  if ((wicks && st.line_pattern != 0xFFFF) || half < 0 || step <= 2 * half) return false;
+  if (n <= 0) return true;
+  if (x0 - half < INT16_MIN || x0 + int64_t(n - 1) * step + half > INT16_MAX) return false;
+  if (pass_box_count != 0) {
+    // A pass kept to boxes (a pane redrawn alone): drawn only when one box holds every bar,
+    // where each would be drawn in it whole.
+    int top = INT_MAX, bottom = INT_MIN;
+    for (int k = 0; k < n; k++) {
+      const chart_bar &c = bars[k];
+      top = std::min({top, int(c.body[0]), int(c.body[1])});
+      bottom = std::max({bottom, int(c.body[0]), int(c.body[1])});
+      if (wicks) {
+        top = std::min({top, int(c.wick[0]), int(c.wick[1])});
+        bottom = std::max({bottom, int(c.wick[0]), int(c.wick[1])});
+      }
+    }
+    paint_box all{st.vp_left + x0 - half, st.vp_top + top, st.vp_left + x0 + (n - 1) * step + half,
+                  st.vp_top + bottom};
+    bool held = false;
+    for (int b = 0; b < pass_box_count && !held; b++) held = pass_boxes[b].holds(all);
+    if (!held) return false;
+  }
+  plane_blank = false;
+  if (!pass_is_open) changes += static_cast<uint32_t>(wicks ? 2 * n : n);
+  for (int k = 0, x = st.vp_left + x0; k < n; k++, x += step) {
+    const chart_bar &c = bars[k];
+    int l = std::max(x - half, 0), r = std::min(x + half, SCREEN_W - 1);
+    int t = std::max(st.vp_top + std::min(c.body[0], c.body[1]), 0);
+    int b = std::min(st.vp_top + std::max(c.body[0], c.body[1]), SCREEN_H - 1);
+    bool body = l <= r && t <= b;
+    if (body) fill_rows(&gfx_plane[t][l], r - l + 1, b - t + 1, c.colour);
+    if (!wicks || x < 0 || x >= SCREEN_W) continue;
+    int wt = std::max(st.vp_top + std::min(c.wick[0], c.wick[1]), 0);
+    int wb = std::min(st.vp_top + std::max(c.wick[0], c.wick[1]), SCREEN_H - 1);
+    if (body) { // the body holds the wick's column over its rows
+      column_rows(x, wt, std::min(wb, t - 1), c.colour);
+      column_rows(x, std::max(wt, b + 1), wb, c.colour);
+    } else {
+      column_rows(x, wt, wb, c.colour);
+    }
+  }
+  return true;
 }
 
 void settextstyle(int font, int direction, int size) {

@@ -14,6 +14,9 @@ void reset_drawing_state();
 struct paint_box {
   int left, top, right, bottom; // screen pixels, both edges included
   bool holds(int x, int y) const { return x >= left && x <= right && y >= top && y <= bottom; }
+  bool holds(const paint_box &b) const {
+    return b.left >= left && b.right <= right && b.top >= top && b.bottom <= bottom;
+  }
 };
 constexpr paint_box SCREEN_BOX{0, 0, SCREEN_W - 1, SCREEN_H - 1};
 extern paint_box paint_area;

@@ -90,6 +90,17 @@ void settextstyle(int font, int direction, int size); // FONT_SMALL, TEXT_HORIZ,
 int text_width(const char *text); // pixels outtextxy advances over text at the current size
 // n lineto in turn, to (x + k x step, ys[k]) for k = 0 .. n - 1: a line of the chart's rows
 void polyline_to(int x, int step, const int16_t *ys, int n);
+// The chart's bars, one to a column: bar k's body from row body[0] to body[1] over the columns
+// x - half .. x + half of x = x0 + k x step, and with wicks its wick from wick[0] to wick[1]
+// down x, each in its colour; the pixels of bar and, with wicks, line for each bar in turn with
+// its colour set (a solid line style). Drawn only where drawing reaches everywhere or one box of
+// the pass holds every bar, and where the bars stand apart (step > 2 x half) within the game's
+// coordinates: false, with nothing drawn, where the caller is to draw them one by one.
+struct chart_bar {
+  int16_t body[2], wick[2];
+  uint8_t colour;
+};
+bool chart_bars(int x0, int step, int half, const chart_bar *bars, int n, bool wicks);
 
 // A pass that redraws only where the picture can have changed: from pass_open to pass_close
 // every drawing operation paints only inside the given screen boxes (left, top, right, bottom,

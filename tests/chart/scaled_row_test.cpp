@@ -34,10 +34,23 @@ void expect_rows(float x, scale s, const char *what) {
         << what << ": x " << x << " lo " << s.lo << " hi " << s.hi << " span " << span;
 }
 
+// The same for a whole value, by row_scale too.
+void expect_rows(int32_t v, int32_t base, int64_t range, const char *what) {
+  for (int span : {240, 70}) {
+    int16_t want = extended(float(v), base, range, span);
+    ASSERT_EQ(scaled_row(float(v), base, range, span), want)
+        << what << ": v " << v << " base " << base << " range " << range << " span " << span;
+    ASSERT_EQ(row_scale(base, range, span).row(v), want)
+        << what << " by its inverse: v " << v << " base " << base << " range " << range << " span " << span;
+  }
+}
+
+void expect_rows(int32_t v, scale s, const char *what) { expect_rows(v, s.lo, int64_t(s.hi) - s.lo, what); }
+
 TEST(scaled_row, every_price_code_at_scales_around_it_and_far_from_it) {
   constexpr int CODES = 65536; // the codes past the last whole one wrap to any 32-bit price
   for (int c = 0; c < CODES; c++) {
-    auto x = float(decode_price(uint16_t(c)));
+    int32_t x = decode_price(uint16_t(c));
     int far = (c * 7919) % CODES;
     for (int32_t step : STEPS) {
       expect_rows(x, scale_of(c, c, step), "one price");
@@ -54,7 +67,7 @@ TEST(scaled_row, every_scale_of_a_grid_of_codes) {
         scale s = scale_of(low, high, step);
         for (int32_t v : {s.lo, s.hi, decode_price(uint16_t(low)), decode_price(uint16_t(high)),
                           int32_t((int64_t(s.lo) + s.hi) / 2)})
-          expect_rows(float(v), s, "the scale's own prices");
+          expect_rows(v, s, "the scale's own prices");
       }
 }
 
@@ -107,10 +120,35 @@ TEST(scaled_row, any_float_any_scale) {
     int64_t range = n % 5 == 0   ? 1 + int64_t(gen() % 7)
                     : n % 5 == 1 ? wide_range(gen)
                                  : 4000 + small(gen) % 2000;
-    float x = n % 4 == 0 ? float(any32(gen)) : float(base + small(gen) % (range + 1));
-    for (int span : {240, 70})
-      ASSERT_EQ(scaled_row(x, base, range, span), extended(x, base, range, span))
-          << "x " << x << " base " << base << " range " << range << " span " << span;
+    auto v = int32_t(n % 4 == 0 ? any32(gen) : base + small(gen) % (range + 1));
+    expect_rows(v, base, range, "far");
+  }
+  // where the inverse's dividend reaches 2^31, at ranges of one bit and of 31
+  for (int64_t range : {int64_t(1), int64_t(2), int64_t(3), int64_t(1) << 20, (int64_t(1) << 20) + 1,
+                        (int64_t(1) << 30) + 1, int64_t(INT32_MAX)})
+    for (int span : {240, 70, 1})
+      for (int64_t n :
+           {int64_t(1) << 31, (int64_t(1) << 31) - 1, (int64_t(1) << 31) - range, int64_t(0), -range})
+        for (int64_t d : {int64_t(-1), int64_t(0), int64_t(1)}) {
+          // v with span x (range - v) near n, v within the floats' whole numbers
+          int64_t v = range - (n / span) + d;
+          if (v <= -(1 << 24) || v >= (1 << 24)) continue;
+          int16_t want = extended(float(v), 0, range, span);
+          ASSERT_EQ(row_scale(0, range, span).row(int32_t(v)), want)
+              << "v " << v << " range " << range << " span " << span;
+        }
+  // dividends of 2^30 .. 2^31 just short of a multiple of the range, where an inverse a bit too
+  // small would reach the next row
+  std::uniform_int_distribution<int64_t> ranges(1, INT32_MAX),
+      dividends(int64_t(1) << 30, (int64_t(1) << 31) - 1), near(-(1 << 23), 1 << 23);
+  for (int n = 0; n < 200000; n++) {
+    int64_t range = n % 2 == 0 ? ranges(gen) : 1 + int64_t(gen() % 100000);
+    int64_t num = dividends(gen);
+    num -= (num + 1) % range;
+    int64_t v = near(gen), base = v - range + num; // span 1: num = range - (v - base)
+    if (base < INT32_MIN || base > INT32_MAX) continue;
+    ASSERT_EQ(row_scale(int32_t(base), range, 1).row(int32_t(v)), extended(float(v), int32_t(base), range, 1))
+        << "v " << v << " base " << base << " range " << range;
   }
 }
 

@@ -1,6 +1,7 @@
 // The fast drawing against the plain drawing: rows and columns written directly, bars filled
 // in place and text from kept glyphs must give exactly the pixels of the point-by-point
 // Bresenham line with its pattern, a pixel-by-pixel fill and the stroke-by-stroke text.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -212,6 +213,112 @@ TEST_F(fast_drawing, bars_fill_the_pixels_of_a_plain_fill) {
     bar(b[0], b[3], b[2], b[1]); // lower edge first, as volume bars give it
     ASSERT_EQ(first_difference(plane(), want), "");
   }
+}
+
+// The chart's bars at once against bar and line of each in turn: every candle width the game
+// draws, bodies and wicks off the screen, upside down and of one row, in the panes' viewports
+// and in one that cuts the bars at the screen's left.
+TEST_F(fast_drawing, chart_bars_give_the_pixels_of_each_bar_and_wick_in_turn) {
+  struct shape {
+    int step, half;
+  };
+  const shape shapes[] = {{1, 0}, {2, 0}, {3, 1}, {6, 2}, {7, 3}, {17, 8}, {64, 31}};
+  struct offset {
+    int left, top;
+  };
+  const offset viewports[] = {{40, 30}, {40, 310}, {-13, -7}};
+  std::mt19937 gen(26);
+  std::uniform_int_distribution<int> row(-60, 460), colour(0, 15);
+  for (const shape &sh : shapes)
+    for (const offset &v : viewports)
+      for (bool wicks : {true, false}) {
+        SCOPED_TRACE("step " + std::to_string(sh.step) + " at " + std::to_string(v.left) + "," +
+                     std::to_string(v.top) + (wicks ? " with wicks" : ""));
+        int n = std::min(120, 700 / sh.step);
+        std::vector<chart_bar> bars;
+        for (int k = 0; k < n; k++) {
+          chart_bar c{};
+          c.body[0] = int16_t(row(gen)), c.body[1] = int16_t(k % 5 == 0 ? c.body[0] : row(gen));
+          c.wick[0] = int16_t(row(gen)), c.wick[1] = int16_t(k % 7 == 0 ? c.wick[0] : row(gen));
+          c.colour = uint8_t(colour(gen));
+          bars.push_back(c);
+        }
+        int x0 = -2 * sh.step;
+        background();
+        setviewport(v.left, v.top, 639, 399, 0);
+        setlinestyle(LINE_SOLID, 0, 1);
+        for (int k = 0; k < n; k++) {
+          int x = x0 + k * sh.step;
+          setcolor(bars[size_t(k)].colour);
+          setfillstyle(FILL_SOLID, bars[size_t(k)].colour);
+          bar(x - sh.half, bars[size_t(k)].body[0], x + sh.half, bars[size_t(k)].body[1]);
+          if (wicks) line(x, bars[size_t(k)].wick[0], x, bars[size_t(k)].wick[1]);
+        }
+        std::vector<uint8_t> want = plane();
+        background();
+        ASSERT_TRUE(chart_bars(x0, sh.step, sh.half, bars.data(), n, wicks));
+        ASSERT_EQ(first_difference(plane(), want), "");
+      }
+}
+
+// Where the bars at once could not give those pixels, or a pass kept to boxes would cut them,
+// nothing is drawn: the caller draws them one by one.
+TEST_F(fast_drawing, chart_bars_draw_nothing_where_they_would_not_stand_apart_or_in_one_box) {
+  const chart_bar bars[] = {{{100, 140}, {90, 150}, 4}, {{120, 60}, {50, 130}, 3}, {{80, 81}, {80, 81}, 4}};
+  setviewport(40, 30, 639, 399, 0);
+  setlinestyle(LINE_SOLID, 0, 1);
+  background();
+  std::vector<uint8_t> before = plane();
+  EXPECT_FALSE(chart_bars(0, 6, 3, bars, 3, true)) << "bodies that meet";
+  EXPECT_FALSE(chart_bars(32760, 6, 2, bars, 3, true)) << "past the game's coordinates";
+  setlinestyle(LINE_USER, 0x1111, 1);
+  EXPECT_FALSE(chart_bars(0, 6, 2, bars, 3, true)) << "dotted wicks";
+  EXPECT_EQ(first_difference(plane(), before), "");
+  EXPECT_TRUE(chart_bars(0, 6, 2, bars, 3, false)) << "bodies alone have no line style";
+  setlinestyle(LINE_SOLID, 0, 1);
+  background();
+  EXPECT_TRUE(chart_bars(0, 6, 2, bars, 3, true));
+  std::vector<uint8_t> whole = plane();
+
+  // a pane redrawn alone: its box holds every bar, and the newest bar's band meets them
+  const int pane[][4] = {{0, 0, 639, 304}, {52, 20, 58, 280}};
+  background();
+  pass_open(pane, 2);
+  EXPECT_TRUE(chart_bars(0, 6, 2, bars, 3, true));
+  pass_close();
+  EXPECT_EQ(first_difference(plane(), whole), "");
+  const int cut[][4] = {{0, 0, 639, 150}, {0, 151, 639, 399}}; // every pixel in a box, none holds all
+  background();
+  pass_open(cut, 2);
+  EXPECT_FALSE(chart_bars(0, 6, 2, bars, 3, true));
+  pass_close();
+  EXPECT_EQ(first_difference(plane(), before), "");
+}
+
+// A pass's boxes cleared: every pixel inside some box goes to 0, every other stays, whatever
+// their widths and however they lie in each other.
+TEST_F(fast_drawing, clearing_a_pass_clears_its_boxes_and_nothing_else) {
+  const int boxes[][4] = {
+      {0, 0, 639, 304},                           // a pane, the screen's width
+      {37, 20, 43, 280},                          // the newest bar's band inside it
+      {37, 305, 43, 380},                         // and in the other pane
+      {300, 390, 301, 399}, {5, 385, 5, 385},     // two and one pixels wide
+      {588, 226, 660, 420},                       // past the screen's corner
+      {590, 300, 620, 330},                       // inside another
+      {100, 390, 120, 395}, {100, 390, 120, 395}, // twice
+  };
+  background();
+  std::vector<uint8_t> want = plane();
+  for (const auto &b : boxes)
+    for (int y = std::max(b[1], 0); y <= std::min(b[3], 399); y++)
+      for (int x = std::max(b[0], 0); x <= std::min(b[2], 639); x++) want[size_t(y * SCREEN_W + x)] = 0;
+  pass_open(boxes, 5);
+  clear_pass_boxes();
+  pass_close();
+  pass_open(boxes + 5, 4);
+  clear_pass_boxes();
+  pass_close();
+  EXPECT_EQ(first_difference(plane(), want), "");
 }
 
 TEST_F(fast_drawing, text_from_kept_glyphs_gives_the_pixels_of_the_strokes) {
