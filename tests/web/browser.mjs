@@ -2,6 +2,7 @@
 // node's own WebSocket (no packages), the page's static server on a free port of 127.0.0.1,
 // and both stopped by their process ids.
 import { spawn } from 'node:child_process';
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 
 export function withTimeout(promise, ms, what) {
@@ -159,6 +160,26 @@ export async function openTab(work, started) {
 
 // Runs main, then closes the protocol and stops the browser and the server, whichever of them
 // had started (started() names them); the error main ended with (said), or null.
+// The browser closed as it closes itself, its helpers with it: a process killed by its id leaves
+// them writing in its profile for a moment, and the folder then will not go.
+export async function closeBrowser(tools, chromium) {
+  if (!chromium || chromium.exitCode !== null || chromium.signalCode !== null) return;
+  if (tools.ws.readyState !== WebSocket.OPEN) return;
+  const gone = new Promise((r) => chromium.once('exit', r));
+  tools.ws.send(JSON.stringify({ id: tools.next++, method: 'Browser.close' }));
+  await Promise.race([gone, new Promise((r) => setTimeout(r, 5000))]);
+}
+
+// A test's scratch folder, once everything that wrote in it has stopped. One that still will not
+// go is said and left: the test's verdict is the page's, not the folder's.
+export function removeWork(work) {
+  try {
+    rmSync(work, { recursive: true, force: true, maxRetries: 10 });
+  } catch (e) {
+    console.log(`${work} is left (${e.code})`);
+  }
+}
+
 export async function runThenStop(main, started) {
   let error = null;
   try {
@@ -167,7 +188,10 @@ export async function runThenStop(main, started) {
     error = e;
   }
   const { tools, chromium, server } = started();
-  if (tools) tools.ws.close();
+  if (tools) {
+    await closeBrowser(tools, chromium);
+    tools.ws.close();
+  }
   await stop(chromium);
   await stop(server);
   if (error) console.log(`FAILED: ${error.stack || error}`);

@@ -10,10 +10,10 @@
 // - "share" gives the share text to the share sheet, or to the clipboard without one;
 // - "today's chart" is today's by the UTC date. A picture at phone size is kept to look at.
 import { spawn, spawnSync } from 'node:child_process';
-import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { DevTools, stop, withTimeout } from './browser.mjs';
+import { DevTools, closeBrowser, removeWork, stop, withTimeout } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir || typeof WebSocket !== 'function') {
@@ -237,10 +237,13 @@ try {
 } catch (e) {
   check(false, e.stack || String(e));
 }
-if (tools) tools.ws.close();
+if (tools) {
+  await closeBrowser(tools, chromium);
+  tools.ws.close();
+}
 await stop(chromium);
 await stop(server);
-if (failures === 0) rmSync(work, { recursive: true, force: true, maxRetries: 3 });
+if (failures === 0) removeWork(work);
 else console.log(`files kept in ${work}`);
 console.log(failures === 0 ? 'the daily game in the page: passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

@@ -20,7 +20,7 @@ import { cpSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writ
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { inflateSync } from 'node:zlib';
-import { evaluateIn, openTab, runThenStop, startServer, stop, waitForIn } from './browser.mjs';
+import { evaluateIn, openTab, removeWork, runThenStop, startServer, stop, waitForIn } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir || typeof WebSocket !== 'function') {
@@ -447,7 +447,7 @@ async function main() {
 
 if (await runThenStop(main, () => ({ tools, chromium, server }))) failures++;
 console.log(`screenshots: ${shots}/devices-*.png`);
-if (failures === 0) rmSync(work, { recursive: true, force: true, maxRetries: 3 });
+if (failures === 0) removeWork(work);
 else console.log(`files kept in ${work}`);
 console.log(failures === 0 ? 'passed' : `${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);

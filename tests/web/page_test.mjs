@@ -19,11 +19,11 @@
 // - a part of the sample that cannot be fetched, which the page and the game say.
 // The server and the browser are stopped by their process ids. Timings are printed, not judged.
 import { spawnSync } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import { evaluateIn, openTab, runThenStop, startServer, waitForIn } from './browser.mjs';
+import { evaluateIn, openTab, removeWork, runThenStop, startServer, waitForIn } from './browser.mjs';
 
 const [pageDir, nativeDir, sourceDir] = process.argv.slice(2).map((p) => resolve(p));
 if (!pageDir || !nativeDir || !sourceDir) {
@@ -754,7 +754,7 @@ async function main() {
 const error = await runThenStop(main, () => ({ tools, chromium, server }));
 if (error) failures++;
 console.log(`the page's first screen: ${firstScreen}`);
-if (failures === 0) rmSync(work, { recursive: true, force: true, maxRetries: 3 });
+if (failures === 0) removeWork(work);
 else console.log(`files kept in ${work}`);
 console.log(`${checks - failures + (error ? 1 : 0)} passed, ${failures} failed`);
 process.exit(failures === 0 ? 0 : 1);
