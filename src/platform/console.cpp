@@ -245,35 +245,49 @@ int next_slot;
 // the text screen before a write that may be kept
 uint8_t cells_before[TEXT_ROWS][TEXT_COLS], kinds_before[TEXT_ROWS][TEXT_COLS];
 
-bool kept_found_so(const kept_write &k, const char *bytes, size_t n) {
-  if (!k.valid || esc != ESC_NONE || k.text.size() != n || cur_row != k.row || cur_col != k.col ||
-      pending_lead != k.lead || std::memcmp(k.text.data(), bytes, n) != 0)
-    return false;
+// A row of the text screen against a kept one: a call to memcmp costs more than the row.
+bool same_row(const uint8_t *a, const uint8_t *b) {
+  static_assert(TEXT_COLS % 8 == 0);
+  uint64_t differ = 0;
+  for (int i = 0; i < TEXT_COLS; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a + i, 8), std::memcpy(&y, b + i, 8);
+    differ |= x ^ y;
+  }
+  return differ == 0;
+}
+
+// Whether the console stands as it did when the slot's text was written and kept.
+bool kept_found_so(const kept_write &k) {
+  if (esc != ESC_NONE || cur_row != k.row || cur_col != k.col || pending_lead != k.lead) return false;
   for (int i = 0; i < k.rows; i++)
-    if (std::memcmp(text_cells[k.row_of[i]], k.cells[i], TEXT_COLS) != 0 ||
-        std::memcmp(text_kinds[k.row_of[i]], k.kinds[i], TEXT_COLS) != 0)
+    if (!same_row(text_cells[k.row_of[i]], k.cells[i]) || !same_row(text_kinds[k.row_of[i]], k.kinds[i]))
       return false;
   return true;
 }
 } // namespace
 
 void console_write_kept(const char *bytes, size_t n) {
+  kept_write *same = nullptr; // the slot of the same text: no two valid slots hold one text
+  for (kept_write &k : kept)
+    if (k.valid && k.text.size() == n && std::memcmp(k.text.data(), bytes, n) == 0) {
+      same = &k;
+      break;
+    }
+  // A kept text has no beep: it was written with the graphics open, as the text screen's own
+  // write, the same every time.
+  if (same && graphics_is_open && kept_found_so(*same)) {
+    // What the write does to its rows depends on them alone (a double-byte character it
+    // breaks lies in the row it writes to), and it leaves the others alone.
+    for (int i = 0; i < same->rows; i++) {
+      std::memcpy(text_cells[same->row_of[i]], same->after_cells[i], TEXT_COLS);
+      std::memcpy(text_kinds[same->row_of[i]], same->after_kinds[i], TEXT_COLS);
+    }
+    cur_row = same->after_row, cur_col = same->after_col, pending_lead = -1;
+    return;
+  }
   // Only the text screen's own write, without a beep, is the same every time.
   bool same_every_time = graphics_is_open && std::memchr(bytes, 0x07, n) == nullptr;
-  kept_write *same = nullptr; // the slot of the same text
-  for (kept_write &k : kept) {
-    if (same_every_time && kept_found_so(k, bytes, n)) {
-      // What the write does to its rows depends on them alone (a double-byte character it
-      // breaks lies in the row it writes to), and it leaves the others alone.
-      for (int i = 0; i < k.rows; i++) {
-        std::memcpy(text_cells[k.row_of[i]], k.after_cells[i], TEXT_COLS);
-        std::memcpy(text_kinds[k.row_of[i]], k.after_kinds[i], TEXT_COLS);
-      }
-      cur_row = k.after_row, cur_col = k.after_col, pending_lead = -1;
-      return;
-    }
-    if (k.valid && k.text.size() == n && std::memcmp(k.text.data(), bytes, n) == 0) same = &k;
-  }
   if (same) same->valid = false;
   bool start_known = same_every_time && esc == ESC_NONE;
   int row = cur_row, col = cur_col, lead = pending_lead;

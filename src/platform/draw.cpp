@@ -67,12 +67,10 @@ int reach_boxes(int (*boxes)[4]) {
 
 bool drawing_reaches(int x1, int y1, int x2, int y2) {
   if (pass_box_count == 0) return true;
-  int l = st.vp_left + std::min(c16(x1), c16(x2)), r = st.vp_left + std::max(c16(x1), c16(x2));
-  int t = st.vp_top + std::min(c16(y1), c16(y2)), b = st.vp_top + std::max(c16(y1), c16(y2));
-  for (int k = 0; k < pass_box_count; k++) {
-    const paint_box &box = pass_boxes[k];
-    if (r >= box.left && l <= box.right && b >= box.top && t <= box.bottom) return true;
-  }
+  const paint_box at{st.vp_left + std::min(c16(x1), c16(x2)), st.vp_top + std::min(c16(y1), c16(y2)),
+                     st.vp_left + std::max(c16(x1), c16(x2)), st.vp_top + std::max(c16(y1), c16(y2))};
+  for (int k = 0; k < pass_box_count; k++)
+    if (pass_boxes[k].meets(at)) return true;
   return false;
 }
 
@@ -108,8 +106,7 @@ static void in_boxes(const paint_box &extent, Draw draw) {
   }
   for (int b = 0; b < pass_box_count; b++) {
     const paint_box &k = pass_boxes[b];
-    if (extent.right < k.left || extent.left > k.right || extent.bottom < k.top || extent.top > k.bottom)
-      continue; // nothing of it in this box
+    if (!k.meets(extent)) continue; // nothing of it in this box
     paint_area = k;
     draw();
   }

@@ -17,6 +17,9 @@ struct paint_box {
   bool holds(const paint_box &b) const {
     return b.left >= left && b.right <= right && b.top >= top && b.bottom <= bottom;
   }
+  bool meets(const paint_box &b) const {
+    return b.right >= left && b.left <= right && b.bottom >= top && b.top <= bottom;
+  }
 };
 constexpr paint_box SCREEN_BOX{0, 0, SCREEN_W - 1, SCREEN_H - 1};
 extern paint_box paint_area;

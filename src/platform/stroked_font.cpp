@@ -134,12 +134,10 @@ void put_offsets(uint8_t *at, const Offset *o, size_t count, uint8_t color) {
 // The glyph's pixels shifted by (gx, oy), inside the paint area; one across its edges is cut there.
 void put_dots(const glyph_dots &k, const int16_t *offsets, int gx, int oy, uint8_t color) {
   const paint_box &pa = paint_area;
-  if (k.count == 0 || gx + k.right < pa.left || gx + k.left > pa.right || oy + k.bottom < pa.top ||
-      oy + k.top > pa.bottom)
-    return; // wholly outside
+  const paint_box at{gx + k.left, oy + k.top, gx + k.right, oy + k.bottom};
+  if (k.count == 0 || !pa.meets(at)) return; // wholly outside
   const int16_t *o = offsets + k.first;
-  if (gx + k.left >= pa.left && gx + k.right <= pa.right && oy + k.top >= pa.top &&
-      oy + k.bottom <= pa.bottom) {
+  if (pa.holds(at)) {
     put_offsets(&gfx_plane[0][0] + oy * SCREEN_W + gx, o, k.count, color);
     return;
   }
@@ -386,18 +384,15 @@ void draw_text(const void *p) {
   }
   const paint_box &pa = paint_area;
   if (k && !k->stroked) {
-    if (k->count == 0 || j.ox + k->right < pa.left || j.ox + k->left > pa.right ||
-        j.oy + k->bottom < pa.top || j.oy + k->top > pa.bottom)
-      return; // nothing of it in the area
-    if (j.ox + k->left >= pa.left && j.ox + k->right <= pa.right && j.oy + k->top >= pa.top &&
-        j.oy + k->bottom <= pa.bottom) {
+    const paint_box at{j.ox + k->left, j.oy + k->top, j.ox + k->right, j.oy + k->bottom};
+    if (k->count == 0 || !pa.meets(at)) return; // nothing of it in the area
+    if (pa.holds(at)) {
       put_offsets(&gfx_plane[0][0] + j.oy * SCREEN_W + j.ox, k->offsets, k->count, j.color);
       return;
     }
   }
   if (j.listed >= 0) {
-    const paint_box &b = j.box;
-    if (b.left >= pa.left && b.right <= pa.right && b.top >= pa.top && b.bottom <= pa.bottom) {
+    if (pa.holds(j.box)) {
       uint8_t *row = &gfx_plane[0][0] + j.oy * SCREEN_W;
       for (int i = 0; i < j.listed; i++) {
         const glyph_dots &g = *j.glyphs[i].glyph;
