@@ -304,10 +304,10 @@ void read_dpac_data(int16_t index) {
     int32_t day = dates[i];
     if (day <= last) continue;
     if (count < MAXDATA) {
-      const int32_t *price = price_of_code.data() + r.low_code; // the record is sound
+      dpac_prices p = record_prices(r); // a sound record's codes are in the table
       int32_t *at = series + count;
-      at[0] = day, at[MAXDATA] = price[r.open_off], at[2 * MAXDATA] = price[r.high_off];
-      at[3 * MAXDATA] = price[0], at[4 * MAXDATA] = price[r.close_off], at[5 * MAXDATA] = r.volume / 10000;
+      at[0] = day, at[MAXDATA] = p.open, at[2 * MAXDATA] = p.high;
+      at[3 * MAXDATA] = p.low, at[4 * MAXDATA] = p.close, at[5 * MAXDATA] = r.volume / 10000;
     }
     last = day;
     // Days past the capacity only count toward the "too many" message; the count stops one past
